@@ -1,0 +1,19 @@
+// Every event handler runs through RunHandler: an error that escapes it ends
+// that handler and is shown in the owned error box; the program goes on. Qt
+// must never see an exception, so this wraps handlers run inside pumps too.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "dialog_service.h"
+
+namespace zelvo::desk {
+
+// The error's text with a full stop added when its last character sorts after '.'.
+QString WithFullStop(const QString& text);
+
+// Runs `handler`; on an exception shows WithFullStop(what()) through `dialogs`.
+void RunHandler(DialogService& dialogs, const std::function<void()>& handler);
+
+}  // namespace zelvo::desk
