@@ -1,0 +1,139 @@
+#include "zelvo/file_search.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "zelvo/crc32.h"
+
+namespace zelvo {
+namespace {
+
+char FoldCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+std::string DirectoryOrCurrent(const std::string& directory) {
+  return directory.empty() ? std::string(".") : directory;
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// Calls `visit(name, stat)` for every entry of the directory that `wanted(name)`
+// accepts; entries that cannot be looked at (dangling links) are passed over.
+template <typename Wanted, typename Visit>
+void ForEachEntry(const std::string& directory, bool include_dots, Wanted wanted, Visit visit) {
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(DirectoryOrCurrent(directory).c_str()));
+  if (!dir) return;
+  const int dir_fd = ::dirfd(dir.get());
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (!include_dots && (name == "." || name == "..")) continue;
+    if (!wanted(name)) continue;
+    struct stat st {};
+    if (::fstatat(dir_fd, entry->d_name, &st, 0) != 0) continue;
+    visit(name, st);
+  }
+}
+
+}  // namespace
+
+bool MaskMatches(std::string_view mask, std::string_view name) {
+  if (mask == "*.*") return true;
+  // Greedy match with one backtrack point: the last '*' seen.
+  std::size_t m = 0, n = 0;
+  std::size_t star = std::string_view::npos, star_name = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] == '*') {
+      star = m++;
+      star_name = n;
+    } else if (m < mask.size() && (mask[m] == '?' || FoldCase(mask[m]) == FoldCase(name[n]))) {
+      ++m;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      m = star + 1;
+      n = ++star_name;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+PathParts SplitPath(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {"", std::string(path)};
+  return {std::string(path.substr(0, slash + 1)), std::string(path.substr(slash + 1))};
+}
+
+std::string UsableDirectory(const std::string& directory) {
+  if (directory.empty()) return directory;
+  struct stat st {};
+  if (::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+  if (::access(directory.c_str(), X_OK) != 0) return "";
+  return directory;
+}
+
+std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::string_view mask,
+                                        SearchKinds kinds, const std::vector<EntryKey>& left_out) {
+  std::vector<FoundEntry> found;
+  struct stat dir_stat {};
+  if (::stat(DirectoryOrCurrent(directory).c_str(), &dir_stat) != 0) return found;
+  const bool include_directories = kinds == SearchKinds::kReadable;
+  auto wanted = [&](std::string_view name) {
+    if (!MaskMatches(mask, name)) return false;
+    const EntryKey key{dir_stat.st_dev, dir_stat.st_ino, std::string(name)};
+    return std::find(left_out.begin(), left_out.end(), key) == left_out.end();
+  };
+  ForEachEntry(
+      directory, include_directories, wanted, [&](std::string_view name, const struct stat& st) {
+        const bool is_directory = S_ISDIR(st.st_mode);
+        if (!S_ISREG(st.st_mode) && !(include_directories && is_directory)) return;
+        found.push_back(
+            {std::string(name), is_directory, static_cast<std::uint64_t>(st.st_size), st.st_mtime});
+      });
+  std::sort(found.begin(), found.end(),
+            [](const FoundEntry& a, const FoundEntry& b) { return a.name < b.name; });
+  return found;
+}
+
+std::optional<EntryKey> KeyOf(const std::string& directory, std::string_view name) {
+  struct stat dir_stat {};
+  if (::stat(DirectoryOrCurrent(directory).c_str(), &dir_stat) != 0) return std::nullopt;
+  return EntryKey{dir_stat.st_dev, dir_stat.st_ino, std::string(name)};
+}
+
+std::optional<std::string> ResolveListedName(const std::string& directory, std::string_view name) {
+  // No file name holds a NUL byte, and an empty name is no file.
+  if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
+  const std::string exact = directory + std::string(name);
+  if (IsExistingFile(exact)) return exact;
+
+  const PathParts parts = SplitPath(exact);
+  if (parts.name.empty()) return std::nullopt;
+  std::optional<std::string> best;
+  auto same_name = [&](std::string_view entry) { return SameIgnoringCase(entry, parts.name); };
+  ForEachEntry(parts.directory, false, same_name,
+               [&](std::string_view entry, const struct stat& st) {
+                 if (S_ISREG(st.st_mode) && (!best || entry < *best)) best = std::string(entry);
+               });
+  if (!best) return std::nullopt;
+  return parts.directory + *best;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,71 @@
+// The file-system helpers SFV writers and readers share: mask matching, the
+// sorted directory search, and finding the file an SFV line names.
+#pragma once
+
+#include <sys/types.h>
+
+#include <compare>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvo {
+
+// "*" matches any run of characters (also none), "?" one character, ASCII
+// letters match regardless of case, and "*.*" matches every name.
+bool MaskMatches(std::string_view mask, std::string_view name);
+
+// A path split after its last '/': "a/b/x.sfv" gives "a/b/" and "x.sfv".
+struct PathParts {
+  std::string directory;  // empty, or ending in '/'
+  std::string name;
+};
+PathParts SplitPath(std::string_view path);
+
+// The directory part as a prefix for names in it: the directory itself when
+// it can be entered, else empty (the current directory).
+std::string UsableDirectory(const std::string& directory);
+
+enum class SearchKinds {
+  kRegularFiles,  // regular files only (links followed)
+  kReadable,      // regular files and directories, "." and ".." included;
+                  // FIFOs, sockets and devices are left out
+};
+
+struct FoundEntry {
+  std::string name;
+  bool is_directory = false;
+  std::uint64_t size = 0;
+  std::time_t last_write = 0;
+};
+
+// Identifies one name in one directory, whatever path reached it.
+struct EntryKey {
+  dev_t device = 0;
+  ino_t directory_inode = 0;
+  std::string name;
+  auto operator<=>(const EntryKey&) const = default;
+};
+
+// The directory's entries that match `mask`, sorted by byte order. `directory`
+// is a prefix as SplitPath gives it (empty: the current directory). A
+// directory that cannot be read has no matches. Entries whose key is in
+// `left_out` are not returned.
+std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::string_view mask,
+                                        SearchKinds kinds,
+                                        const std::vector<EntryKey>& left_out = {});
+
+// The key of `name` in `directory` (a prefix as SplitPath gives it), or none
+// when the directory cannot be looked at.
+std::optional<EntryKey> KeyOf(const std::string& directory, std::string_view name);
+
+// The path of the existing regular file a listed name stands for, relative to
+// `directory` (a prefix as SplitPath gives it): the name as it stands, else
+// the first name in byte order that differs only in ASCII letter case. None
+// when no such file exists.
+std::optional<std::string> ResolveListedName(const std::string& directory, std::string_view name);
+
+}  // namespace zelvo

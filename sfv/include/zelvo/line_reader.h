@@ -1,0 +1,77 @@
+// The one text-line reader every SFV reader uses: a CR ends a line (an LF
+// right after it belongs to that line end), a byte 0x1A ends the file, and
+// each reader keeps a limited number of characters per line.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zelvo {
+
+// Where the reader's bytes come from.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to `size` bytes; returns 0 only at the end. Throws FileError.
+  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+};
+
+// Bytes held by the caller (fuzzers, tests, text already in memory).
+class MemoryByteSource : public ByteSource {
+ public:
+  explicit MemoryByteSource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t Read(char* buffer, std::size_t size) override;
+
+ private:
+  std::string_view bytes_;
+};
+
+// A file opened for reading. Opening never blocks (a FIFO gives no data);
+// a directory or other unreadable file throws FileError on the first read.
+class FileByteSource : public ByteSource {
+ public:
+  explicit FileByteSource(std::string path);  // throws FileError
+  ~FileByteSource() override;
+  FileByteSource(const FileByteSource&) = delete;
+  FileByteSource& operator=(const FileByteSource&) = delete;
+  std::size_t Read(char* buffer, std::size_t size) override;
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
+inline constexpr std::size_t kNoLineLimit = std::numeric_limits<std::size_t>::max();
+
+struct LineReaderOptions {
+  // Characters kept per line; the rest up to the line end is dropped.
+  std::size_t max_kept = kNoLineLimit;
+  // When set, an LF that does not follow a CR ends a line too.
+  bool bare_lf_ends_line = false;
+};
+
+class LineReader {
+ public:
+  LineReader(ByteSource& source, LineReaderOptions options);
+
+  // Reads the next line into `line` (without its line end). Returns false at
+  // the end of the file (or at a byte 0x1A) when no byte of a further line is
+  // left. Throws FileError when the source does.
+  bool Next(std::string& line);
+
+ private:
+  bool Fill();  // false at the end of the source
+
+  static constexpr std::size_t kBufferSize = 65536;
+  ByteSource& source_;
+  LineReaderOptions options_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t start_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace zelvo

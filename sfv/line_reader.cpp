@@ -1,0 +1,92 @@
+#include "zelvo/line_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "zelvo/file_error.h"
+
+namespace zelvo {
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kEndOfFile = '\x1A';
+
+}  // namespace
+
+std::size_t MemoryByteSource::Read(char* buffer, std::size_t size) {
+  const std::size_t n = std::min(size, bytes_.size());
+  std::memcpy(buffer, bytes_.data(), n);
+  bytes_.remove_prefix(n);
+  return n;
+}
+
+FileByteSource::FileByteSource(std::string path) : path_(std::move(path)) {
+  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0) throw FileError(errno, path_);
+}
+
+FileByteSource::~FileByteSource() {
+  ::close(fd_);
+}
+
+std::size_t FileByteSource::Read(char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EAGAIN) return 0;  // a FIFO without data: nothing to read
+    if (errno != EINTR) throw FileError(errno, path_);
+  }
+}
+
+LineReader::LineReader(ByteSource& source, LineReaderOptions options)
+    : source_(source), options_(options), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+
+bool LineReader::Fill() {
+  if (ended_) return false;
+  start_ = 0;
+  end_ = source_.Read(buffer_.get(), kBufferSize);
+  if (end_ == 0) ended_ = true;
+  return end_ != 0;
+}
+
+bool LineReader::Next(std::string& line) {
+  line.clear();
+  bool any_byte = false;
+  for (;;) {
+    if (start_ == end_ && !Fill()) return any_byte;
+    const char* data = buffer_.get();
+    std::size_t i = start_;
+    while (i < end_) {
+      const char c = data[i];
+      if (c == kCr || c == kEndOfFile || (c == kLf && options_.bare_lf_ends_line)) break;
+      ++i;
+    }
+    if (line.size() < options_.max_kept) {
+      line.append(data + start_, std::min(i - start_, options_.max_kept - line.size()));
+    }
+    if (i > start_) any_byte = true;
+    start_ = i;
+    if (i == end_) continue;
+
+    const char c = data[i];
+    if (c == kEndOfFile) {
+      ended_ = true;
+      start_ = end_ = 0;
+      return any_byte;
+    }
+    ++start_;
+    if (c == kCr) {
+      // An LF right after the CR belongs to this line end, even across a refill.
+      if (start_ == end_) Fill();
+      if (start_ < end_ && buffer_[start_] == kLf) ++start_;
+    }
+    return true;
+  }
+}
+
+}  // namespace zelvo

@@ -1,0 +1,66 @@
+// Console output of the command-line tools: every text they print, and the
+// start every tool shares (title, --help, --version, usage).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zelvo/file_error.h"
+
+namespace zelvo::console {
+
+// What a tool says about itself.
+struct ToolTexts {
+  std::string_view title;        // after the common title prefix
+  std::string_view arguments;    // after the program name in the usage line
+  std::string_view explanation;  // the line under the usage line
+  int min_arguments;
+};
+
+inline constexpr ToolTexts kMakeTexts{
+    "SFV Maker", " filename.sfv filemask",
+    "... will create filename.sfv with all files matching filemask listed there.", 2};
+inline constexpr ToolTexts kVerifyTexts{"Complete SFV Check", " filename.sfv",
+                                        "... will crc-check all files listed in the given SFV!", 1};
+
+// sfvmake
+inline constexpr std::string_view kCreating = "Creating ";
+inline constexpr std::string_view kProcessingFile = "Processing file ";
+inline constexpr std::string_view kProcessingFileEnd = " ...";
+inline constexpr std::string_view kFileOk = " OK.";
+inline constexpr std::string_view kFileGone = " not found, left out.";
+inline constexpr std::string_view kFinished = "Finished.";
+// sfvverify
+inline constexpr std::string_view kNothingToDo = "nothing to do.";
+inline constexpr std::string_view kProcessingSfv = "Processing SFV: ";
+inline constexpr std::string_view kProcessingSfvEnd = "...";
+inline constexpr std::string_view kCheckingFile = "Checking file ";
+inline constexpr std::string_view kCheckingFileEnd = " ... ";
+inline constexpr std::string_view kGood = "GOOD!";
+inline constexpr std::string_view kBad = "BAD!";
+inline constexpr std::string_view kThereWereBadFiles = "There were bad files!";
+inline constexpr std::string_view kAllGood = "All tested files were good!";
+
+// Standard output, with a record of whether a line is still open.
+class Console {
+ public:
+  ~Console();
+  // Writes `text` and a line end.
+  void Line(std::string_view text);
+  // Writes `text` without a line end and flushes it.
+  void Begin(std::string_view text);
+  // Finishes the begun line with `text` and a line end.
+  void End(std::string_view text);
+  // Reports a file error on a line of its own.
+  void Report(const FileError& error);
+
+ private:
+  bool line_open_ = false;
+};
+
+// Prints the tool's opening and handles --help, --version and too few
+// arguments. Returns the exit status when the tool is done, none to go on.
+std::optional<int> Start(Console& out, const ToolTexts& texts, int argc, char** argv);
+
+}  // namespace zelvo::console

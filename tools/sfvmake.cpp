@@ -1,0 +1,94 @@
+// sfvmake: writes an SFV file for every regular file that matches the masks.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "zelvo/atomic_file.h"
+#include "zelvo/crc32.h"
+#include "zelvo/file_search.h"
+#include "zelvo/sfv_lines.h"
+
+namespace zelvo {
+namespace {
+
+struct Match {
+  std::string path;  // as opened, relative to the start directory
+  FoundEntry entry;
+};
+
+// Every mask in turn; a file matched twice is listed once. A mask without a
+// folder is searched in the SFV file's folder; one with a folder part is taken
+// as the shell would, from the start directory.
+std::vector<Match> CollectMatches(const std::vector<std::string>& masks,
+                                  const std::string& sfv_directory,
+                                  const std::vector<EntryKey>& left_out) {
+  std::vector<Match> matches;
+  std::set<EntryKey> seen;
+  for (const std::string& mask : masks) {
+    const PathParts parts = SplitPath(mask);
+    const std::string directory = parts.directory.empty() ? sfv_directory : parts.directory;
+    const std::optional<EntryKey> directory_key = KeyOf(directory, "");
+    if (!directory_key) continue;
+    for (FoundEntry& entry :
+         SearchDirectory(directory, parts.name, SearchKinds::kRegularFiles, left_out)) {
+      EntryKey key = *directory_key;
+      key.name = entry.name;
+      if (!seen.insert(std::move(key)).second) continue;
+      matches.push_back({directory + entry.name, std::move(entry)});
+    }
+  }
+  return matches;
+}
+
+int Make(console::Console& out, const std::vector<std::string>& args) {
+  const PathParts sfv = SplitPath(args[0]);
+  const std::string directory = UsableDirectory(sfv.directory);
+  out.Line(std::string(console::kCreating) + sfv.name);
+
+  AtomicFileWriter writer(directory + sfv.name);
+  std::vector<EntryKey> left_out;
+  for (const std::string& name : {sfv.name, writer.temp_name()}) {
+    if (auto key = KeyOf(directory, name)) left_out.push_back(std::move(*key));
+  }
+  const std::vector<Match> matches =
+      CollectMatches({args.begin() + 1, args.end()}, directory, left_out);
+
+  writer.WriteLine(HeaderLine(kGeneratorMake, CurrentLocalDateTime()));
+  writer.WriteLine(SeparatorLine());
+  for (const Match& match : matches) {
+    writer.WriteLine(
+        SizeDateLine(match.entry.size, PackedFileTime(match.entry.last_write), match.entry.name));
+  }
+  writer.WriteLine(SeparatorLine());
+  for (const Match& match : matches) {
+    out.Begin(std::string(console::kProcessingFile) + match.entry.name +
+              std::string(console::kProcessingFileEnd));
+    const std::uint32_t crc = FileCrc32(match.path);
+    if (crc == kMissingFileCrc && !IsExistingFile(match.path)) {
+      out.End(console::kFileGone);  // removed since the search: no CRC to write
+      continue;
+    }
+    writer.WriteLine(EntryLine(match.entry.name, crc));
+    out.End(console::kFileOk);
+  }
+  writer.Commit();
+  out.Line(console::kFinished);
+  return 0;
+}
+
+}  // namespace
+}  // namespace zelvo
+
+int main(int argc, char** argv) {
+  zelvo::console::Console out;
+  if (auto status = zelvo::console::Start(out, zelvo::console::kMakeTexts, argc, argv)) {
+    return *status;
+  }
+  try {
+    return zelvo::Make(out, std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const zelvo::FileError& error) {
+    out.Report(error);
+    return 1;
+  }
+}
