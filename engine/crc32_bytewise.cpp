@@ -1,6 +1,6 @@
 // Byte-at-a-time reference kernel over the constant table.
-#include "crc32_table.h"
 #include "crc32_kernels.h"
+#include "crc32_table.h"
 
 namespace zelvo::detail {
 

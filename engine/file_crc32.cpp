@@ -42,7 +42,7 @@ std::uint32_t FileCrc32Impl(const std::string& path, ProgressTarget target,
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw FileError(errno, path);
   FdCloser closer(fd);
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) throw FileError(errno, path);
   if (!S_ISREG(st.st_mode)) return kMissingFileCrc;
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -71,11 +71,13 @@ std::uint32_t FileCrc32Impl(const std::string& path, ProgressTarget target,
 }  // namespace
 
 bool IsExistingFile(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::uint32_t FileCrc32(const std::string& path) { return FileCrc32Impl(path, 0, nullptr); }
+std::uint32_t FileCrc32(const std::string& path) {
+  return FileCrc32Impl(path, 0, nullptr);
+}
 
 std::uint32_t FileCrc32(const std::string& path, ProgressTarget target, const FileCrcHooks& hooks) {
   return FileCrc32Impl(path, target, &hooks);

@@ -1,0 +1,244 @@
+// FileCrc32 on files made in a temporary folder: values, block edges, the
+// pattern of hook calls, and the paths that yield FFFFFFFF or an error.
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_data.h"
+#include "zelvo/crc32.h"
+
+namespace zelvo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RandomBytes;
+using test::ReferenceCrc32;
+
+// Every hook call in order: "pump", or "<target>:<percent>" for a progress call.
+struct Recorder {
+  std::vector<std::string> events;
+  FileCrcHooks Hooks() {
+    return {[this](ProgressTarget t, int p) {
+              events.push_back(std::to_string(t) + ":" + std::to_string(p));
+            },
+            [this] { events.push_back("pump"); }};
+  }
+};
+
+// Five pumps, the progress call when there is one, five pumps: once per read.
+std::vector<std::string> ExpectedEvents(ProgressTarget target, const std::vector<int>& percents) {
+  std::vector<std::string> events;
+  for (int percent : percents) {
+    events.insert(events.end(), 5, "pump");
+    if (target >= 1 && target <= 3)
+      events.push_back(std::to_string(target) + ":" + std::to_string(percent));
+    events.insert(events.end(), 5, "pump");
+  }
+  return events;
+}
+
+class FileCrc32Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "zelvo-engine-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(dir_, ignored);
+  }
+  std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(out.good()) << path;
+    return path;
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    return Write(name, std::vector<unsigned char>(text.begin(), text.end()));
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(FileCrc32Test, KnownContents) {
+  struct Case {
+    const char* contents;
+    std::uint32_t crc;
+  };
+  const Case cases[] = {
+      {"123456789", 0xCBF43926u},  // the CRC-32 check value
+      {"", 0x00000000u},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Write("known", c.contents);
+    EXPECT_EQ(FileCrc32(path), c.crc) << '"' << c.contents << '"';
+    Recorder recorder;
+    EXPECT_EQ(FileCrc32(path, 1, recorder.Hooks()), c.crc) << '"' << c.contents << '"';
+  }
+}
+
+TEST_F(FileCrc32Test, SizesAroundTheBlockSize) {
+  for (std::size_t size : {std::size_t{1}, std::size_t{65535}, std::size_t{65536},
+                           std::size_t{65537}, std::size_t{131072}, std::size_t{1000003}}) {
+    const auto bytes = RandomBytes(size, static_cast<std::uint32_t>(size));
+    const std::string path = Write("block", bytes);
+    EXPECT_EQ(FileCrc32(path), ReferenceCrc32(bytes)) << size << " bytes";
+    Recorder recorder;
+    EXPECT_EQ(FileCrc32(path, 0, recorder.Hooks()), ReferenceCrc32(bytes)) << size << " bytes";
+  }
+}
+
+TEST_F(FileCrc32Test, ReadOnlyFileYieldsItsCrc) {
+  const std::string path = Write("readonly", "123456789");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(FileCrc32(path), 0xCBF43926u);
+}
+
+TEST_F(FileCrc32Test, HookCallsPerRead) {
+  struct Case {
+    std::size_t size;
+    ProgressTarget target;
+    std::vector<int> percents;  // one per read, the last read returning 0 bytes
+  };
+  const Case cases[] = {
+      {100000, 1, {66, 100, 100}},
+      {524288, 2, {12, 25, 38, 50, 62, 75, 88, 100, 100}},  // halves go to the even neighbour
+      {65536, 3, {100, 100}},
+      {0, 1, {100}},           // an empty file is read completely by its one read
+      {100000, 0, {0, 0, 0}},  // no bar, the pumps still run
+      {100000, 4, {0, 0, 0}},
+      {65537, -1, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Write("hooks", RandomBytes(c.size, 8));
+    Recorder recorder;
+    FileCrc32(path, c.target, recorder.Hooks());
+    EXPECT_EQ(recorder.events, ExpectedEvents(c.target, c.percents))
+        << c.size << " bytes, target " << c.target;
+  }
+}
+
+TEST_F(FileCrc32Test, HooksMayBeLeftEmpty) {
+  const std::string path = Write("nohooks", "123456789");
+  EXPECT_EQ(FileCrc32(path, 1, FileCrcHooks{}), 0xCBF43926u);
+}
+
+TEST_F(FileCrc32Test, FollowsSymbolicLinks) {
+  const std::string target = Write("real", "123456789");
+  fs::create_symlink(target, dir_ / "link");
+  EXPECT_TRUE(IsExistingFile((dir_ / "link").string()));
+  EXPECT_EQ(FileCrc32((dir_ / "link").string()), 0xCBF43926u);
+}
+
+TEST_F(FileCrc32Test, NotARegularFileYieldsFFFFFFFFWithoutHookCalls) {
+  fs::create_directory(dir_ / "folder");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);  // opening it would block
+  fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
+  for (const char* name : {"missing", "folder", "fifo", "dangling"}) {
+    const std::string path = (dir_ / name).string();
+    EXPECT_FALSE(IsExistingFile(path)) << name;
+    EXPECT_EQ(FileCrc32(path), kMissingFileCrc) << name;
+    Recorder recorder;
+    EXPECT_EQ(FileCrc32(path, 2, recorder.Hooks()), kMissingFileCrc) << name;
+    EXPECT_TRUE(recorder.events.empty()) << name;
+  }
+}
+
+struct Outcome {
+  bool threw = false;
+  int error_number = 0;
+  std::string what;
+  std::size_t hook_calls = 0;
+};
+
+Outcome RunFileCrc32(const std::string& path) {
+  Outcome outcome;
+  Recorder recorder;
+  try {
+    FileCrc32(path, 1, recorder.Hooks());
+  } catch (const FileError& e) {
+    outcome.threw = true;
+    outcome.error_number = e.error_number();
+    outcome.what = e.what();
+  }
+  outcome.hook_calls = recorder.events.size();
+  return outcome;
+}
+
+// Root reads any file whatever its mode, so the call runs in a child that has
+// become the user "nobody"; the outcome comes back through a pipe.
+Outcome RunFileCrc32AsNobody(const std::string& path) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string report = "nosetuid";
+    if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
+      const Outcome o = RunFileCrc32(path);
+      report = std::to_string(o.threw) + " " + std::to_string(o.error_number) + " " +
+               std::to_string(o.hook_calls) + " " + o.what;
+    }
+    const ssize_t written = ::write(fds[1], report.data(), report.size());
+    ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string report;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+    report.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  Outcome outcome;
+  std::istringstream in(report);
+  in >> outcome.threw >> outcome.error_number >> outcome.hook_calls;
+  std::getline(in >> std::ws, outcome.what);
+  if (report == "nosetuid") outcome.what = report;
+  return outcome;
+}
+
+TEST_F(FileCrc32Test, UnreadableFileThrowsFileErrorWithErrnoAndPath) {
+  const std::string path = Write("locked", "123456789");
+  fs::permissions(path, fs::perms::none);
+  fs::permissions(dir_, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+  const Outcome o = ::geteuid() == 0 ? RunFileCrc32AsNobody(path) : RunFileCrc32(path);
+  if (o.what == "nosetuid")
+    GTEST_SKIP() << "running as root and cannot switch to an unprivileged user";
+  EXPECT_TRUE(o.threw);
+  EXPECT_EQ(o.error_number, EACCES);
+  EXPECT_NE(o.what.find("I/O error 13"), std::string::npos) << o.what;
+  EXPECT_NE(o.what.find(path), std::string::npos) << o.what;
+  EXPECT_EQ(o.hook_calls, 0u);
+}
+
+// /proc/self/mem is a regular file whose first page cannot be read (EIO).
+TEST_F(FileCrc32Test, ReadErrorThrowsFileErrorWithErrnoAndPath) {
+  const std::string path = "/proc/self/mem";
+  if (!IsExistingFile(path)) GTEST_SKIP() << path << " is not available here";
+  const Outcome o = RunFileCrc32(path);
+  EXPECT_TRUE(o.threw);
+  EXPECT_EQ(o.error_number, EIO);
+  EXPECT_NE(o.what.find(path), std::string::npos) << o.what;
+  EXPECT_EQ(o.hook_calls, 0u);
+}
+
+}  // namespace
+}  // namespace zelvo
