@@ -1,0 +1,86 @@
+// The create mode: the controls of SFV_Create_Panel and their handlers. The
+// user collects files in ListBox1, names the SFV file and an optional banner
+// file, and CreateSFVnowClick writes the SFV file while Gauge1 and Status1
+// follow the work.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <functional>
+
+namespace zelvo::desk {
+
+class FileBrowser;
+class Tmainform;
+
+class CreateMode : public QObject {
+  Q_OBJECT
+ public:
+  // Places the mode's controls on form.SFV_Create_Panel (Gauge1 is the form's).
+  explicit CreateMode(Tmainform& form);
+
+  // Controls, named as in the form layout.
+  QLabel* SFVcreateHintImage = nullptr;
+  QPushButton* SFV_FN_But1 = nullptr;
+  QLineEdit* SFVname1 = nullptr;
+  QPushButton* BannerButton = nullptr;
+  QLineEdit* BannerName = nullptr;
+  QCheckBox* AddFS_Chk = nullptr;
+  QCheckBox* WINSFV_Chk = nullptr;
+  QComboBox* DriveComboBox1 = nullptr;
+  QListWidget* DirectoryListBox1 = nullptr;
+  QListWidget* FileListBox1 = nullptr;
+  QPushButton* AddAll1 = nullptr;
+  QPushButton* ClearList1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QListWidget* ListBox1 = nullptr;
+  QPlainTextEdit* Status1 = nullptr;
+  QPushButton* CreateSFVnow = nullptr;
+  QPushButton* AbortButton1 = nullptr;
+
+  FileBrowser& browser() { return *browser_; }
+  // The file list: the entries of ListBox1, full paths in their sorted order.
+  QStringList Entries() const;
+
+  // Event handlers.
+  void SFV_FN_But1Click();
+  void SFVname1Exit();
+  void BannerButtonClick();
+  void BannerNameExit();
+  void AddFS_ChkClick();
+  void WINSFV_ChkClick();
+  void FileListBox1DblClick();
+  void AddAll1Click();
+  void ListBox1DblClick();
+  void ClearList1Click();
+  void CreateSFVnowClick();
+  void AbortButton1Click();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void SetTabOrder();
+  void ConnectHandlers();
+  // Runs a handler so that an error escaping it reaches the error box.
+  void Handle(const std::function<void()>& handler);
+  void AddStatus(const QString& text);
+  // The adding steps for one file of the browser (its questions, then the list).
+  void AddFile(const QString& path);
+  // Steps "Creating" to the close of the file; the number of listed files
+  // that were not found. Throws FileError.
+  int WriteSfvFile();
+
+  Tmainform& form_;
+  FileBrowser* browser_ = nullptr;
+};
+
+}  // namespace zelvo::desk

@@ -1,0 +1,68 @@
+#include "create_rules.h"
+
+#include <QFile>
+
+#include "zelvo/line_classifier.h"
+
+namespace zelvo::desk {
+namespace {
+
+constexpr int kMp3NameLimit = 64;
+
+// The path's file-system bytes with ASCII letters upper-cased.
+std::string UpperBytes(const QString& path) {
+  return AsciiUpper(QFile::encodeName(path).toStdString());
+}
+
+int CompareWithoutCase(const QString& a, const QString& b) {
+  return QString::compare(a, b, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+QString AsciiLower(const QString& text) {
+  QString lower = text;
+  for (QChar& c : lower) {
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+  }
+  return lower;
+}
+
+QString CompleteSfvName(const QString& text) {
+  QString name = text;
+  if (!name.contains(u'.')) name += QStringLiteral(".sfv");
+  return AsciiLower(name);
+}
+
+QString BareName(const QString& path) {
+  return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+bool AsksVolumeQuestion(const QString& path) {
+  const std::string upper = UpperBytes(path);
+  return upper.find(".0") == std::string::npos && upper.find(".R") == std::string::npos &&
+         upper.find(".M") == std::string::npos;
+}
+
+bool AsksMp3LengthQuestion(const QString& path) {
+  const QString name = BareName(path);
+  const qsizetype characters = name.toUcs4().size();
+  return characters > kMp3NameLimit && UpperBytes(path).find(".MP3") != std::string::npos;
+}
+
+int SortedInsertIndex(const QStringList& sorted, const QString& entry) {
+  // Upper bound: the first entry that sorts after the new one.
+  qsizetype low = 0;
+  qsizetype high = sorted.size();
+  while (low < high) {
+    const qsizetype middle = (low + high) / 2;
+    if (CompareWithoutCase(sorted[middle], entry) <= 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return static_cast<int>(low);
+}
+
+}  // namespace zelvo::desk

@@ -1,0 +1,60 @@
+// The linked drive, folder and file lists of a mode panel. The "drives" are
+// the mounted file systems; the folder list shows the path from / to the
+// chosen folder and that folder's subfolders; the file list shows the files
+// of the chosen folder (hidden ones left out) in byte order of their names.
+// Whenever the file list reads a folder, that folder becomes the current
+// directory.
+#pragma once
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace zelvo::desk {
+
+class FileBrowser : public QObject {
+  Q_OBJECT
+ public:
+  // The lists are made and placed by the caller; the browser fills and links
+  // them and opens the current directory.
+  FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* files,
+              QObject* parent = nullptr);
+
+  // Shows `folder` in all three lists and makes it the current directory.
+  void OpenFolder(const QString& folder);
+  // Reads the chosen folder again.
+  void Reload() { OpenFolder(folder_); }
+
+  const QString& folder() const { return folder_; }
+  int fileCount() const { return files_->count(); }
+  // The full path of the file at `index` of the file list.
+  QString FilePath(int index) const;
+  void SelectFile(int index);
+  // The full path of the selected file; empty when none is selected.
+  QString SelectedPath() const;
+
+  // The roots of the mounted file systems that the drive list offers.
+  static QStringList DriveRoots();
+
+ signals:
+  // A file of the file list was double-clicked (it is the selected one then).
+  void fileDoubleClicked();
+  void folderOpened(const QString& folder);
+
+ private:
+  void FillDrives();
+  void FillFolders();
+  void FillFiles();
+
+  QComboBox* drives_;
+  QListWidget* folders_;
+  QListWidget* files_;
+  QString folder_;
+};
+
+// `folder` joined with `name`, with one "/" between them.
+QString JoinPath(const QString& folder, const QString& name);
+
+}  // namespace zelvo::desk
