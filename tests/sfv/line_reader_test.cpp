@@ -1,0 +1,149 @@
+#include "zelvo/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "zelvo/file_error.h"
+
+namespace zelvo {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Hands out at most `chunk` bytes per read, so line ends fall across reads.
+class ChunkedSource : public ByteSource {
+ public:
+  ChunkedSource(std::string_view bytes, std::size_t chunk) : bytes_(bytes), chunk_(chunk) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min({size, chunk_, bytes_.size()});
+    std::memcpy(buffer, bytes_.data(), n);
+    bytes_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t chunk_;
+};
+
+Lines ReadAll(ByteSource& source, LineReaderOptions options) {
+  LineReader reader(source, options);
+  Lines lines;
+  std::string line;
+  while (reader.Next(line)) lines.push_back(line);
+  return lines;
+}
+
+struct ReaderCase {
+  const char* what;
+  std::string input;
+  LineReaderOptions options;
+  Lines expected;
+};
+
+constexpr LineReaderOptions kCrOnly{kNoLineLimit, false};
+constexpr LineReaderOptions kBareLf{kNoLineLimit, true};
+
+const std::vector<ReaderCase>& ReaderCases() {
+  static const std::vector<ReaderCase> cases = {
+      {"empty file", "", kCrOnly, {}},
+      {"CR LF ends lines", "a b\r\nc d\r\n", kCrOnly, {"a b", "c d"}},
+      {"last line without end", "a\r\nb", kCrOnly, {"a", "b"}},
+      {"lone CR ends a line", "a\rb\r", kCrOnly, {"a", "b"}},
+      {"bare LF is a character", "a\nb\r\n", kCrOnly, {"a\nb"}},
+      {"LF only after its CR", "a\r\n\nb", kCrOnly, {"a", "\nb"}},
+      {"empty lines kept", "\r\n\r\nx\r\n", kCrOnly, {"", "", "x"}},
+      {"CR CR gives an empty line", "a\r\rb", kCrOnly, {"a", "", "b"}},
+      {"LF CR", "a\n\rb", kCrOnly, {"a\n", "b"}},
+      {"0x1A ends the file",
+       "a\r\nb\x1A"
+       "c\r\nd\r\n",
+       kCrOnly,
+       {"a", "b"}},
+      {"0x1A at a line start",
+       "a\r\n\x1A"
+       "b\r\n",
+       kCrOnly,
+       {"a"}},
+      {"0x1A first",
+       "\x1A"
+       "abc",
+       kCrOnly,
+       {}},
+      {"NUL bytes stay", std::string("a\0b\r\n", 5), kCrOnly, {std::string("a\0b", 3)}},
+      {"limit keeps the first characters", "abcdef\r\nxy\r\n", {3, false}, {"abc", "xy"}},
+      {"limit equal to the line", "abc\r\n", {3, false}, {"abc"}},
+      {"limit over a split CR LF", "abcdef\r\nghijkl", {4, false}, {"abcd", "ghij"}},
+      {"bare LF ends a line", "a\nb\nc", kBareLf, {"a", "b", "c"}},
+      {"bare LF with CR LF", "a\r\nb\nc\r\n", kBareLf, {"a", "b", "c"}},
+      {"bare LF: LF CR", "a\n\rb", kBareLf, {"a", "", "b"}},
+      {"bare LF: leading LF", "\nx", kBareLf, {"", "x"}},
+      {"bare LF with a limit", "abcdef\nxy\n", {2, true}, {"ab", "xy"}},
+  };
+  return cases;
+}
+
+TEST(LineReaderTest, ReadsLinesWhateverTheReadSizes) {
+  for (const ReaderCase& c : ReaderCases()) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, kNoLineLimit}) {
+      ChunkedSource source(c.input, chunk);
+      EXPECT_EQ(ReadAll(source, c.options), c.expected) << c.what << ", chunk " << chunk;
+    }
+  }
+}
+
+TEST(LineReaderTest, CrLfAcrossTheBufferBorder) {
+  // A CR as the last byte of the reader's first buffer and its LF as the first
+  // byte of the next buffer stay one line end.
+  for (std::size_t first : {std::size_t{65535}, std::size_t{65536}, std::size_t{65537}}) {
+    std::string input(first - 1, 'x');
+    input += "\r\nnext\r\n";
+    MemoryByteSource source(input);
+    const Lines lines = ReadAll(source, kCrOnly);
+    ASSERT_EQ(lines.size(), 2u) << first;
+    EXPECT_EQ(lines[0].size(), first - 1);
+    EXPECT_EQ(lines[1], "next");
+  }
+}
+
+TEST(LineReaderTest, LongLinesWholeOrCut) {
+  const std::string long_line(1 << 20, 'a');
+  const std::string input = long_line + " CBF43926\r\nshort\r\n";
+  MemoryByteSource whole(input);
+  EXPECT_EQ(ReadAll(whole, kCrOnly), (Lines{long_line + " CBF43926", "short"}));
+  MemoryByteSource cut(input);
+  EXPECT_EQ(ReadAll(cut, {255, false}), (Lines{std::string(255, 'a'), "short"}));
+}
+
+TEST(LineReaderTest, FileSourceReadsFilesAndReportsErrors) {
+  testing::TempDir dir;
+  testing::WriteFile(dir / "list.sfv", "a b\r\nc\n");
+  FileByteSource file(dir / "list.sfv");
+  EXPECT_EQ(ReadAll(file, kBareLf), (Lines{"a b", "c"}));
+
+  try {
+    FileByteSource missing(dir / "missing.sfv");
+    FAIL() << "opened a missing file";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.error_number(), ENOENT);
+  }
+
+  FileByteSource folder(dir.path());
+  LineReader reader(folder, kCrOnly);
+  std::string line;
+  try {
+    reader.Next(line);
+    FAIL() << "read a directory";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.error_number(), EISDIR);
+    EXPECT_EQ(error.path(), dir.path());
+  }
+}
+
+}  // namespace
+}  // namespace zelvo
