@@ -36,9 +36,10 @@ std::uint32_t LoadLittleEndian32(const unsigned char* p) {
 }
 
 // The four bytes of `w` sit at positions `first`..`first + 3` of the 16-byte step.
+// Paired xors keep the dependency chains short.
 inline std::uint32_t Lookup4(std::uint32_t w, int first) {
-  return kTables[15 - first][w & 0xFFu] ^ kTables[14 - first][(w >> 8) & 0xFFu] ^
-         kTables[13 - first][(w >> 16) & 0xFFu] ^ kTables[12 - first][w >> 24];
+  return (kTables[15 - first][w & 0xFFu] ^ kTables[14 - first][(w >> 8) & 0xFFu]) ^
+         (kTables[13 - first][(w >> 16) & 0xFFu] ^ kTables[12 - first][w >> 24]);
 }
 
 }  // namespace
@@ -49,7 +50,10 @@ std::uint32_t Crc32Slice16(std::uint32_t crc, const unsigned char* data, std::si
     const std::uint32_t w1 = LoadLittleEndian32(data + 4);
     const std::uint32_t w2 = LoadLittleEndian32(data + 8);
     const std::uint32_t w3 = LoadLittleEndian32(data + 12);
-    crc = Lookup4(w0, 0) ^ Lookup4(w1, 4) ^ Lookup4(w2, 8) ^ Lookup4(w3, 12);
+    // Only the first word depends on the register: the other twelve lookups
+    // can run ahead of it.
+    const std::uint32_t rest = Lookup4(w1, 4) ^ (Lookup4(w2, 8) ^ Lookup4(w3, 12));
+    crc = Lookup4(w0, 0) ^ rest;
     data += 16;
     count -= 16;
   }

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Times checking a 1 GiB release (16 files of 64 MiB) from the page cache:
+# cat (the cost of reading alone), sfvverify, rhash -c and cksfv -f, in
+# alternating rounds, and prints each median with its ratio to cat, plus the
+# peak resident memory of sfvverify.
+#
+# Usage: bench/release_bench.sh <build-dir> [rounds]
+#   <build-dir>/tools/sfvverify must exist; <build-dir>/tools/sfvmake writes the
+#   SFV file when it exists, otherwise rhash does.
+set -euo pipefail
+
+if [[ $# -lt 1 || $# -gt 2 ]]; then
+  echo "usage: $0 <build-dir> [rounds]" >&2
+  exit 2
+fi
+build=$(realpath "$1")
+rounds=${2:-5}
+sfvverify=$build/tools/sfvverify
+sfvmake=$build/tools/sfvmake
+[[ -x $sfvverify ]] || { echo "no $sfvverify: build the sfvverify target first" >&2; exit 2; }
+for tool in rhash cksfv; do
+  command -v "$tool" > /dev/null || { echo "$tool is missing (apt-get install $tool)" >&2; exit 2; }
+done
+[[ -x /usr/bin/time ]] || { echo "/usr/bin/time is missing (apt-get install time)" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zelvo-release-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+echo "Making the release in $work ..."
+files=()
+for i in $(seq 0 15); do
+  name=$(printf 'release.r%02d' "$i")
+  head -c 64M /dev/urandom > "$name"
+  files+=("$name")
+done
+if [[ -x $sfvmake ]]; then
+  "$sfvmake" release.sfv 'release.r??' > /dev/null
+  made_by=sfvmake
+else
+  rhash --sfv "${files[@]}" > release.sfv
+  made_by="rhash --sfv"
+fi
+echo "SFV written by $made_by: $(grep -vc '^;' release.sfv) entries"
+
+# Every checker must accept the release before it is timed.
+"$sfvverify" release.sfv > verify.log || { cat verify.log; echo "sfvverify failed" >&2; exit 1; }
+rhash -c release.sfv > /dev/null
+cksfv -q -f release.sfv > /dev/null
+
+cat "${files[@]}" > /dev/null  # warm the page cache
+cat "${files[@]}" > /dev/null
+
+names=(cat sfvverify "rhash -c" "cksfv -f")
+run() {
+  case $1 in
+    0) cat "${files[@]}" > /dev/null ;;
+    1) "$sfvverify" release.sfv > /dev/null ;;
+    2) rhash -c release.sfv > /dev/null ;;
+    3) cksfv -q -f release.sfv > /dev/null ;;
+  esac
+}
+
+declare -a times
+for ((round = 1; round <= rounds; round++)); do
+  for ((k = 0; k < ${#names[@]}; k++)); do
+    start=$EPOCHREALTIME
+    run "$k"
+    end=$EPOCHREALTIME
+    times[k]+="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }') "
+  done
+done
+
+median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+gib=1.073741824  # GB in 1 GiB
+cat_median=$(echo "${times[0]}" | median)
+verify_median=$(echo "${times[1]}" | median)
+echo
+echo "1 GiB release from the page cache, median of $rounds alternating rounds:"
+printf '  %-10s %9s %8s %9s\n' "" "seconds" "GB/s" "x cat"
+for ((k = 0; k < ${#names[@]}; k++)); do
+  m=$(echo "${times[k]}" | median)
+  awk -v n="${names[k]}" -v m="$m" -v c="$cat_median" -v g="$gib" \
+    'BEGIN { printf "  %-10s %9.3f %8.2f %9.2f\n", n, m, g / m, m / c }'
+done
+rhash_median=$(echo "${times[2]}" | median)
+awk -v v="$verify_median" -v c="$cat_median" -v r="$rhash_median" \
+  'BEGIN { printf "\n  sfvverify / cat      = %.2f   (target <= 1.2)\n", v / c;
+           printf "  rhash -c / sfvverify = %.2f   (target >= 6)\n", r / v }'
+
+rss_kib=$(/usr/bin/time -f '%M' "$sfvverify" release.sfv 2>&1 > /dev/null | tail -1)
+awk -v k="$rss_kib" 'BEGIN { printf "  sfvverify peak RSS   = %d KiB = %.2f MiB   (target <= 4 MiB)\n", k, k / 1024 }'
