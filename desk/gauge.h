@@ -19,6 +19,10 @@ class Gauge : public QWidget {
   // How many repaints were requested so far (lets tests see the repaint rule).
   int repaint_requests() const { return repaint_requests_; }
 
+ signals:
+  // The shown percentage changed (emitted with each repaint request).
+  void progressChanged(int percent);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
@@ -28,6 +32,8 @@ class Gauge : public QWidget {
   QColor fore_color_{0, 0, 128};  // navy
 };
 
-inline void SetGaugeProgress(Gauge* gauge, int percent) { gauge->SetProgress(percent); }
+inline void SetGaugeProgress(Gauge* gauge, int percent) {
+  gauge->SetProgress(percent);
+}
 
 }  // namespace zelvo::desk

@@ -13,6 +13,9 @@ namespace zelvo::desk {
 // The error's text with a full stop added when its last character sorts after '.'.
 QString WithFullStop(const QString& text);
 
+// The text of the exception being handled; call it inside a catch block only.
+QString CurrentErrorText();
+
 // Runs `handler`; on an exception shows WithFullStop(what()) through `dialogs`.
 void RunHandler(DialogService& dialogs, const std::function<void()>& handler);
 

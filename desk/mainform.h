@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "dialog_service.h"
 #include "gauge.h"
+#include "glow.h"
 #include "message_pump.h"
 #include "zelvo/crc32.h"
 
@@ -63,6 +65,8 @@ class Tmainform : public QWidget {
   void PumpMessages() { services_.pump.Pump(); }
   // The hooks FileCrc32 gets in this program: progress on Gauge1..3 by target, pumping.
   const FileCrcHooks& crc_hooks() const { return crc_hooks_; }
+  // The bar of a progress target (1..3), or null for any other target.
+  Gauge* GaugeFor(ProgressTarget target) const;
 
   // Event handlers of the frame.
   void cmdLabel1Click();
@@ -78,16 +82,29 @@ class Tmainform : public QWidget {
   // Makes mouse moves over `control` (and its viewport, for scroll areas) call
   // ResetCommandGlow; the modes call it for the controls of the reset table.
   void InstallGlowReset(QWidget* control);
-  // Connects a handler so that errors escaping it reach the error box.
+  // Runs a handler so that errors escaping it reach the error box; every slot,
+  // timer and event handler of the window goes through it.
   void Guarded(const std::function<void()>& handler);
 
+  // The text colour of a command label as 0x00BBGGRR.
+  static unsigned TextColorOf(const QLabel* label);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void BuildWindow();
+  void BuildIntroPanel();
+  void BuildCommandPanel();
+  void ConnectHandlers();
+  // The glow of `label` (steps of the hover rule) after whitening the two others.
+  void Glow(QLabel* label, int label_index, QLabel* first_other, QLabel* second_other, int x,
+            int y);
+  bool HandleLabelEvent(QObject* watched, QEvent* event);
+  bool IsGlowReset(QObject* watched, QEvent* event) const;
+
   DeskServices services_;
   FileCrcHooks crc_hooks_;
 };
-
-// The glow colour (0x00BBGGRR) for a mouse at x, y over a command label of the
-// given size; `label_index` is 1, 2 or 3 (they differ in their aspect factor).
-unsigned GlowColor(int label_index, int x, int y, int width, int height);
 
 }  // namespace zelvo::desk

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Draws the program's artwork from scratch with ImageMagick and the Debian
+# DejaVu fonts: the window icon, the intro and side pictures, the banner logo
+# and the three hint cards. The PNG files are kept in the repository; run this
+# again only to change them.
+set -euo pipefail
+cd "$(dirname "$0")"
+convert=/usr/bin/convert
+fonts=/usr/share/fonts/truetype/dejavu
+sans=$fonts/DejaVuSans.ttf
+bold=$fonts/DejaVuSans-Bold.ttf
+cyan='#3fe0f0'
+shell='#0f5660'
+light='#d8f6fa'
+grey='#9fb4b8'
+
+# The points of a flat-topped hexagon centred at x, y with radius r.
+hexagon() {
+  awk -v x="$1" -v y="$2" -v r="$3" 'BEGIN {
+    for (i = 0; i < 6; i++) {
+      a = 3.14159265 / 3 * i
+      printf "%.1f,%.1f ", x + r * cos(a), y + r * sin(a)
+    }
+  }'
+}
+
+# A honeycomb of shell plates around x, y (the logo's turtle shell).
+shell_plates() {
+  local x=$1 y=$2 r=$3 draw=""
+  local dx dy
+  dx=$(awk -v r="$r" 'BEGIN { printf "%.1f", r * 1.5 }')
+  dy=$(awk -v r="$r" 'BEGIN { printf "%.1f", r * 0.8660254 }')
+  for step in "0 0" "0 -2" "0 2" "1 -1" "1 1" "-1 -1" "-1 1" "2 0" "-2 0" "2 -2" "-2 2" \
+    "2 2" "-2 -2"; do
+    set -- $step
+    local cx cy
+    cx=$(awk -v x="$x" -v d="$dx" -v s="$1" 'BEGIN { printf "%.1f", x + d * s }')
+    cy=$(awk -v y="$y" -v d="$dy" -v s="$2" 'BEGIN { printf "%.1f", y + d * s }')
+    draw+="polygon $(hexagon "$cx" "$cy" "$r") "
+  done
+  echo "$draw"
+}
+
+# Window icon, 16 x 16, 16 colours: a cyan shell plate with a tick.
+$convert -size 16x16 xc:black -fill "$shell" -stroke "$cyan" -strokewidth 1 \
+  -draw "polygon $(hexagon 7.5 7.5 7)" \
+  -stroke white -strokewidth 2 -fill none -draw "polyline 4,8 7,11 12,4" \
+  -colors 16 PNG8:icon.png
+
+# Intro picture, 503 x 377: the name as a logo over a shell of plates, and the slogan.
+$convert -size 503x377 radial-gradient:'#0a2c31'-black \
+  -fill none -stroke '#0c4149' -strokewidth 2 -draw "$(shell_plates 251 140 44)" \
+  \( -size 503x377 xc:none -font "$bold" -pointsize 112 -fill "$cyan" -gravity center \
+     -annotate +0-48 'Zelvo' -channel A -blur 0x9 -level 0,60% +channel \) -composite \
+  -font "$bold" -pointsize 112 -fill "$light" -stroke "$cyan" -strokewidth 1 -gravity center \
+  -annotate +0-48 'Zelvo' \
+  -stroke none -fill "$cyan" -draw 'rectangle 136,282 366,283' \
+  -font "$sans" -pointsize 19 -fill "$grey" -annotate +0+118 \
+  'Every byte of your release, accounted for.' \
+  -depth 8 intro.png
+
+# Banner logo, 170 x 33: the web site's logo (a globe over the shell colour).
+$convert -size 170x33 gradient:'#0d3d44'-black \
+  -fill none -stroke "$cyan" -strokewidth 1.5 -draw 'circle 16,16 16,5' \
+  -draw 'ellipse 16,16 5,11 0,360' -draw 'line 5,16 27,16' \
+  -stroke none -font "$bold" -pointsize 15 -fill "$light" -annotate +34+17 'zelvo' \
+  -font "$sans" -pointsize 15 -fill "$cyan" -annotate +82+17 'online' \
+  -font "$sans" -pointsize 9 -fill "$grey" -annotate +35+28 'news, updates & help' \
+  -fill "$cyan" -draw 'rectangle 0,32 169,32' \
+  -depth 8 banner.png
+
+# Side picture, 175 x 390: name and version, a word on the product, the way to
+# the web page, and the site's logo at the bottom.
+$convert -size 175x390 xc:black \
+  -fill none -stroke "$shell" -strokewidth 1 -draw "polygon $(hexagon 145 38 24)" \
+  -draw "polygon $(hexagon 145 80 24)" -draw "polygon $(hexagon 109 59 24)" -stroke none \
+  -font "$bold" -pointsize 30 -fill "$light" -annotate +10+46 'Zelvo' \
+  -font "$sans" -pointsize 15 -fill "$cyan" -annotate +12+68 'v1.2' \
+  -fill "$shell" -draw 'rectangle 10,82 120,83' \
+  \( -size 155x190 -background black -fill "$grey" -font "$sans" -pointsize 12 \
+     caption:'Zelvo makes SFV files for your releases and checks them: each file is listed with its CRC-32, so a damaged or missing volume shows up at once.\n\nChoose a command below to begin.' \) \
+  -geometry +10+96 -composite \
+  -font "$sans" -pointsize 11 -fill "$cyan" -annotate +10+314 'Updates and help:' \
+  -fill "$grey" -annotate +10+328 'click the logo below' \
+  banner.png -geometry +3+339 -composite \
+  -depth 8 side.png
+
+# A hint card, 177 x 345: light text on black, a heading and its text.
+hint_card() {
+  local out=$1 heading=$2 body=$3
+  $convert -size 177x345 xc:black \
+    \( -size 161x -background black -fill "$cyan" -font "$bold" -pointsize 15 \
+       caption:"$heading" \) -geometry +8+10 -composite \
+    -fill "$shell" -draw 'rectangle 8,58 168,59' \
+    \( -size 161x270 -background black -fill "$light" -font "$sans" -pointsize 12 \
+       caption:"$body" \) -geometry +8+68 -composite \
+    -fill none -stroke '#0c4149' -strokewidth 1 -draw "polygon $(hexagon 60 318 18)" \
+    -draw "polygon $(hexagon 88 302 18)" -draw "polygon $(hexagon 116 318 18)" \
+    -depth 8 "$out"
+}
+
+hint_card hint_create.png 'Create SFV' \
+  '1. Choose a name for the SFV file.\n\n2. Optionally choose a banner file; it is added to the SFV file as a comment.\n\n3. Add the files to be listed, one by one or whole folders at once.\n\n4. Finally click the button below to start.'
+
+hint_card hint_check_release.png 'SFV Check (whole release)' \
+  'Select an SFV file and click the button.\n\nEvery file listed in the SFV file is checked.\n\nThe output is a list of good, bad and missing files.\n\nHow long the check takes depends mainly on the speed of your disk.'
+
+hint_card hint_check_single.png 'SFV-Check (individual files)' \
+  '1. Select the SFV file to use.\n\n2. Add the files to be checked to the list.\n\n3. Click the button to start.\n\nThe output tells you which files pass or fail the CRC check.'

@@ -1,0 +1,333 @@
+#include "mainform.h"
+
+#include <QAbstractScrollArea>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include "app_title.h"
+#include "create_mode.h"
+#include "handler_guard.h"
+#include "web_opener.h"
+
+namespace zelvo::desk {
+namespace {
+
+constexpr int kClientWidth = 689;
+constexpr int kClientHeight = 435;
+const QColor kNavy(0, 0, 128);
+// Marks the controls whose mouse moves whiten the command labels.
+constexpr char kGlowResetProperty[] = "zelvoGlowReset";
+
+QFont PixelFont(const QString& family, int pixel_height) {
+  QFont font(family);
+  font.setPixelSize(pixel_height);
+  return font;
+}
+
+void SetColorInAllGroups(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
+  QPalette palette = widget->palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, role, color);
+  }
+  widget->setPalette(palette);
+}
+
+// A panel: black, no caption, no border.
+QWidget* MakePanel(QWidget* parent, int left, int top, int width, int height) {
+  auto* panel = new QWidget(parent);
+  panel->setGeometry(left, top, width, height);
+  SetColorInAllGroups(panel, QPalette::Window, Qt::black);
+  panel->setAutoFillBackground(true);
+  return panel;
+}
+
+QLabel* MakePicture(QWidget* parent, int left, int top, int width, int height,
+                    const QString& resource) {
+  auto* picture = new QLabel(parent);
+  picture->setGeometry(left, top, width, height);
+  picture->setPixmap(QPixmap(resource));
+  return picture;
+}
+
+// Command look: fixed size, centred at the top, opaque black, 24-pixel text, white, hand cursor.
+QLabel* MakeCommandLabel(QWidget* parent, int left, int top, int width, int height,
+                         const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setGeometry(left, top, width, height);
+  label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  label->setFont(PixelFont(QStringLiteral("MS Sans Serif"), 24));
+  SetColorInAllGroups(label, QPalette::Window, Qt::black);
+  SetColorInAllGroups(label, QPalette::WindowText, Qt::white);
+  label->setAutoFillBackground(true);
+  label->setCursor(Qt::PointingHandCursor);
+  label->setMouseTracking(true);
+  return label;
+}
+
+Gauge* MakeGauge(QWidget* parent, int left, int top, int width, int height) {
+  auto* gauge = new Gauge(parent);
+  gauge->setGeometry(left, top, width, height);
+  gauge->SetForeColor(kNavy);
+  return gauge;
+}
+
+void SetTextColor(QLabel* label, unsigned color) {
+  SetColorInAllGroups(label, QPalette::WindowText, FromColorRef(color));
+}
+
+void Whiten(QLabel* label) {
+  if (Tmainform::TextColorOf(label) != kWhite) SetTextColor(label, kWhite);
+}
+
+bool IsLeftClick(const QWidget* widget, const QEvent* event) {
+  if (event->type() != QEvent::MouseButtonRelease) return false;
+  const auto* mouse = static_cast<const QMouseEvent*>(event);
+  return mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint());
+}
+
+}  // namespace
+
+const FileDialogSpec Tmainform::SaveDialog1{
+    .title = QStringLiteral("SFV output filename"),
+    .filter = QStringLiteral("SFV Files (*.sfv);;All Files (*)"),
+    .initial_file = QString(),
+    .default_suffix = QStringLiteral("sfv"),
+    .save = true,
+    .must_exist = false,
+};
+const FileDialogSpec Tmainform::OpenDialog1{
+    .title = QStringLiteral("Select banner file"),
+    .filter = QStringLiteral("NFO Files (*.nfo);;Text Files (*.txt);;All Files (*)"),
+    .initial_file = QStringLiteral("*.nfo"),
+    .default_suffix = QStringLiteral("nfo"),
+    .save = false,
+    .must_exist = false,
+};
+const FileDialogSpec Tmainform::OpenDialog2{
+    .title = QStringLiteral("Select SFV File"),
+    .filter = QStringLiteral("SFV Files (*.sfv);;All Files (*)"),
+    .initial_file = QStringLiteral("*.sfv"),
+    .default_suffix = QString(),
+    .save = false,
+    .must_exist = true,
+};
+const FileDialogSpec Tmainform::OpenDialog3 = Tmainform::OpenDialog2;
+
+Tmainform::Tmainform(DeskServices services, QWidget* parent)
+    : QWidget(parent), services_(services) {
+  BuildWindow();
+  BuildIntroPanel();
+  BuildCommandPanel();
+
+  crc_hooks_.set_progress = [this](ProgressTarget target, int percent) {
+    if (Gauge* gauge = GaugeFor(target)) SetGaugeProgress(gauge, percent);
+  };
+  crc_hooks_.pump_messages = [this] { PumpMessages(); };
+
+  StartUpTimer = new QTimer(this);
+  StartUpTimer->setInterval(100);
+  StartUpTimer->setSingleShot(true);
+  ConnectHandlers();
+  StartUpTimer->start();
+
+  // Mode controllers.
+  new CreateMode(*this);  // a child of the window, found with findChild<CreateMode*>()
+}
+
+Tmainform::~Tmainform() = default;
+
+void Tmainform::BuildWindow() {
+  setWindowTitle(kApplicationTitle);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(kClientWidth, kClientHeight);
+  SetColorInAllGroups(this, QPalette::Window, Qt::black);
+  setAutoFillBackground(true);
+  setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11));
+  setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
+  if (const QScreen* shown_on = screen()) {
+    move(shown_on->availableGeometry().center() - rect().center());
+  }
+}
+
+void Tmainform::BuildIntroPanel() {
+  IntroPanel = MakePanel(this, 0, 0, 689, 393);
+
+  // The pictures lie on the panel's surface, below the mode panels made after them.
+  IntroImage = MakePicture(IntroPanel, 176, 2, 513, 393, QStringLiteral(":/art/intro.png"));
+  IntroImage->setScaledContents(true);
+  IntroImage->setCursor(Qt::ArrowCursor);
+  IntroImage2 = MakePicture(IntroPanel, 4, 4, 177, 393, QStringLiteral(":/art/side.png"));
+  IntroImage2->setAlignment(Qt::AlignCenter);
+  CorvaneBanner = MakePicture(IntroPanel, 8, 344, 169, 33, QStringLiteral(":/art/banner.png"));
+  CorvaneBanner->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  CorvaneBanner->setCursor(Qt::PointingHandCursor);
+
+  SFV_Create_Panel = MakePanel(IntroPanel, 0, 0, 689, 393);
+  Check_All_Panel = MakePanel(IntroPanel, 0, 0, 689, 393);
+  Check_Single_Panel = MakePanel(IntroPanel, 0, 0, 689, 393);
+  for (QWidget* panel : {SFV_Create_Panel, Check_All_Panel, Check_Single_Panel}) panel->hide();
+
+  Gauge1 = MakeGauge(SFV_Create_Panel, 184, 256, 497, 25);
+  Gauge2 = MakeGauge(Check_All_Panel, 184, 72, 497, 25);
+  Gauge3 = MakeGauge(Check_Single_Panel, 208, 256, 473, 17);
+}
+
+void Tmainform::BuildCommandPanel() {
+  // One pixel row above the bottom of IntroPanel, lying over it.
+  CommandPanel = MakePanel(this, 0, 392, 689, 43);
+  cmdLabel1 = MakeCommandLabel(CommandPanel, 8, 8, 185, 33, QStringLiteral("Create SFV File"));
+  cmdLabel2 =
+      MakeCommandLabel(CommandPanel, 200, 8, 249, 33, QStringLiteral("Check Whole Release"));
+  cmdLabel3 =
+      MakeCommandLabel(CommandPanel, 456, 8, 225, 33, QStringLiteral("Check Single File(s)"));
+}
+
+void Tmainform::ConnectHandlers() {
+  connect(StartUpTimer, &QTimer::timeout, this,
+          [this] { Guarded([this] { StartUpTimerTimer(); }); });
+  for (QLabel* label : {cmdLabel1, cmdLabel2, cmdLabel3, CorvaneBanner}) {
+    label->installEventFilter(this);
+  }
+  for (QWidget* control : {static_cast<QWidget*>(CommandPanel), static_cast<QWidget*>(IntroImage),
+                           static_cast<QWidget*>(IntroImage2), static_cast<QWidget*>(CorvaneBanner),
+                           SFV_Create_Panel, Check_All_Panel}) {
+    InstallGlowReset(control);
+  }
+}
+
+Gauge* Tmainform::GaugeFor(ProgressTarget target) const {
+  switch (target) {
+    case 1:
+      return Gauge1;
+    case 2:
+      return Gauge2;
+    case 3:
+      return Gauge3;
+    default:
+      return nullptr;
+  }
+}
+
+void Tmainform::cmdLabel1Click() {
+  Check_All_Panel->hide();
+  Check_Single_Panel->hide();
+  SFV_Create_Panel->show();
+  SFV_Create_Panel->raise();
+}
+
+void Tmainform::cmdLabel2Click() {
+  SFV_Create_Panel->hide();
+  Check_Single_Panel->hide();
+  Check_All_Panel->show();
+  Check_All_Panel->raise();
+}
+
+void Tmainform::cmdLabel3Click() {
+  SFV_Create_Panel->hide();
+  Check_All_Panel->hide();
+  Check_Single_Panel->show();
+  Check_Single_Panel->raise();
+}
+
+void Tmainform::cmdLabel1MouseMove(int x, int y) {
+  Glow(cmdLabel1, 1, cmdLabel2, cmdLabel3, x, y);
+}
+void Tmainform::cmdLabel2MouseMove(int x, int y) {
+  Glow(cmdLabel2, 2, cmdLabel1, cmdLabel3, x, y);
+}
+void Tmainform::cmdLabel3MouseMove(int x, int y) {
+  Glow(cmdLabel3, 3, cmdLabel1, cmdLabel2, x, y);
+}
+
+void Tmainform::Glow(QLabel* label, int label_index, QLabel* first_other, QLabel* second_other,
+                     int x, int y) {
+  Whiten(first_other);
+  Whiten(second_other);
+  const unsigned glow = GlowColor(label_index, x, y, label->width(), label->height());
+  // Small changes are skipped, so small moves cause no repaint.
+  if (GlowChanges(TextColorOf(label), glow)) SetTextColor(label, glow);
+}
+
+void Tmainform::ResetCommandGlow() {
+  Whiten(cmdLabel1);
+  Whiten(cmdLabel2);
+  Whiten(cmdLabel3);
+}
+
+void Tmainform::CorvaneBannerClick() {
+  services_.web.Open(QUrl(QStringLiteral(ZELVO_WEB_PAGE)));
+}
+
+void Tmainform::StartUpTimerTimer() {
+  StartUpTimer->stop();
+  // The command line is handled here.
+}
+
+void Tmainform::InstallGlowReset(QWidget* control) {
+  QList<QWidget*> targets{control};
+  if (auto* scroll_area = qobject_cast<QAbstractScrollArea*>(control)) {
+    targets.append(scroll_area->viewport());
+  }
+  for (QWidget* target : targets) {
+    target->setProperty(kGlowResetProperty, true);
+    target->setMouseTracking(true);
+    target->installEventFilter(this);
+  }
+}
+
+void Tmainform::Guarded(const std::function<void()>& handler) {
+  RunHandler(services_.dialogs, handler);
+}
+
+unsigned Tmainform::TextColorOf(const QLabel* label) {
+  return ToColorRef(label->palette().color(QPalette::WindowText));
+}
+
+bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
+  if (HandleLabelEvent(watched, event)) return false;
+  if (IsGlowReset(watched, event)) Guarded([this] { ResetCommandGlow(); });
+  return false;
+}
+
+bool Tmainform::HandleLabelEvent(QObject* watched, QEvent* event) {
+  if (watched == CorvaneBanner && IsLeftClick(CorvaneBanner, event)) {
+    Guarded([this] { CorvaneBannerClick(); });
+    return true;
+  }
+  const struct {
+    QLabel* label;
+    void (Tmainform::*click)();
+    void (Tmainform::*move)(int, int);
+  } commands[] = {
+      {cmdLabel1, &Tmainform::cmdLabel1Click, &Tmainform::cmdLabel1MouseMove},
+      {cmdLabel2, &Tmainform::cmdLabel2Click, &Tmainform::cmdLabel2MouseMove},
+      {cmdLabel3, &Tmainform::cmdLabel3Click, &Tmainform::cmdLabel3MouseMove},
+  };
+  for (const auto& command : commands) {
+    if (watched != command.label) continue;
+    if (event->type() == QEvent::MouseMove) {
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      Guarded([&] { (this->*command.move)(at.x(), at.y()); });
+    } else if (IsLeftClick(command.label, event)) {
+      Guarded([&] { (this->*command.click)(); });
+    }
+    return true;
+  }
+  return false;
+}
+
+// A mouse move over a control of the reset table itself; moves that reach it
+// from one of its children (a label or a list inside a panel) do not count.
+bool Tmainform::IsGlowReset(QObject* watched, QEvent* event) const {
+  if (event->type() != QEvent::MouseMove || !watched->property(kGlowResetProperty).toBool()) {
+    return false;
+  }
+  const auto* control = static_cast<const QWidget*>(watched);
+  const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+  return control->childAt(at) == nullptr;
+}
+
+}  // namespace zelvo::desk

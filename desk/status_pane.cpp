@@ -1,0 +1,74 @@
+#include "status_pane.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace zelvo::desk {
+
+// Every line is stored with its line end, so the document always ends in an
+// empty block (where the caret rests) and an empty line is a real line.
+
+QPlainTextEdit* MakeStatusPane(QWidget* parent, int left, int top, int width, int height) {
+  auto* pane = new QPlainTextEdit(parent);
+  pane->setGeometry(left, top, width, height);
+  pane->setReadOnly(true);
+  pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+  pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  pane->setFrameShape(QFrame::NoFrame);
+  QFont font(QStringLiteral("Courier New"));
+  font.setPixelSize(11);
+  pane->setFont(font);
+  QPalette palette = pane->palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Base, QColor(0, 0, 128));
+    palette.setColor(group, QPalette::Text, Qt::white);
+  }
+  pane->setPalette(palette);
+  return pane;
+}
+
+void AddStatusLine(QPlainTextEdit* pane, const QString& text) {
+  QTextCursor cursor(pane->document());
+  cursor.movePosition(QTextCursor::End);
+  if (!pane->document()->lastBlock().text().isEmpty()) cursor.insertBlock();
+  cursor.insertText(text);
+  cursor.insertBlock();
+  // The caret goes behind the new line, as after typing it, and the end is shown.
+  pane->moveCursor(QTextCursor::End);
+  pane->ensureCursorVisible();
+}
+
+void ClearStatus(QPlainTextEdit* pane) {
+  pane->clear();
+}
+
+void DeleteLastStatusLine(QPlainTextEdit* pane) {
+  QTextDocument* document = pane->document();
+  QTextBlock last = document->lastBlock();
+  QTextCursor cursor(document);
+  if (last.text().isEmpty()) {
+    QTextBlock line = last.previous();
+    if (!line.isValid()) return;  // no lines
+    cursor.setPosition(line.position());
+  } else if (last.previous().isValid()) {
+    // A last line without its line end (text set directly): take the break before it.
+    cursor.setPosition(last.position() - 1);
+  } else {
+    cursor.setPosition(0);
+  }
+  cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+}
+
+QStringList StatusLines(const QPlainTextEdit* pane) {
+  QStringList lines;
+  for (QTextBlock block = pane->document()->firstBlock(); block.isValid(); block = block.next()) {
+    lines << block.text();
+  }
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+}  // namespace zelvo::desk
