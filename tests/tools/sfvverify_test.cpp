@@ -1,0 +1,214 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tool_test_support.h"
+
+namespace zelvo::testing {
+namespace {
+
+const std::string kTitle = "Zelvo 1.2 command line utilities - Complete SFV Check\n\n";
+const std::string kAllGood = "All tested files were good!\n";
+const std::string kBadFiles = "There were bad files!\n";
+const std::string kNothingToDo = "nothing to do.\n";
+
+std::string Processing(const std::string& sfv) {
+  return "Processing SFV: " + sfv + "...\n";
+}
+std::string Checked(const std::string& name, bool good) {
+  return "Checking file " + name + " ... " + (good ? "GOOD!\n" : "BAD!\n");
+}
+
+class SfvVerifyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeFile(dir_ / "check.txt", "123456789");  // CBF43926
+    MakeFile(dir_ / "my song.mp3", "x");        // 8CDC1683
+    MakeFile(dir_ / "CBF43926.txt", "abc");     // 352441C2
+    MakeFile(dir_ / "empty.dat", "");
+    ASSERT_EQ(::mkdir((dir_ / "sub").c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0644), 0);
+  }
+  RunResult Verify(const std::vector<std::string>& args, RunOptions options = {}) {
+    options.folder = dir_.path();
+    RunResult result = RunProgram(options.user ? program_for_user_ : kSfvVerify, args, options);
+    EXPECT_FALSE(result.hung);
+    EXPECT_EQ(result.errors, "");
+    return result;
+  }
+  void OpenToUser() {
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(bin_.path().c_str(), 0755), 0);
+    program_for_user_ = CopyProgram(kSfvVerify, bin_.path());
+  }
+
+  TempDir dir_;
+  TempDir bin_;
+  std::string program_for_user_;
+};
+
+// One SFV line and what the check says about it.
+struct LineCase {
+  std::string line;
+  bool checked;
+  std::string name;
+  bool good;
+};
+
+TEST_F(SfvVerifyTest, JudgesEachLine) {
+  const std::vector<LineCase> cases = {
+      {"check.txt CBF43926", true, "check.txt", true},
+      {"check.txt cbf43926", true, "check.txt", true},  // lower-case digits
+      {"check.txt CBF43926 trailing words", true, "check.txt", true},
+      {"check.txt 00000000", true, "check.txt", false},
+      {"CHECK.TXT CBF43926", true, "CHECK.TXT", true},      // found in another letter case
+      {"my song.mp3 8CDC1683", true, "my song.mp3", true},  // a name with a blank
+      {"my song.mp3 8cdc1683 \t", true, "my song.mp3", true},
+      {"my song.mp3 8CDC1683 x", true, "my", false},  // first-blank rule: no file "my"
+      {"CBF43926.txt 00000000", true, "CBF43926.txt", false},
+      {"check.txt CBF43926.txt", true, "check.txt", true},  // the CRC anywhere in the line
+      {"empty.dat 00000000", true, "empty.dat", true},
+      {"missing.txt FFFFFFFF", true, "missing.txt", false},  // missing is never good
+      {"sub FFFFFFFF", true, "sub", false},                  // a folder is no file
+      {"pipe FFFFFFFF", true, "pipe", false},                // nor is a FIFO
+      {" CBF43926", true, "", false},
+      {"check.txt\tCBF43926", true, "check.txt\tCBF43926", false},
+      {"123456789", true, "123456789", false},  // 9 characters: checked
+      {"12345678", false, "", false},           // 8: skipped
+      {"", false, "", false},
+      {"na;me.txt CBF43926", false, "", false},
+      {"; check.txt CBF43926", false, "", false},
+  };
+  std::string sfv, expected = kTitle + Processing("x.sfv");
+  for (const LineCase& c : cases) {
+    sfv += c.line + "\r\n";
+    if (c.checked) expected += Checked(c.name, c.good);
+  }
+  MakeFile(dir_ / "x.sfv", sfv);
+  const RunResult result = Verify({"x.sfv"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, expected + kBadFiles);
+}
+
+TEST_F(SfvVerifyTest, AnyLineEnds) {
+  const std::vector<std::string> ends = {"\r\n", "\n", "\r"};
+  for (const std::string& end : ends) {
+    for (const std::string& last : {std::string(), end}) {
+      MakeFile(dir_ / "x.sfv", "; made elsewhere" + end + "check.txt CBF43926" + end +
+                                   "my song.mp3 8CDC1683" + last);
+      const RunResult result = Verify({"x.sfv"});
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.output, kTitle + Processing("x.sfv") + Checked("check.txt", true) +
+                                   Checked("my song.mp3", true) + kAllGood);
+    }
+  }
+  // LF CR is two line ends; nothing after a Ctrl-Z is read.
+  MakeFile(dir_ / "x.sfv", "check.txt CBF43926\n\r\x1Amissing.txt 00000000\r\n");
+  const RunResult result = Verify({"x.sfv"});
+  EXPECT_EQ(result.output, kTitle + Processing("x.sfv") + Checked("check.txt", true) + kAllGood);
+}
+
+TEST_F(SfvVerifyTest, NothingToCheckIsNoSuccess) {
+  const std::vector<std::string> sfv_texts = {"", "; only\r\n;\r\n", "short\r\n\r\n12345678\n",
+                                              "\x1A"
+                                              "check.txt CBF43926\r\n"};
+  for (const std::string& text : sfv_texts) {
+    MakeFile(dir_ / "x.sfv", text);
+    const RunResult result = Verify({"x.sfv"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, kTitle + Processing("x.sfv") + kNothingToDo);
+  }
+}
+
+TEST_F(SfvVerifyTest, ArgumentsThatMatchNothing) {
+  MakeFile(dir_ / "a.sfv", "check.txt CBF43926\r\n");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.sfv").c_str(), 0644), 0);
+  const std::vector<std::vector<std::string>> arg_lists = {
+      {"*.rar"}, {"missing.sfv"}, {"a.sfv", "missing.sfv"}, {"pipe.sfv"}};
+  for (const auto& args : arg_lists) {
+    const RunResult result = Verify(args);
+    EXPECT_EQ(result.status, 1) << args.back();
+    EXPECT_EQ(result.output, kTitle + kNothingToDo) << args.back();
+  }
+}
+
+TEST_F(SfvVerifyTest, SeveralSfvFiles) {
+  MakeFile(dir_ / "b.sfv", "check.txt 00000000\r\n");
+  MakeFile(dir_ / "a.sfv", "check.txt CBF43926\r\n");
+  MakeFile(dir_ / "sub/check.txt", "x");
+  MakeFile(dir_ / "sub/c.sfv", "check.txt 8CDC1683\r\n");  // names resolve in the SFV's folder
+
+  RunResult result = Verify({"*.SFV"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, kTitle + Processing("a.sfv") + Checked("check.txt", true) +
+                               Processing("b.sfv") + Checked("check.txt", false) + kBadFiles);
+
+  result = Verify({"sub/c.sfv", "a.sfv"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, kTitle + Processing("c.sfv") + Checked("check.txt", true) +
+                               Processing("a.sfv") + Checked("check.txt", true) + kAllGood);
+}
+
+TEST_F(SfvVerifyTest, SfvThatIsAFolder) {
+  ASSERT_EQ(::mkdir((dir_ / "d.sfv").c_str(), 0755), 0);
+  const RunResult result = Verify({"d.sfv"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, kTitle + Processing("d.sfv") + "I/O error 21: Is a directory: d.sfv\n");
+}
+
+TEST_F(SfvVerifyTest, BinaryGarbage) {
+  std::string garbage;
+  std::uint32_t state = 12345;
+  for (int i = 0; i < 65536 * 3; ++i) {
+    state = state * 1103515245u + 12345u;
+    garbage += static_cast<char>(state >> 24);
+  }
+  MakeFile(dir_ / "x.sfv", garbage);
+  const RunResult result = Verify({"x.sfv"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.output.starts_with(kTitle + Processing("x.sfv")));
+  EXPECT_TRUE(result.output.ends_with(kBadFiles) || result.output.ends_with(kNothingToDo));
+  EXPECT_EQ(result.output.find("GOOD!"), std::string::npos);
+}
+
+TEST_F(SfvVerifyTest, LinesOfAMegabyte) {
+  const std::string long_text(1 << 20, 'z');
+  MakeFile(dir_ / "x.sfv", "check.txt CBF43926 " + long_text + "\r\n" + long_text +
+                               " 00000000\r\n" + long_text + "\r\n");
+  const RunResult result = Verify({"x.sfv"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, kTitle + Processing("x.sfv") + Checked("check.txt", true) +
+                               Checked(long_text, false) + Checked(long_text, false) + kBadFiles);
+}
+
+TEST_F(SfvVerifyTest, UnreadableFiles) {
+  const auto nobody = UnprivilegedUser();
+  if (!nobody) GTEST_SKIP() << "needs root to run the tool as the user nobody";
+  OpenToUser();
+  MakeFile(dir_ / "secret.dat", "hidden");
+  ASSERT_EQ(::chmod((dir_ / "secret.dat").c_str(), 0), 0);
+  MakeFile(dir_ / "x.sfv", "check.txt CBF43926\r\nsecret.dat 00000000\r\nempty.dat 00000000\r\n");
+  MakeFile(dir_ / "locked.sfv", "check.txt CBF43926\r\n");
+  ASSERT_EQ(::chmod((dir_ / "locked.sfv").c_str(), 0), 0);
+  RunOptions options;
+  options.user = nobody;
+
+  RunResult result = Verify({"x.sfv"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, kTitle + Processing("x.sfv") + Checked("check.txt", true) +
+                               "Checking file secret.dat ... \n"
+                               "I/O error 13: Permission denied: secret.dat\n");
+
+  result = Verify({"locked.sfv"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output,
+            kTitle + Processing("locked.sfv") + "I/O error 13: Permission denied: locked.sfv\n");
+}
+
+}  // namespace
+}  // namespace zelvo::testing

@@ -1,0 +1,49 @@
+// How both tools start: title, usage, --help and --version.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tool_test_support.h"
+
+namespace zelvo::testing {
+namespace {
+
+const std::string kMakeTitle = "Zelvo 1.2 command line utilities - SFV Maker\n";
+const std::string kMakeUsage =
+    "Usage: sfvmake filename.sfv filemask\n"
+    "... will create filename.sfv with all files matching filemask listed there.\n";
+const std::string kVerifyTitle = "Zelvo 1.2 command line utilities - Complete SFV Check\n";
+const std::string kVerifyUsage =
+    "Usage: sfvverify filename.sfv\n"
+    "... will crc-check all files listed in the given SFV!\n";
+
+TEST(ToolStartTest, UsageHelpAndVersion) {
+  struct Case {
+    const std::string* program;
+    std::vector<std::string> args;
+    int status;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {&kSfvMake, {}, 1, kMakeTitle + "\n" + kMakeUsage},
+      {&kSfvMake, {"only.sfv"}, 1, kMakeTitle + "\n" + kMakeUsage},
+      {&kSfvMake, {"--help"}, 0, kMakeTitle + "\n" + kMakeUsage},
+      {&kSfvMake, {"--version"}, 0, kMakeTitle},
+      {&kSfvVerify, {}, 1, kVerifyTitle + "\n" + kVerifyUsage},
+      {&kSfvVerify, {"--help"}, 0, kVerifyTitle + "\n" + kVerifyUsage},
+      {&kSfvVerify, {"--version"}, 0, kVerifyTitle},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const RunResult result = RunProgram(*c.program, c.args, {dir.path()});
+    const std::string what = *c.program + " with " + std::to_string(c.args.size()) + " argument(s)";
+    EXPECT_EQ(result.status, c.status) << what;
+    EXPECT_EQ(result.output, c.output) << what;
+    EXPECT_EQ(result.errors, "") << what;
+    EXPECT_TRUE(FolderNames(dir.path()).empty()) << what << ": made a file";
+  }
+}
+
+}  // namespace
+}  // namespace zelvo::testing

@@ -1,0 +1,51 @@
+#include "tool_test_support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace zelvo::testing {
+
+void MakeFile(const std::string& path, const std::string& bytes) {
+  WriteFile(path, bytes);
+  const timespec times[2] = {{kFileTime, 0}, {kFileTime, 0}};
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("utimensat");
+}
+
+std::vector<std::string> FolderNames(const std::string& path) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(path.c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> EntryLines(const std::string& sfv) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < sfv.size()) {
+    std::size_t end = sfv.find("\r\n", at);
+    if (end == std::string::npos) end = sfv.size();
+    const std::string line = sfv.substr(at, end - at);
+    if (line.find(';') == std::string::npos) lines.push_back(line);
+    at = end + 2;
+  }
+  return lines;
+}
+
+std::string CopyProgram(const std::string& program, const std::string& folder) {
+  const std::string copy = folder + "/" + program.substr(program.rfind('/') + 1);
+  WriteFile(copy, ReadFile(program));
+  if (::chmod(copy.c_str(), 0755) != 0) throw std::runtime_error("chmod " + copy);
+  return copy;
+}
+
+}  // namespace zelvo::testing

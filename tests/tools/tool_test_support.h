@@ -1,0 +1,33 @@
+// What the tool tests share: the built programs, file times, and a folder
+// that the user "nobody" can reach.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "tool_runner.h"
+
+namespace zelvo::testing {
+
+inline const std::string kSfvMake = SFVMAKE_PATH;
+inline const std::string kSfvVerify = SFVVERIFY_PATH;
+
+// 2001-07-10 21:05:03 UTC: listed as "21:05.02 2001-07-10".
+inline constexpr long kFileTime = 994799103;
+inline const std::string kFileTimeText = "21:05.02 2001-07-10";
+
+// Writes `bytes` to `path` and gives it the fixed file time.
+void MakeFile(const std::string& path, const std::string& bytes);
+
+// The names in a folder, sorted, "." and ".." left out.
+std::vector<std::string> FolderNames(const std::string& path);
+
+// The lines of an SFV file that are not comments (CR LF ends).
+std::vector<std::string> EntryLines(const std::string& sfv);
+
+// A copy of `program` in `folder` that any user may run (the build tree may
+// be out of other users' reach).
+std::string CopyProgram(const std::string& program, const std::string& folder);
+
+}  // namespace zelvo::testing
