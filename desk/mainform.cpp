@@ -10,6 +10,11 @@
 #include "handler_guard.h"
 #include "web_opener.h"
 
+// The artwork lives in a static library, so its resources are registered by hand.
+static void InitArtResources() {
+  Q_INIT_RESOURCE(art);
+}
+
 namespace zelvo::desk {
 namespace {
 
@@ -116,6 +121,7 @@ const FileDialogSpec Tmainform::OpenDialog3 = Tmainform::OpenDialog2;
 
 Tmainform::Tmainform(DeskServices services, QWidget* parent)
     : QWidget(parent), services_(services) {
+  InitArtResources();
   BuildWindow();
   BuildIntroPanel();
   BuildCommandPanel();
