@@ -7,7 +7,6 @@
 
 #include "app_title.h"
 #include "create_mode.h"
-#include "create_mode.h"
 #include "handler_guard.h"
 #include "web_opener.h"
 
@@ -139,7 +138,6 @@ Tmainform::Tmainform(DeskServices services, QWidget* parent)
   StartUpTimer->start();
 
   // Mode controllers.
-  new CreateMode(*this);  // a child of the window, found with findChild<CreateMode*>()
   new CreateMode(*this);  // a child of the window, found with findChild<CreateMode*>()
 }
 
