@@ -70,8 +70,8 @@ int OpenForReading(const std::string& path) {
 // Copies `source` to the new file `copy` with the line ends repaired.
 void WriteRepairedCopy(int source, const std::string& path, int copy,
                        const std::string& copy_path) {
-  auto in = std::make_unique<char[]>(kRepairBlockSize);
-  auto out = std::make_unique<char[]>(2 * kRepairBlockSize);
+  auto in = std::make_unique_for_overwrite<char[]>(kRepairBlockSize);
+  auto out = std::make_unique_for_overwrite<char[]>(2 * kRepairBlockSize);
   LineEndRepairer repairer;
   for (;;) {
     const std::size_t n = ReadFull(source, in.get(), kRepairBlockSize, path);
@@ -105,7 +105,7 @@ void RepairLineEnds(const std::string& path) {
   struct stat original {};
   {
     Fd source(OpenForReading(path));
-    auto first = std::make_unique<char[]>(kRepairBlockSize);
+    auto first = std::make_unique_for_overwrite<char[]>(kRepairBlockSize);
     const std::size_t n = ReadFull(source.get(), first.get(), kRepairBlockSize, path);
     if (!HasBareLf(first.get(), n)) return;
     if (::fstat(source.get(), &original) != 0) throw FileError(errno, path);

@@ -44,7 +44,9 @@ std::size_t FileByteSource::Read(char* buffer, std::size_t size) {
 }
 
 LineReader::LineReader(ByteSource& source, LineReaderOptions options)
-    : source_(source), options_(options), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+    : source_(source),
+      options_(options),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 bool LineReader::Fill() {
   if (ended_) return false;
