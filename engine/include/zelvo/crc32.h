@@ -19,6 +19,12 @@ inline constexpr std::uint32_t kMissingFileCrc = 0xFFFFFFFFu;
 
 // Folds `count` bytes of `block` into the register `crc`. Neither presets nor
 // inverts: with count 0 it returns `crc` unchanged.
+//
+// The kernel is chosen once per process from the CPU: "vpclmul" (AVX-512F and
+// VPCLMULQDQ), "pclmul" (SSE4.1 and PCLMULQDQ), "slice16" (any CPU) or the
+// byte-wise "bytewise". The environment setting ZELVO_CRC_KERNEL=<name> caps
+// the choice: the named kernel, or, when the CPU lacks it, the best one it has
+// below it. Any other value is ignored. Every kernel gives the same result.
 std::uint32_t Crc32Update(std::uint32_t crc, const void* block, std::size_t count);
 
 // Which progress bar of the desktop program a file's progress drives
