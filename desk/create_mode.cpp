@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
-#include <QPainter>
 #include <QPixmap>
 #include <memory>
 #include <optional>
@@ -49,48 +48,6 @@ void SetTextColor(QWidget* widget, const QColor& color) {
   palette.setColor(QPalette::WindowText, color);
   palette.setColor(QPalette::ButtonText, color);
   widget->setPalette(palette);
-}
-
-// The hint card: light text on black, headed "Create SFV", the mode's four steps.
-QPixmap DrawHintCard(QSize size) {
-  QPixmap card(size);
-  card.fill(Qt::black);
-  QPainter painter(&card);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  QFont heading(QStringLiteral("MS Sans Serif"));
-  heading.setPixelSize(22);
-  heading.setBold(true);
-  painter.setFont(heading);
-  painter.setPen(QColor(200, 220, 255));
-  painter.drawText(QRect(10, 8, size.width() - 20, 34), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Create SFV"));
-  painter.setPen(QColor(90, 110, 170));
-  painter.drawLine(10, 44, size.width() - 10, 44);
-
-  const QStringList steps = {
-      QStringLiteral("Choose a name for the SFV file."),
-      QStringLiteral("Optionally choose a banner file to be added as comment."),
-      QStringLiteral("Add the files to be listed, one by one or whole folders."),
-      QStringLiteral("Finally click the button below to start."),
-  };
-  QFont number(QStringLiteral("MS Sans Serif"));
-  number.setPixelSize(18);
-  number.setBold(true);
-  QFont text(QStringLiteral("MS Sans Serif"));
-  text.setPixelSize(12);
-  int top = 58;
-  for (int i = 0; i < steps.size(); ++i) {
-    painter.setFont(number);
-    painter.setPen(QColor(120, 170, 255));
-    painter.drawText(QRect(10, top, 24, 24), Qt::AlignLeft | Qt::AlignTop, QString::number(i + 1));
-    painter.setFont(text);
-    painter.setPen(QColor(225, 225, 225));
-    const QRect box(36, top + 3, size.width() - 46, 60);
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, steps[i]);
-    top += 64;
-  }
-  return card;
 }
 
 // Copies the banner file behind "; ", one SFV line per banner line. A line
@@ -138,7 +95,7 @@ void CreateMode::BuildControls() {
   SFVcreateHintImage = new QLabel(panel);
   SFVcreateHintImage->setGeometry(4, 8, 177, 345);
   SFVcreateHintImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  SFVcreateHintImage->setPixmap(DrawHintCard(QSize(177, 345)));
+  SFVcreateHintImage->setPixmap(QPixmap(QStringLiteral(":/art/hint_create.png")));
 
   SFV_FN_But1 = new QPushButton(QStringLiteral("SFV Filename"), panel);
   SFV_FN_But1->setGeometry(184, 15, 81, 20);

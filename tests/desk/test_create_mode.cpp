@@ -229,7 +229,12 @@ void CreateModeTest::controlsStartInPlace() {
   QCOMPARE(control->parentWidget(), form_->SFV_Create_Panel);
   QCOMPARE(control->geometry(), geometry);
   QCOMPARE(!control->isHidden(), shown);
-  if (text.isNull()) return;
+  if (text.isNull()) {
+    if (auto* picture = qobject_cast<QLabel*>(control)) {
+      QCOMPARE(picture->pixmap().size(), geometry.size());  // the hint card, drawn unscaled
+    }
+    return;
+  }
   if (auto* button = qobject_cast<QAbstractButton*>(control)) {
     QCOMPARE(button->text(), text);
   } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
