@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QScreen>
+#include <utility>
 
 #include "app_title.h"
 #include "create_mode.h"
@@ -134,6 +135,7 @@ Tmainform::Tmainform(DeskServices services, QWidget* parent)
   StartUpTimer = new QTimer(this);
   StartUpTimer->setInterval(100);
   StartUpTimer->setSingleShot(true);
+  NameControls();
   ConnectHandlers();
   StartUpTimer->start();
 
@@ -179,6 +181,29 @@ void Tmainform::BuildIntroPanel() {
   Gauge1 = MakeGauge(SFV_Create_Panel, 184, 256, 497, 25);
   Gauge2 = MakeGauge(Check_All_Panel, 184, 72, 497, 25);
   Gauge3 = MakeGauge(Check_Single_Panel, 208, 256, 473, 17);
+}
+
+// The controls carry their layout names, so tests and tools can find them.
+void Tmainform::NameControls() {
+  const std::pair<QObject*, const char*> names[] = {
+      {this, "mainform"},
+      {IntroPanel, "IntroPanel"},
+      {IntroImage, "IntroImage"},
+      {IntroImage2, "IntroImage2"},
+      {CorvaneBanner, "CorvaneBanner"},
+      {SFV_Create_Panel, "SFV_Create_Panel"},
+      {Check_All_Panel, "Check_All_Panel"},
+      {Check_Single_Panel, "Check_Single_Panel"},
+      {CommandPanel, "CommandPanel"},
+      {cmdLabel1, "cmdLabel1"},
+      {cmdLabel2, "cmdLabel2"},
+      {cmdLabel3, "cmdLabel3"},
+      {Gauge1, "Gauge1"},
+      {Gauge2, "Gauge2"},
+      {Gauge3, "Gauge3"},
+      {StartUpTimer, "StartUpTimer"},
+  };
+  for (const auto& [control, name] : names) control->setObjectName(QLatin1String(name));
 }
 
 void Tmainform::BuildCommandPanel() {

@@ -96,6 +96,7 @@ class Tmainform : public QWidget {
   void BuildWindow();
   void BuildIntroPanel();
   void BuildCommandPanel();
+  void NameControls();
   void ConnectHandlers();
   // The glow of `label` (steps of the hover rule) after whitening the two others.
   void Glow(QLabel* label, int label_index, QLabel* first_other, QLabel* second_other, int x,

@@ -43,9 +43,11 @@ class ScriptedDialogs : public DialogService {
   std::optional<QString> RunFileDialog(const FileDialogSpec& spec) override {
     file_dialogs_run.push_back(spec);
     if (file_answers.empty()) return std::nullopt;
-    auto answer = file_answers.front();
+    const bool cancelled = !file_answers.front().has_value();
+    const QString path = cancelled ? QString() : *file_answers.front();
     file_answers.pop_front();
-    return answer;
+    if (cancelled) return std::nullopt;
+    return path;
   }
 
   int CountOf(ShownBox::Kind kind) const {
