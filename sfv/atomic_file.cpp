@@ -27,6 +27,11 @@ std::string RandomSuffix(std::mt19937& random) {
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)) {
+  // A folder of that name could never be replaced: say so before any work.
+  struct stat existing {};
+  if (::stat(path_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+    throw FileError(EISDIR, path_);
+  }
   const std::string directory = SplitPath(path_).directory;
   std::random_device seed;
   std::mt19937 random(seed());

@@ -155,6 +155,7 @@ TEST(LineEndRepairTest, UnprivilegedUser) {
   if (!nobody) GTEST_SKIP() << "needs root to run a part as the user nobody";
   TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  if (!testing::CanReach(*nobody, dir.path())) GTEST_SKIP() << "nobody cannot reach " << dir.path();
   const std::string sfv = dir / "release.sfv";
   WriteFile(sfv, "a\nb\n");
 

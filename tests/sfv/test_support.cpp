@@ -57,6 +57,10 @@ std::optional<UserIds> UnprivilegedUser() {
   return UserIds{nobody->pw_uid, nobody->pw_gid};
 }
 
+bool CanReach(const UserIds& user, const std::string& path) {
+  return RunAs(user, [&] { return ::access(path.c_str(), X_OK) == 0 ? 0 : 1; }) == 0;
+}
+
 int RunAs(const UserIds& user, const std::function<int()>& body) {
   const pid_t child = ::fork();
   if (child < 0) return -1;

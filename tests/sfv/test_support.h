@@ -37,6 +37,9 @@ struct UserIds {
 };
 std::optional<UserIds> UnprivilegedUser();
 
+// Whether `user` can enter `path` (every folder on the way must let it pass).
+bool CanReach(const UserIds& user, const std::string& path);
+
 // Runs `body` in a child process that has become `user` and returns its exit
 // status (or -1 when the child did not exit normally).
 int RunAs(const UserIds& user, const std::function<int()>& body);

@@ -37,11 +37,13 @@ class SfvMakeTest : public ::testing::Test {
     }
     ASSERT_EQ(::chmod(bin_.path().c_str(), 0755), 0);
     program_for_user_ = CopyProgram(kSfvMake, bin_.path());
+    reachable_ = CanReach(user, dir_.path()) && CanReach(user, bin_.path());
   }
 
   TempDir dir_;
   TempDir bin_;
   std::string program_for_user_;
+  bool reachable_ = false;
 };
 
 TEST_F(SfvMakeTest, ListsRegularFilesInByteOrder) {
@@ -132,6 +134,16 @@ TEST_F(SfvMakeTest, MasksAndFolders) {
   }
 }
 
+TEST_F(SfvMakeTest, SfvPathThatIsAFolder) {
+  ASSERT_EQ(::mkdir((dir_ / "sub.sfv").c_str(), 0755), 0);
+  MakeFile(dir_ / "a.dat", "abc");
+  const RunResult result = Make({"sub.sfv", "*"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, kTitle + "Creating sub.sfv\nI/O error 21: Is a directory: sub.sfv\n");
+  EXPECT_EQ(FolderNames(dir_.path()), (Lines{"a.dat", "sub.sfv"}));
+  EXPECT_TRUE(FolderNames(dir_ / "sub.sfv").empty());
+}
+
 TEST_F(SfvMakeTest, LongNamesAreWrittenWholeAndCheckOut) {
   const std::string name = std::string(246, 'n') + ".dat";  // an entry line of 259 characters
   MakeFile(dir_ / name, "123456789");
@@ -163,6 +175,7 @@ TEST_F(SfvMakeTest, UnreadableFileEndsTheRunAndKeepsTheOlderFile) {
   const auto nobody = UnprivilegedUser();
   if (!nobody) GTEST_SKIP() << "needs root to run the tool as the user nobody";
   OpenToUser(*nobody, true);
+  if (!reachable_) GTEST_SKIP() << "nobody cannot reach " << dir_.path();
   MakeFile(dir_ / "a.dat", "abc");
   MakeFile(dir_ / "secret.dat", "hidden");
   ASSERT_EQ(::chmod((dir_ / "secret.dat").c_str(), 0), 0);
@@ -186,6 +199,7 @@ TEST_F(SfvMakeTest, FolderTheUserMayNotWrite) {
   const auto nobody = UnprivilegedUser();
   if (!nobody) GTEST_SKIP() << "needs root to run the tool as the user nobody";
   OpenToUser(*nobody, false);
+  if (!reachable_) GTEST_SKIP() << "nobody cannot reach " << dir_.path();
   MakeFile(dir_ / "a.dat", "abc");
   MakeFile(dir_ / "x.sfv", "older\r\n");
   ASSERT_EQ(::chmod((dir_ / "x.sfv").c_str(), 0666), 0);

@@ -41,10 +41,14 @@ class SfvVerifyTest : public ::testing::Test {
     EXPECT_EQ(result.errors, "");
     return result;
   }
-  void OpenToUser() {
-    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(bin_.path().c_str(), 0755), 0);
+  // Lets the user reach the folder and run the program; false when the
+  // temporary folders lie out of the user's reach.
+  bool OpenToUser(const UserIds& user) {
+    if (::chmod(dir_.path().c_str(), 0755) != 0 || ::chmod(bin_.path().c_str(), 0755) != 0) {
+      return false;
+    }
     program_for_user_ = CopyProgram(kSfvVerify, bin_.path());
+    return CanReach(user, dir_.path()) && CanReach(user, bin_.path());
   }
 
   TempDir dir_;
@@ -189,7 +193,7 @@ TEST_F(SfvVerifyTest, LinesOfAMegabyte) {
 TEST_F(SfvVerifyTest, UnreadableFiles) {
   const auto nobody = UnprivilegedUser();
   if (!nobody) GTEST_SKIP() << "needs root to run the tool as the user nobody";
-  OpenToUser();
+  if (!OpenToUser(*nobody)) GTEST_SKIP() << "nobody cannot reach " << dir_.path();
   MakeFile(dir_ / "secret.dat", "hidden");
   ASSERT_EQ(::chmod((dir_ / "secret.dat").c_str(), 0), 0);
   MakeFile(dir_ / "x.sfv", "check.txt CBF43926\r\nsecret.dat 00000000\r\nempty.dat 00000000\r\n");
