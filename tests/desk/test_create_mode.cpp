@@ -127,6 +127,7 @@ class CreateModeTest : public QObject {
   void abortWhileLargeFileIsRead();
   void sfvFolderMissing();
   void readErrorKeepsOlderSfv();
+  void leavingTheEditLogsTheName();
 
  private:
   // Opens `folder` in the browser and adds every file of it, answering Yes to every question.
@@ -786,6 +787,32 @@ void CreateModeTest::readErrorKeepsOlderSfv() {
   QVERIFY(mode_->AbortButton1->isHidden());
   QVERIFY(mode_->ListBox1->isEnabled());
   QVERIFY(!OperationLock::Of(form_.get()).busy());
+}
+
+void CreateModeTest::leavingTheEditLogsTheName() {
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  WriteFile(Path("rel/a.r00"), "123456789");
+  AddFolder(Path("rel"));
+  mode_->SFVname1->setFocus();
+  QTest::keyClicks(mode_->SFVname1, QStringLiteral("Release"));
+
+  // A window or box taking the focus is no leaving of the edit.
+  QFocusEvent window_change(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(mode_->SFVname1, &window_change);
+  QVERIFY(NewStatusLines().isEmpty());
+
+  // The click on the button takes the focus first, so the name is complete when the run starts.
+  QTest::mouseClick(mode_->CreateSFVnow, Qt::LeftButton);
+  QCOMPARE(mode_->SFVname1->text(), QStringLiteral("release.sfv"));
+  QCOMPARE(NewStatusLines().mid(0, 2),
+           (QStringList{"Output filename -> release.sfv", "Creating release.sfv"}));
+  QVERIFY(QFileInfo::exists(Path("rel/release.sfv")));
+
+  // Where the focus went when the button was taken out of use, leaving logs nothing.
+  const QStringList after_run = NewStatusLines();
+  mode_->ListBox1->setFocus();
+  QCOMPARE(NewStatusLines(), after_run);
 }
 
 QTEST_MAIN(CreateModeTest)
