@@ -1,5 +1,7 @@
 #include "zelvo/line_reader.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,6 +134,11 @@ TEST(LineReaderTest, FileSourceReadsFilesAndReportsErrors) {
   } catch (const FileError& error) {
     EXPECT_EQ(error.error_number(), ENOENT);
   }
+
+  // A FIFO without a writer gives no lines instead of blocking.
+  ASSERT_EQ(::mkfifo((dir / "pipe.sfv").c_str(), 0644), 0);
+  FileByteSource fifo(dir / "pipe.sfv");
+  EXPECT_EQ(ReadAll(fifo, kCrOnly), Lines{});
 
   FileByteSource folder(dir.path());
   LineReader reader(folder, kCrOnly);
