@@ -1,5 +1,6 @@
 #include "status_pane.h"
 
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -15,7 +16,7 @@ QPlainTextEdit* MakeStatusPane(QWidget* parent, int left, int top, int width, in
   pane->setReadOnly(true);
   pane->setLineWrapMode(QPlainTextEdit::NoWrap);
   pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   pane->setFrameShape(QFrame::NoFrame);
   QFont font(QStringLiteral("Courier New"));
   font.setPixelSize(11);
@@ -37,7 +38,7 @@ void AddStatusLine(QPlainTextEdit* pane, const QString& text) {
   cursor.insertBlock();
   // The caret goes behind the new line, as after typing it, and the end is shown.
   pane->moveCursor(QTextCursor::End);
-  pane->ensureCursorVisible();
+  pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
 }
 
 void ClearStatus(QPlainTextEdit* pane) {
