@@ -1,18 +1,31 @@
 #include "message_pump.h"
 
+#include <time.h>
+
 #include <QCoreApplication>
 
 namespace zelvo::desk {
+namespace {
+
+std::chrono::nanoseconds CoarseMonotonicNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+}  // namespace
 
 void MessagePump::Pump() {
-  const auto now = std::chrono::steady_clock::now();
-  if (last_ != std::chrono::steady_clock::time_point{} && now - last_ < interval_) return;
+  const std::chrono::nanoseconds now = CoarseMonotonicNow();
+  if (pumped_ && now - last_ < interval_) return;
+  pumped_ = true;
   last_ = now;
   QCoreApplication::processEvents();
 }
 
 void MessagePump::PumpNow() {
-  last_ = std::chrono::steady_clock::now();
+  pumped_ = true;
+  last_ = CoarseMonotonicNow();
   QCoreApplication::processEvents();
 }
 

@@ -1,6 +1,8 @@
 // PumpMessages: handles pending window events, at most once per 10 ms (a
 // monotonic clock decides; calls in between return at once), so a check of
-// cached files is not slowed down by ten pumps per 64 KiB block.
+// cached files is not slowed down by ten pumps per 64 KiB block. The clock is
+// the coarse one: it is read ten times per block, and a few milliseconds of
+// resolution do not matter for a 10 ms interval.
 #pragma once
 
 #include <chrono>
@@ -19,7 +21,8 @@ class MessagePump {
 
  private:
   std::chrono::milliseconds interval_;
-  std::chrono::steady_clock::time_point last_{};
+  bool pumped_ = false;
+  std::chrono::nanoseconds last_{};
 };
 
 }  // namespace zelvo::desk
