@@ -13,7 +13,9 @@ out=$(realpath -m "$2")
 verify=${3:-}
 [[ -n "$verify" ]] && verify=$(realpath -m "$verify")
 
-for tool in Xvfb xdotool import; do
+# ImageMagick itself, not a stand-in that may come first on the PATH.
+import=/usr/bin/import
+for tool in Xvfb xdotool "$import"; do
   if ! command -v "$tool" > /dev/null; then
     echo "SKIP: $tool is not installed"
     exit 77
@@ -40,25 +42,19 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*"
+  [[ -s "$work/sfvdesk.log" ]] && sed 's/^/  sfvdesk: /' "$work/sfvdesk.log"
   exit 1
 }
 
-# A free display number.
-display=
-for n in $(seq 91 140); do
-  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
-    display=:$n
-    break
-  fi
-done
-[[ -n "$display" ]] || fail "no free X display"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+# A display of our own: Xvfb picks a free number and writes it to fd 5.
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5> "$work/display" 2> "$work/xvfb.log" &
 pids+=($!)
-export DISPLAY=$display
 for _ in $(seq 1 100); do
-  xdpyinfo > /dev/null 2>&1 && break
+  [[ -s "$work/display" ]] && break
   sleep 0.1
 done
+[[ -s "$work/display" ]] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n 1 "$work/display")
 unset QT_QPA_PLATFORM
 
 # Started in the folder above the release, so the folder list has to be used.
@@ -104,7 +100,7 @@ xdotool search --onlyvisible --name '^Progress information$' > /dev/null 2>&1 &&
 sleep 0.5
 
 shot=$out/create_mode_after_run.png
-import -window root -crop "689x393+${win_x}+${win_y}" +repage "$shot"
+"$import" -window root -crop "689x393+${win_x}+${win_y}" +repage "$shot"
 echo "screenshot: $shot"
 
 sfv=$release/release.sfv
