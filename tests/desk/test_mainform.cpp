@@ -70,6 +70,13 @@ void PostClick(QWidget* widget) {
                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
+// The click handler of command 1, 2 or 3; 0 runs none.
+void RunCommand(Tmainform& form, int command) {
+  if (command == 1) form.cmdLabel1Click();
+  if (command == 2) form.cmdLabel2Click();
+  if (command == 3) form.cmdLabel3Click();
+}
+
 QString WriteFile(const QTemporaryDir& dir, const QString& name, qsizetype size) {
   const QString path = dir.filePath(name);
   QFile file(path);
@@ -379,9 +386,7 @@ void MainformTest::switchHidesInOrderAndRaises() {
   VisibilityRecorder recorder;
   for (QWidget* panel : panels) panel->installEventFilter(&recorder);
 
-  void (Tmainform::*clicks[])() = {&Tmainform::cmdLabel1Click, &Tmainform::cmdLabel2Click,
-                                   &Tmainform::cmdLabel3Click};
-  (form().*clicks[command - 1])();
+  RunCommand(form(), command);
 
   QCOMPARE(recorder.events, events);
   QVERIFY(panels[command - 1]->isVisible());
@@ -530,9 +535,7 @@ void MainformTest::glowReset() {
   QFETCH(QString, control);
   QFETCH(int, command);
   QFETCH(bool, resets);
-  void (Tmainform::*clicks[])() = {&Tmainform::cmdLabel1Click, &Tmainform::cmdLabel2Click,
-                                   &Tmainform::cmdLabel3Click};
-  if (command != 0) (form().*clicks[command - 1])();
+  RunCommand(form(), command);
   auto* widget = form().findChild<QWidget*>(control);
   QVERIFY(widget != nullptr);
 
