@@ -79,6 +79,8 @@ FileBrowser::FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* f
                          QObject* parent)
     : QObject(parent), drives_(drives), folders_(folders), files_(files) {
   folders_->setItemDelegate(new FolderDelegate(folders_));
+  // Deep paths run off to the right, as in a plain list box; no sideways scrolling.
+  folders_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   folders_->setSelectionMode(QAbstractItemView::SingleSelection);
   files_->setSelectionMode(QAbstractItemView::SingleSelection);
 
