@@ -10,7 +10,9 @@
 int main(int argc, char** argv) {
   using namespace zelvo::desk;
   DeskApplication app(argc, argv);
-  // The title names the program; the window and error boxes use it as caption.
+  // The title "Zelvo v1.2" (app_title.h) captions the main window and the error
+  // boxes. It is not made Qt's display name: Qt would append that to the caption
+  // of every other box on X11.
   DeskApplication::setApplicationName(QStringLiteral("sfvdesk"));
   DeskApplication::setApplicationVersion(QStringLiteral("1.2"));
   RegisterFontSubstitutes();
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
 
   Tmainform mainform({dialogs, web, pump});
   dialogs.SetOwnerWindow(&mainform);
+  DeskApplication::setWindowIcon(mainform.windowIcon());  // the boxes carry it too
   mainform.show();
   return DeskApplication::exec();
 }
