@@ -14,7 +14,7 @@ enum class BoxOwner {
 };
 
 // The settings of one of the window's file dialogs.
-struct FileDialogSpec {
+struct FileDialogSettings {
   QString title;
   QString filter;  // Qt filter form, e.g. "SFV Files (*.sfv);;All Files (*)"
   QString initial_file;
@@ -35,7 +35,7 @@ class DialogService {
   // as given (the caller applies the full-stop rule).
   virtual void ShowErrorBox(const QString& text) = 0;
   // The chosen full path, or nothing when the user cancels.
-  virtual std::optional<QString> RunFileDialog(const FileDialogSpec& spec) = 0;
+  virtual std::optional<QString> RunFileDialog(const FileDialogSettings& settings) = 0;
 };
 
 }  // namespace zelvo::desk

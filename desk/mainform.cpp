@@ -94,7 +94,7 @@ bool IsLeftClick(const QWidget* widget, const QEvent* event) {
 
 }  // namespace
 
-const FileDialogSpec Tmainform::SaveDialog1{
+const FileDialogSettings Tmainform::SaveDialog1{
     .title = QStringLiteral("SFV output filename"),
     .filter = QStringLiteral("SFV Files (*.sfv);;All Files (*)"),
     .initial_file = QString(),
@@ -102,7 +102,7 @@ const FileDialogSpec Tmainform::SaveDialog1{
     .save = true,
     .must_exist = false,
 };
-const FileDialogSpec Tmainform::OpenDialog1{
+const FileDialogSettings Tmainform::OpenDialog1{
     .title = QStringLiteral("Select banner file"),
     .filter = QStringLiteral("NFO Files (*.nfo);;Text Files (*.txt);;All Files (*)"),
     .initial_file = QStringLiteral("*.nfo"),
@@ -110,7 +110,7 @@ const FileDialogSpec Tmainform::OpenDialog1{
     .save = false,
     .must_exist = false,
 };
-const FileDialogSpec Tmainform::OpenDialog2{
+const FileDialogSettings Tmainform::OpenDialog2{
     .title = QStringLiteral("Select SFV File"),
     .filter = QStringLiteral("SFV Files (*.sfv);;All Files (*)"),
     .initial_file = QStringLiteral("*.sfv"),
@@ -118,7 +118,7 @@ const FileDialogSpec Tmainform::OpenDialog2{
     .save = false,
     .must_exist = true,
 };
-const FileDialogSpec Tmainform::OpenDialog3 = Tmainform::OpenDialog2;
+const FileDialogSettings Tmainform::OpenDialog3 = Tmainform::OpenDialog2;
 
 Tmainform::Tmainform(DeskServices services, QWidget* parent)
     : QWidget(parent), services_(services) {

@@ -51,10 +51,10 @@ class Tmainform : public QWidget {
   QTimer* StartUpTimer = nullptr;
 
   // The window's file dialogs.
-  static const FileDialogSpec SaveDialog1;
-  static const FileDialogSpec OpenDialog1;
-  static const FileDialogSpec OpenDialog2;
-  static const FileDialogSpec OpenDialog3;
+  static const FileDialogSettings SaveDialog1;
+  static const FileDialogSettings OpenDialog1;
+  static const FileDialogSettings OpenDialog2;
+  static const FileDialogSettings OpenDialog3;
 
   // The one abort flag of the program (0 = go on, 1 = abort requested).
   int AbortRequested = 0;

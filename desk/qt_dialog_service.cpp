@@ -47,19 +47,19 @@ void QtDialogService::ShowErrorBox(const QString& text) {
   RunOwned(box);
 }
 
-std::optional<QString> QtDialogService::RunFileDialog(const FileDialogSpec& spec) {
-  QFileDialog dialog(owner_, spec.title);
-  dialog.setNameFilters(spec.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts));
-  if (spec.save) {
+std::optional<QString> QtDialogService::RunFileDialog(const FileDialogSettings& settings) {
+  QFileDialog dialog(owner_, settings.title);
+  dialog.setNameFilters(settings.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts));
+  if (settings.save) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(spec.must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setFileMode(settings.must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   }
-  dialog.setDefaultSuffix(spec.default_suffix);
-  if (!spec.initial_file.isEmpty()) dialog.selectFile(spec.initial_file);
+  dialog.setDefaultSuffix(settings.default_suffix);
+  if (!settings.initial_file.isEmpty()) dialog.selectFile(settings.initial_file);
   if (RunOwned(dialog) != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return std::nullopt;

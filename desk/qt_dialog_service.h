@@ -20,7 +20,7 @@ class QtDialogService : public DialogService {
   void ShowInfoBox(const QString& caption, const QString& text, BoxOwner owner) override;
   bool AskYesNo(const QString& caption, const QString& text) override;
   void ShowErrorBox(const QString& text) override;
-  std::optional<QString> RunFileDialog(const FileDialogSpec& spec) override;
+  std::optional<QString> RunFileDialog(const FileDialogSettings& settings) override;
 
  private:
   QPointer<QWidget> owner_;

@@ -25,7 +25,7 @@ class ScriptedDialogs : public DialogService {
   // Paths for the next file dialogs; nullopt means Cancel. Empty queue cancels.
   std::deque<std::optional<QString>> file_answers;
   std::vector<ShownBox> shown;
-  std::vector<FileDialogSpec> file_dialogs_run;
+  std::vector<FileDialogSettings> file_dialogs_run;
 
   void ShowInfoBox(const QString& caption, const QString& text, BoxOwner owner) override {
     shown.push_back({ShownBox::Info, caption, text, owner});
@@ -40,8 +40,8 @@ class ScriptedDialogs : public DialogService {
   void ShowErrorBox(const QString& text) override {
     shown.push_back({ShownBox::Error, QStringLiteral("Zelvo v1.2"), text, BoxOwner::Owned});
   }
-  std::optional<QString> RunFileDialog(const FileDialogSpec& spec) override {
-    file_dialogs_run.push_back(spec);
+  std::optional<QString> RunFileDialog(const FileDialogSettings& settings) override {
+    file_dialogs_run.push_back(settings);
     if (file_answers.empty()) return std::nullopt;
     const bool cancelled = !file_answers.front().has_value();
     const QString path = cancelled ? QString() : *file_answers.front();

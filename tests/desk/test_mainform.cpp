@@ -21,7 +21,7 @@
 
 using namespace zelvo::desk;
 
-Q_DECLARE_METATYPE(zelvo::desk::FileDialogSpec)
+Q_DECLARE_METATYPE(zelvo::desk::FileDialogSettings)
 
 namespace {
 
@@ -296,7 +296,7 @@ void MainformTest::pictures() {
 }
 
 void MainformTest::fileDialogs_data() {
-  QTest::addColumn<FileDialogSpec>("spec");
+  QTest::addColumn<FileDialogSettings>("settings");
   QTest::addColumn<QString>("title");
   QTest::addColumn<QString>("filter");
   QTest::addColumn<QString>("initial");
@@ -323,19 +323,19 @@ void MainformTest::fileDialogs_data() {
 }
 
 void MainformTest::fileDialogs() {
-  QFETCH(FileDialogSpec, spec);
+  QFETCH(FileDialogSettings, settings);
   QFETCH(QString, title);
   QFETCH(QString, filter);
   QFETCH(QString, initial);
   QFETCH(QString, suffix);
   QFETCH(bool, save);
   QFETCH(bool, mustExist);
-  QCOMPARE(spec.title, title);
-  QCOMPARE(spec.filter, filter);
-  QCOMPARE(spec.initial_file, initial);
-  QCOMPARE(spec.default_suffix, suffix);
-  QCOMPARE(spec.save, save);
-  QCOMPARE(spec.must_exist, mustExist);
+  QCOMPARE(settings.title, title);
+  QCOMPARE(settings.filter, filter);
+  QCOMPARE(settings.initial_file, initial);
+  QCOMPARE(settings.default_suffix, suffix);
+  QCOMPARE(settings.save, save);
+  QCOMPARE(settings.must_exist, mustExist);
 }
 
 void MainformTest::modeSwitching_data() {

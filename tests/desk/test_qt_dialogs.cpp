@@ -21,7 +21,7 @@
 
 using namespace zelvo::desk;
 
-Q_DECLARE_METATYPE(zelvo::desk::FileDialogSpec)
+Q_DECLARE_METATYPE(zelvo::desk::FileDialogSettings)
 
 namespace {
 
@@ -242,7 +242,7 @@ void QtDialogsTest::errorBox() {
 }
 
 void QtDialogsTest::fileDialogs_data() {
-  QTest::addColumn<FileDialogSpec>("spec");
+  QTest::addColumn<FileDialogSettings>("settings");
   QTest::addColumn<QString>("typed");   // empty: Cancel
   QTest::addColumn<QString>("chosen");  // relative to the folder; empty: nothing chosen
   QTest::addColumn<int>("fileMode");
@@ -268,7 +268,7 @@ void QtDialogsTest::fileDialogs_data() {
 }
 
 void QtDialogsTest::fileDialogs() {
-  QFETCH(FileDialogSpec, spec);
+  QFETCH(FileDialogSettings, settings);
   QFETCH(QString, typed);
   QFETCH(QString, chosen);
   QFETCH(int, fileMode);
@@ -310,18 +310,18 @@ void QtDialogsTest::fileDialogs() {
     dialog->selectFile(typed);
     static_cast<QDialog*>(dialog)->accept();  // as the Open or Save button does
   });
-  const std::optional<QString> result = dialogs_->RunFileDialog(spec);
+  const std::optional<QString> result = dialogs_->RunFileDialog(settings);
 
   QVERIFY(seen.seen);
   QCOMPARE(seen.parent, form_.get());
   QCOMPARE(seen.modality, Qt::ApplicationModal);
-  QCOMPARE(seen.title, spec.title);
-  QCOMPARE(seen.filters, spec.filter.split(";;"));
-  QCOMPARE(seen.suffix, spec.default_suffix);
-  QCOMPARE(seen.accept_mode, spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  QCOMPARE(seen.title, settings.title);
+  QCOMPARE(seen.filters, settings.filter.split(";;"));
+  QCOMPARE(seen.suffix, settings.default_suffix);
+  QCOMPARE(seen.accept_mode, settings.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   QCOMPARE(int(seen.file_mode), fileMode);
-  if (spec.save) QVERIFY(!seen.confirms_overwrite);
-  if (!spec.initial_file.isEmpty()) QVERIFY(seen.initial.endsWith(spec.initial_file));
+  if (settings.save) QVERIFY(!seen.confirms_overwrite);
+  if (!settings.initial_file.isEmpty()) QVERIFY(seen.initial.endsWith(settings.initial_file));
   if (chosen.isEmpty()) {
     QVERIFY(!result.has_value());
   } else {
