@@ -1,12 +1,12 @@
 #include "zelvo/atomic_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <random>
 
+#include "posix_file.h"
 #include "zelvo/file_error.h"
 #include "zelvo/file_search.h"
 
@@ -38,7 +38,7 @@ AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     temp_name_ = ".zelvo-" + RandomSuffix(random) + ".part";
     temp_path_ = directory + temp_name_;
-    fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd_ = posix_file::CreateExclusive(temp_path_, 0666);
     if (fd_ >= 0) return;
     if (errno != EEXIST) break;
   }
@@ -50,17 +50,7 @@ AtomicFileWriter::~AtomicFileWriter() {
 }
 
 void AtomicFileWriter::Flush() {
-  const char* data = buffer_.data();
-  std::size_t left = buffer_.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd_, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw FileError(errno, path_);
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  posix_file::WriteAll(fd_, buffer_.data(), buffer_.size(), path_);
   buffer_.clear();
 }
 

@@ -1,12 +1,12 @@
 #include "zelvo/line_reader.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "posix_file.h"
 #include "zelvo/file_error.h"
 
 namespace zelvo {
@@ -25,10 +25,8 @@ std::size_t MemoryByteSource::Read(char* buffer, std::size_t size) {
   return n;
 }
 
-FileByteSource::FileByteSource(std::string path) : path_(std::move(path)) {
-  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) throw FileError(errno, path_);
-}
+FileByteSource::FileByteSource(std::string path)
+    : path_(std::move(path)), fd_(posix_file::OpenForReading(path_)) {}
 
 FileByteSource::~FileByteSource() {
   ::close(fd_);

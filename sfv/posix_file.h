@@ -1,0 +1,39 @@
+// Small POSIX file helpers shared by the format layer's readers and writers.
+// Every failure throws FileError with errno and the path.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace zelvo::posix_file {
+
+// Owns a file descriptor and closes it.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd = -1) : fd_(fd) {}
+  ~UniqueFd() { Reset(); }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+
+  int get() const { return fd_; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void Reset();
+
+ private:
+  int fd_;
+};
+
+// Opens for reading without blocking, so a FIFO in its place cannot hang the caller.
+int OpenForReading(const std::string& path);
+// Creates a new file (O_EXCL, links not followed); returns -1 with errno set.
+int CreateExclusive(const std::string& path, unsigned mode);
+// Reads until `size` bytes are in or the file ends; returns the bytes read.
+std::size_t ReadFull(int fd, char* buffer, std::size_t size, const std::string& path);
+// Writes all `size` bytes.
+void WriteAll(int fd, const char* data, std::size_t size, const std::string& path);
+
+}  // namespace zelvo::posix_file
