@@ -13,6 +13,7 @@
 
 #include "create_rules.h"
 #include "file_browser.h"
+#include "fonts.h"
 #include "handler_guard.h"
 #include "mainform.h"
 #include "operation_lock.h"
@@ -35,12 +36,6 @@ const QColor kNavy(0, 0, 128);
 
 std::string FsName(const QString& path) {
   return QFile::encodeName(path).toStdString();
-}
-
-QFont CourierNew(int pixel_height) {
-  QFont font(QStringLiteral("Courier New"));
-  font.setPixelSize(pixel_height);
-  return font;
 }
 
 void SetTextColor(QWidget* widget, const QColor& color) {
@@ -103,7 +98,7 @@ void CreateMode::BuildControls() {
   SFVname1 = new QLineEdit(panel);
   SFVname1->setGeometry(272, 16, 409, 17);
   SFVname1->setFrame(false);
-  SFVname1->setFont(CourierNew(13));
+  SFVname1->setFont(PixelFont(QStringLiteral("Courier New"), 13));
 
   BannerButton = new QPushButton(QStringLiteral("Banner File"), panel);
   BannerButton->setGeometry(184, 39, 81, 20);
@@ -111,7 +106,7 @@ void CreateMode::BuildControls() {
   BannerName = new QLineEdit(panel);
   BannerName->setGeometry(272, 40, 409, 17);
   BannerName->setFrame(false);
-  BannerName->setFont(CourierNew(13));
+  BannerName->setFont(PixelFont(QStringLiteral("Courier New"), 13));
 
   AddFS_Chk = new QCheckBox(QStringLiteral("Add file sizes and dates to SFV"), panel);
   AddFS_Chk->setGeometry(272, 64, 185, 17);

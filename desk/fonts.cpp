@@ -1,8 +1,5 @@
 #include "fonts.h"
 
-#include <QFont>
-#include <QString>
-
 namespace zelvo::desk {
 
 // Liberation Sans has the widths of the classic Windows sans-serif faces, so the
@@ -10,6 +7,18 @@ namespace zelvo::desk {
 void RegisterFontSubstitutes() {
   QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
   QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+}
+
+QFont PixelFont(const QString& family, int pixel_height) {
+  QFont font(family);
+  font.setPixelSize(pixel_height);
+  return font;
+}
+
+QFont WindowFont() {
+  QFont font = PixelFont(QStringLiteral("MS Sans Serif"), 11);
+  font.setStretch(92);
+  return font;
 }
 
 }  // namespace zelvo::desk

@@ -8,6 +8,7 @@
 
 #include "app_title.h"
 #include "create_mode.h"
+#include "fonts.h"
 #include "handler_guard.h"
 #include "web_opener.h"
 
@@ -24,12 +25,6 @@ constexpr int kClientHeight = 435;
 const QColor kNavy(0, 0, 128);
 // Marks the controls whose mouse moves whiten the command labels.
 constexpr char kGlowResetProperty[] = "zelvoGlowReset";
-
-QFont PixelFont(const QString& family, int pixel_height) {
-  QFont font(family);
-  font.setPixelSize(pixel_height);
-  return font;
-}
 
 void SetColorInAllGroups(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
   QPalette palette = widget->palette();
@@ -153,7 +148,7 @@ void Tmainform::BuildWindow() {
   setFixedSize(kClientWidth, kClientHeight);
   SetColorInAllGroups(this, QPalette::Window, Qt::black);
   setAutoFillBackground(true);
-  setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11));
+  setFont(WindowFont());
   setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
   if (const QScreen* shown_on = screen()) {
     move(shown_on->availableGeometry().center() - rect().center());

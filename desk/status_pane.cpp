@@ -5,6 +5,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "fonts.h"
+
 namespace zelvo::desk {
 
 // Every line is stored with its line end, so the document always ends in an
@@ -18,9 +20,7 @@ QPlainTextEdit* MakeStatusPane(QWidget* parent, int left, int top, int width, in
   pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   pane->setFrameShape(QFrame::NoFrame);
-  QFont font(QStringLiteral("Courier New"));
-  font.setPixelSize(11);
-  pane->setFont(font);
+  pane->setFont(PixelFont(QStringLiteral("Courier New"), 11));
   QPalette palette = pane->palette();
   for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     palette.setColor(group, QPalette::Base, QColor(0, 0, 128));
