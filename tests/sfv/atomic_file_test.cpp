@@ -1,11 +1,9 @@
 #include "zelvo/atomic_file.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,21 +14,10 @@ namespace zelvo {
 namespace {
 
 using testing::Exists;
+using testing::FolderNames;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-std::vector<std::string> FolderNames(const std::string& path) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(path.c_str());
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(AtomicFileTest, OlderFileStaysUntilCommit) {
   TempDir dir;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zelvo::testing {
 
@@ -29,6 +30,8 @@ class TempDir {
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);  // any kind of entry, links not followed
+// The names in a folder, sorted, "." and ".." left out.
+std::vector<std::string> FolderNames(const std::string& path);
 
 // The ids of "nobody", when this process may take them (it runs as root).
 struct UserIds {

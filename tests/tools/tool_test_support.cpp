@@ -1,10 +1,8 @@
 #include "tool_test_support.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace zelvo::testing {
@@ -13,19 +11,6 @@ void MakeFile(const std::string& path, const std::string& bytes) {
   WriteFile(path, bytes);
   const timespec times[2] = {{kFileTime, 0}, {kFileTime, 0}};
   if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("utimensat");
-}
-
-std::vector<std::string> FolderNames(const std::string& path) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(path.c_str())) {
-    while (const dirent* e = ::readdir(dir)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::vector<std::string> EntryLines(const std::string& sfv) {

@@ -20,9 +20,6 @@ inline const std::string kFileTimeText = "21:05.02 2001-07-10";
 // Writes `bytes` to `path` and gives it the fixed file time.
 void MakeFile(const std::string& path, const std::string& bytes);
 
-// The names in a folder, sorted, "." and ".." left out.
-std::vector<std::string> FolderNames(const std::string& path);
-
 // The lines of an SFV file that are not comments (CR LF ends).
 std::vector<std::string> EntryLines(const std::string& sfv);
 
