@@ -1,6 +1,7 @@
 #include "console.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "zelvo/file_search.h"
 
@@ -41,6 +42,9 @@ void Console::Report(const FileError& error) {
   std::fflush(stdout);
 }
 
+namespace {
+
+// Returns the exit status when the opening already ended the run.
 std::optional<int> Start(Console& out, const ToolTexts& texts, int argc, char** argv) {
   const std::string title = std::string(kTitlePrefix) + std::string(texts.title);
   const std::string_view only = argc == 2 ? std::string_view(argv[1]) : std::string_view();
@@ -58,6 +62,19 @@ std::optional<int> Start(Console& out, const ToolTexts& texts, int argc, char** 
     return help ? 0 : 1;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+int RunTool(const ToolTexts& texts, int argc, char** argv, ToolMain tool) {
+  Console out;
+  if (const std::optional<int> status = Start(out, texts, argc, argv)) return *status;
+  try {
+    return tool(out, std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const FileError& error) {
+    out.Report(error);
+    return 1;
+  }
 }
 
 }  // namespace zelvo::console

@@ -2,9 +2,9 @@
 // start every tool shares (title, --help, --version, usage).
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zelvo/file_error.h"
 
@@ -59,8 +59,11 @@ class Console {
   bool line_open_ = false;
 };
 
-// Prints the tool's opening and handles --help, --version and too few
-// arguments. Returns the exit status when the tool is done, none to go on.
-std::optional<int> Start(Console& out, const ToolTexts& texts, int argc, char** argv);
+// The work of one tool: its arguments (the program name left out) in, exit status out.
+using ToolMain = int (*)(Console& out, const std::vector<std::string>& args);
+
+// Runs a tool: prints its opening, handles --help, --version and too few
+// arguments, then runs `tool`; a file error ends the run with its report and 1.
+int RunTool(const ToolTexts& texts, int argc, char** argv, ToolMain tool);
 
 }  // namespace zelvo::console

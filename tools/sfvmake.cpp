@@ -81,14 +81,5 @@ int Make(console::Console& out, const std::vector<std::string>& args) {
 }  // namespace zelvo
 
 int main(int argc, char** argv) {
-  zelvo::console::Console out;
-  if (auto status = zelvo::console::Start(out, zelvo::console::kMakeTexts, argc, argv)) {
-    return *status;
-  }
-  try {
-    return zelvo::Make(out, std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const zelvo::FileError& error) {
-    out.Report(error);
-    return 1;
-  }
+  return zelvo::console::RunTool(zelvo::console::kMakeTexts, argc, argv, zelvo::Make);
 }
