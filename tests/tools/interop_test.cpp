@@ -31,27 +31,28 @@ class InteropTest : public ::testing::Test {
   TempDir dir_;
 };
 
-TEST_F(InteropTest, CksfvChecksOurFiles) {
-  const auto cksfv = Peer("cksfv");
-  if (!cksfv) GTEST_SKIP() << "cksfv is not installed";
+// A peer's check command: it must accept what sfvmake writes and reject a corrupted file.
+struct PeerCheck {
+  const char* peer;
+  const char* check_flag;
+};
+
+class PeerChecksOurFiles : public InteropTest, public ::testing::WithParamInterface<PeerCheck> {};
+
+TEST_P(PeerChecksOurFiles, AcceptsGoodAndRejectsCorrupted) {
+  const auto peer = Peer(GetParam().peer);
+  if (!peer) GTEST_SKIP() << GetParam().peer << " is not installed";
   ASSERT_EQ(InDir(kSfvMake, {"x.sfv", "*"}).status, 0);
-  RunResult result = InDir(*cksfv, {"-f", "x.sfv"});
+  RunResult result = InDir(*peer, {GetParam().check_flag, "x.sfv"});
   EXPECT_EQ(result.status, 0) << result.output << result.errors;
   EXPECT_NE((result.output + result.errors).find("Everything OK"), std::string::npos);
   Corrupt();
-  EXPECT_NE(InDir(*cksfv, {"-f", "x.sfv"}).status, 0);
+  EXPECT_NE(InDir(*peer, {GetParam().check_flag, "x.sfv"}).status, 0);
 }
 
-TEST_F(InteropTest, RhashChecksOurFiles) {
-  const auto rhash = Peer("rhash");
-  if (!rhash) GTEST_SKIP() << "rhash is not installed";
-  ASSERT_EQ(InDir(kSfvMake, {"x.sfv", "*"}).status, 0);
-  RunResult result = InDir(*rhash, {"-c", "x.sfv"});
-  EXPECT_EQ(result.status, 0) << result.output << result.errors;
-  EXPECT_NE((result.output + result.errors).find("Everything OK"), std::string::npos);
-  Corrupt();
-  EXPECT_NE(InDir(*rhash, {"-c", "x.sfv"}).status, 0);
-}
+INSTANTIATE_TEST_SUITE_P(Peers, PeerChecksOurFiles,
+                         ::testing::Values(PeerCheck{"cksfv", "-f"}, PeerCheck{"rhash", "-c"}),
+                         [](const auto& info) { return std::string(info.param.peer); });
 
 std::string ExpectedVerify(const std::vector<std::string>& files, bool corrupted) {
   std::string expected =
