@@ -36,6 +36,9 @@ struct PeerCheck {
   const char* peer;
   const char* check_flag;
 };
+void PrintTo(const PeerCheck& check, std::ostream* out) {
+  *out << check.peer << " " << check.check_flag;
+}
 
 class PeerChecksOurFiles : public InteropTest, public ::testing::WithParamInterface<PeerCheck> {};
 
