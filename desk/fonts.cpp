@@ -12,6 +12,8 @@ void RegisterFontSubstitutes() {
 QFont PixelFont(const QString& family, int pixel_height) {
   QFont font(family);
   font.setPixelSize(pixel_height);
+  // Set, not inherited: only the window's own default font is narrowed.
+  font.setStretch(QFont::Unstretched);
   return font;
 }
 
