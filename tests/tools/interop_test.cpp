@@ -26,6 +26,8 @@ class InteropTest : public ::testing::Test {
     return result;
   }
   void Corrupt() { MakeFile(dir_ / "cd1.r00", std::string(200000, 'R')); }
+  // sfvverify on the peer's peer.sfv: all good, then cd1.r00 bad once corrupted.
+  void ExpectVerifyJudgesPeerSfv();
 
   const std::vector<std::string> files_ = {"cd1.r00", "check.txt", "empty.dat", "my song.mp3"};
   TempDir dir_;
@@ -67,6 +69,16 @@ std::string ExpectedVerify(const std::vector<std::string>& files, bool corrupted
   return expected + (corrupted ? "There were bad files!\n" : "All tested files were good!\n");
 }
 
+void InteropTest::ExpectVerifyJudgesPeerSfv() {
+  RunResult result = InDir(kSfvVerify, {"peer.sfv"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, ExpectedVerify(files_, false));
+  Corrupt();
+  result = InDir(kSfvVerify, {"peer.sfv"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, ExpectedVerify(files_, true));
+}
+
 TEST_F(InteropTest, WeCheckCksfvFiles) {
   const auto cksfv = Peer("cksfv");
   if (!cksfv) GTEST_SKIP() << "cksfv is not installed";
@@ -76,13 +88,7 @@ TEST_F(InteropTest, WeCheckCksfvFiles) {
   WriteFile(dir_ / "peer.sfv", made.output);
   ASSERT_NE(made.output.find("my song.mp3 8CDC1683\n"), std::string::npos) << made.output;
 
-  RunResult result = InDir(kSfvVerify, {"peer.sfv"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, ExpectedVerify(files_, false));
-  Corrupt();
-  result = InDir(kSfvVerify, {"peer.sfv"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.output, ExpectedVerify(files_, true));
+  ExpectVerifyJudgesPeerSfv();
 }
 
 TEST_F(InteropTest, WeCheckRhashFiles) {
@@ -95,13 +101,7 @@ TEST_F(InteropTest, WeCheckRhashFiles) {
   WriteFile(dir_ / "peer.sfv", made.output);
   ASSERT_EQ(made.output.find('\r'), std::string::npos) << "expected LF line ends";
 
-  RunResult result = InDir(kSfvVerify, {"peer.sfv"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, ExpectedVerify(files_, false));
-  Corrupt();
-  result = InDir(kSfvVerify, {"peer.sfv"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.output, ExpectedVerify(files_, true));
+  ExpectVerifyJudgesPeerSfv();
 }
 
 }  // namespace
