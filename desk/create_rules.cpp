@@ -1,6 +1,7 @@
 #include "create_rules.h"
 
 #include <QFile>
+#include <algorithm>
 
 #include "zelvo/line_classifier.h"
 
@@ -51,18 +52,11 @@ bool AsksMp3LengthQuestion(const QString& path) {
 }
 
 int SortedInsertIndex(const QStringList& sorted, const QString& entry) {
-  // Upper bound: the first entry that sorts after the new one.
-  qsizetype low = 0;
-  qsizetype high = sorted.size();
-  while (low < high) {
-    const qsizetype middle = (low + high) / 2;
-    if (CompareWithoutCase(sorted[middle], entry) <= 0) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  return static_cast<int>(low);
+  // After every entry that sorts the same, so equal names keep their order of adding.
+  const auto after = std::upper_bound(
+      sorted.begin(), sorted.end(), entry,
+      [](const QString& a, const QString& b) { return CompareWithoutCase(a, b) < 0; });
+  return static_cast<int>(after - sorted.begin());
 }
 
 }  // namespace zelvo::desk

@@ -1,5 +1,6 @@
 #include "zelvo/line_classifier.h"
 
+#include "zelvo/ascii_case.h"
 #include "zelvo/sfv_lines.h"
 
 namespace zelvo {
@@ -15,9 +16,7 @@ bool IsHexDigit(char c) {
 
 std::string AsciiUpper(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : upper) c = AsciiUpperChar(c);
   return upper;
 }
 
