@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "colors.h"
 #include "create_rules.h"
 #include "file_browser.h"
 #include "fonts.h"
@@ -32,7 +33,6 @@ const QString kWinSfvOn = QStringLiteral("WIN-SFV compatibility -> on");
 const QString kWinSfvOff = QStringLiteral("WIN-SFV compatibility -> off");
 
 constexpr int kListItemHeight = 13;
-const QColor kNavy(0, 0, 128);
 
 std::string FsName(const QString& path) {
   return QFile::encodeName(path).toStdString();
@@ -146,14 +146,8 @@ void CreateMode::BuildControls() {
   ListBox1->setGeometry(328, 176, 353, 73);
   ListBox1->setFrameShape(QFrame::NoFrame);
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-  {
-    QPalette palette = ListBox1->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-      palette.setColor(group, QPalette::Base, kNavy);
-      palette.setColor(group, QPalette::Text, Qt::white);
-    }
-    ListBox1->setPalette(palette);
-  }
+  SetColorInAllGroups(ListBox1, QPalette::Base, kNavy);
+  SetColorInAllGroups(ListBox1, QPalette::Text, Qt::white);
 
   Status1 = MakeStatusPane(panel, 184, 288, 497, 97);
   AddStatusLine(Status1, QStringLiteral("Mode  : Create SFV File"));

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app_title.h"
+#include "colors.h"
 #include "create_mode.h"
 #include "fonts.h"
 #include "handler_guard.h"
@@ -22,17 +23,8 @@ namespace {
 
 constexpr int kClientWidth = 689;
 constexpr int kClientHeight = 435;
-const QColor kNavy(0, 0, 128);
 // Marks the controls whose mouse moves whiten the command labels.
 constexpr char kGlowResetProperty[] = "zelvoGlowReset";
-
-void SetColorInAllGroups(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
-  QPalette palette = widget->palette();
-  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    palette.setColor(group, role, color);
-  }
-  widget->setPalette(palette);
-}
 
 // A panel: black, no caption, no border.
 QWidget* MakePanel(QWidget* parent, int left, int top, int width, int height) {

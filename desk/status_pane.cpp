@@ -5,6 +5,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "colors.h"
 #include "fonts.h"
 
 namespace zelvo::desk {
@@ -21,12 +22,8 @@ QPlainTextEdit* MakeStatusPane(QWidget* parent, int left, int top, int width, in
   pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   pane->setFrameShape(QFrame::NoFrame);
   pane->setFont(PixelFont(QStringLiteral("Courier New"), 11));
-  QPalette palette = pane->palette();
-  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    palette.setColor(group, QPalette::Base, QColor(0, 0, 128));
-    palette.setColor(group, QPalette::Text, Qt::white);
-  }
-  pane->setPalette(palette);
+  SetColorInAllGroups(pane, QPalette::Base, kNavy);
+  SetColorInAllGroups(pane, QPalette::Text, Qt::white);
   return pane;
 }
 
