@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "gauge.h"
-#include "message_pump.h"
+#include "window/gauge.h"
+#include "window/message_pump.h"
 #include "zelvo/crc32.h"
 
 namespace {

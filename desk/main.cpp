@@ -1,11 +1,11 @@
 // sfvdesk: the desktop program.
-#include "app_title.h"
-#include "desk_application.h"
-#include "fonts.h"
-#include "mainform.h"
-#include "message_pump.h"
-#include "qt_dialog_service.h"
-#include "qt_web_opener.h"
+#include "window/app_title.h"
+#include "window/desk_application.h"
+#include "window/fonts.h"
+#include "window/mainform.h"
+#include "window/message_pump.h"
+#include "window/qt_dialog_service.h"
+#include "platform/qt_web_opener.h"
 
 int main(int argc, char** argv) {
   using namespace zelvo::desk;

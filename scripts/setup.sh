@@ -9,7 +9,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation
   cksfv rhash
   xvfb xauth xdotool x11-utils imagemagick
-  util-linux time
+  util-linux time strace
+  openbox trayer xclip desktop-file-utils xdg-utils libglib2.0-bin shared-mime-info dpkg-dev file
 )
 
 missing=()

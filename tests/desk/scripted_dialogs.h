@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "dialog_service.h"
+#include "window/dialog_service.h"
 
 namespace zelvo::desk::testing {
 

@@ -12,15 +12,15 @@
 #include <chrono>
 #include <memory>
 
-#include "create_mode.h"
-#include "create_rules.h"
-#include "file_browser.h"
-#include "mainform.h"
-#include "message_pump.h"
-#include "operation_lock.h"
+#include "modes/create_mode.h"
+#include "modes/create_rules.h"
+#include "window/file_browser.h"
+#include "window/mainform.h"
+#include "window/message_pump.h"
+#include "window/operation_lock.h"
 #include "scripted_dialogs.h"
-#include "status_pane.h"
-#include "web_opener.h"
+#include "window/status_pane.h"
+#include "platform/web_opener.h"
 #include "zelvo/crc32.h"
 
 using zelvo::desk::AsksVolumeQuestion;

@@ -7,12 +7,12 @@
 #include <memory>
 #include <stdexcept>
 
-#include "desk_application.h"
-#include "fonts.h"
-#include "handler_guard.h"
-#include "mainform.h"
+#include "window/desk_application.h"
+#include "window/fonts.h"
+#include "window/handler_guard.h"
+#include "window/mainform.h"
 #include "scripted_dialogs.h"
-#include "web_opener.h"
+#include "platform/web_opener.h"
 #include "zelvo/file_error.h"
 
 using namespace zelvo::desk;

@@ -10,7 +10,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "file_browser.h"
+#include "window/file_browser.h"
 
 using zelvo::desk::FileBrowser;
 using zelvo::desk::JoinPath;

@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "fonts.h"
-#include "glow.h"
-#include "mainform.h"
+#include "window/fonts.h"
+#include "window/glow.h"
+#include "window/mainform.h"
 #include "scripted_dialogs.h"
-#include "web_opener.h"
+#include "platform/web_opener.h"
 #include "zelvo/crc32.h"
 
 using namespace zelvo::desk;

@@ -5,7 +5,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "operation_lock.h"
+#include "window/operation_lock.h"
 
 using zelvo::desk::OperationLock;
 using During = zelvo::desk::OperationLock::During;

@@ -10,10 +10,10 @@
 #include <chrono>
 #include <memory>
 
-#include "fonts.h"
-#include "gauge.h"
-#include "message_pump.h"
-#include "status_pane.h"
+#include "window/fonts.h"
+#include "window/gauge.h"
+#include "window/message_pump.h"
+#include "window/status_pane.h"
 
 using namespace zelvo::desk;
 

@@ -1,10 +1,10 @@
-#include "qt_dialog_service.h"
+#include "window/qt_dialog_service.h"
 
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "app_title.h"
+#include "window/app_title.h"
 
 namespace zelvo::desk {
 namespace {

@@ -1,4 +1,4 @@
-#include "qt_web_opener.h"
+#include "platform/qt_web_opener.h"
 
 #include <QDesktopServices>
 

@@ -9,10 +9,10 @@
 #include <functional>
 #include <memory>
 
-#include "dialog_service.h"
-#include "gauge.h"
-#include "glow.h"
-#include "message_pump.h"
+#include "window/dialog_service.h"
+#include "window/gauge.h"
+#include "window/glow.h"
+#include "window/message_pump.h"
 #include "zelvo/crc32.h"
 
 namespace zelvo::desk {

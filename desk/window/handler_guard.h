@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-#include "dialog_service.h"
+#include "window/dialog_service.h"
 
 namespace zelvo::desk {
 

@@ -1,12 +1,12 @@
-#include "status_pane.h"
+#include "window/status_pane.h"
 
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "colors.h"
-#include "fonts.h"
+#include "window/colors.h"
+#include "window/fonts.h"
 
 namespace zelvo::desk {
 

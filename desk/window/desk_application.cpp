@@ -1,8 +1,8 @@
-#include "desk_application.h"
+#include "window/desk_application.h"
 
 #include <optional>
 
-#include "handler_guard.h"
+#include "window/handler_guard.h"
 
 namespace zelvo::desk {
 

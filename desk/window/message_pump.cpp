@@ -1,4 +1,4 @@
-#include "message_pump.h"
+#include "window/message_pump.h"
 
 #include <time.h>
 

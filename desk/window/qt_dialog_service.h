@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "dialog_service.h"
+#include "window/dialog_service.h"
 
 namespace zelvo::desk {
 

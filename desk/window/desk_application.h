@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "dialog_service.h"
+#include "window/dialog_service.h"
 
 namespace zelvo::desk {
 

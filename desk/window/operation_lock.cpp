@@ -1,4 +1,4 @@
-#include "operation_lock.h"
+#include "window/operation_lock.h"
 
 namespace zelvo::desk {
 

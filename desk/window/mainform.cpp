@@ -1,4 +1,4 @@
-#include "mainform.h"
+#include "window/mainform.h"
 
 #include <QAbstractScrollArea>
 #include <QIcon>
@@ -6,12 +6,12 @@
 #include <QScreen>
 #include <utility>
 
-#include "app_title.h"
-#include "colors.h"
-#include "create_mode.h"
-#include "fonts.h"
-#include "handler_guard.h"
-#include "web_opener.h"
+#include "window/app_title.h"
+#include "window/colors.h"
+#include "modes/create_mode.h"
+#include "window/fonts.h"
+#include "window/handler_guard.h"
+#include "platform/web_opener.h"
 
 // The artwork lives in a static library, so its resources are registered by hand.
 static void InitArtResources() {

@@ -1,4 +1,4 @@
-#include "gauge.h"
+#include "window/gauge.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "create_rules.h"
+#include "modes/create_rules.h"
 
 #include <QFile>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Opens a web page in the user's default browser.
 #pragma once
 
-#include "web_opener.h"
+#include "platform/web_opener.h"
 
 namespace zelvo::desk {
 

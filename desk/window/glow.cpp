@@ -1,4 +1,4 @@
-#include "glow.h"
+#include "window/glow.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "create_mode.h"
+#include "modes/create_mode.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,14 +11,14 @@
 #include <optional>
 #include <string>
 
-#include "colors.h"
-#include "create_rules.h"
-#include "file_browser.h"
-#include "fonts.h"
-#include "handler_guard.h"
-#include "mainform.h"
-#include "operation_lock.h"
-#include "status_pane.h"
+#include "window/colors.h"
+#include "modes/create_rules.h"
+#include "window/file_browser.h"
+#include "window/fonts.h"
+#include "window/handler_guard.h"
+#include "window/mainform.h"
+#include "window/operation_lock.h"
+#include "window/status_pane.h"
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
 #include "zelvo/line_reader.h"
