@@ -17,6 +17,7 @@
 #include "platform/web_opener.h"
 #include "scripted_dialogs.h"
 #include "window/file_browser.h"
+#include "window/glow.h"
 #include "window/mainform.h"
 #include "window/message_pump.h"
 #include "window/operation_lock.h"
@@ -90,6 +91,8 @@ class CheckSingleModeTest : public QObject {
   void controlsStartInPlace_data();
   void controlsStartInPlace();
   void tabOrder();
+  void glowReset_data();
+  void glowReset();
   void sfvFromDialogMovesTheBrowser();
 
   void lookup_data();
@@ -230,6 +233,37 @@ void CheckSingleModeTest::tabOrder() {
     widget = widget->nextInFocusChain();
   } while (widget != mode_->SingleSFVFileSelect);
   QCOMPARE(seen, expected);
+}
+
+void CheckSingleModeTest::glowReset_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<bool>("resets");
+
+  for (const char* name : {"Image2", "DirectoryListBox2", "FileListBox2", "ListBox2", "Status3"}) {
+    QTest::newRow(name) << name << true;
+  }
+  for (const char* name : {"Label1", "SingleSFVFileSelect", "SingleSFVName", "DriveComboBox2",
+                           "SingleAddAll", "SingleClearList", "SingleCheckNow"}) {
+    QTest::newRow(name) << name << false;
+  }
+}
+
+void CheckSingleModeTest::glowReset() {
+  QFETCH(QString, name);
+  QFETCH(bool, resets);
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  auto* control = form_->Check_Single_Panel->findChild<QWidget*>(name);
+  QVERIFY(control != nullptr);
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(control)) control = area->viewport();
+
+  form_->cmdLabel1MouseMove(92, 16);
+  QVERIFY(Tmainform::TextColorOf(form_->cmdLabel1) != zelvo::desk::kWhite);
+  const QPoint at(2, 2);
+  QMouseEvent move(QEvent::MouseMove, at, control->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(control, &move);
+  QCOMPARE(Tmainform::TextColorOf(form_->cmdLabel1) == zelvo::desk::kWhite, resets);
 }
 
 void CheckSingleModeTest::sfvFromDialogMovesTheBrowser() {
