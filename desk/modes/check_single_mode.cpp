@@ -1,0 +1,258 @@
+#include "modes/check_single_mode.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "modes/check_single_rules.h"
+#include "modes/create_rules.h"
+#include "window/colors.h"
+#include "window/file_browser.h"
+#include "window/handler_guard.h"
+#include "window/mainform.h"
+#include "window/operation_lock.h"
+#include "window/status_pane.h"
+#include "zelvo/crc32.h"
+#include "zelvo/line_end_repair.h"
+#include "zelvo/line_reader.h"
+
+namespace zelvo::desk {
+namespace {
+
+const QString kHintCaption = QStringLiteral("Small hint! :)");
+const QColor kSilver(192, 192, 192);
+
+constexpr ProgressTarget kGauge3 = 3;
+constexpr int kListItemHeight = 13;
+
+std::string FsName(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
+}  // namespace
+
+CheckSingleMode::CheckSingleMode(Tmainform& form) : QObject(&form), form_(form) {
+  setObjectName(QStringLiteral("CheckSingleMode"));
+  BuildControls();
+  SetTabOrder();
+  ConnectHandlers();
+}
+
+void CheckSingleMode::BuildControls() {
+  QWidget* panel = form_.Check_Single_Panel;
+
+  Image2 = new QLabel(panel);
+  Image2->setGeometry(2, 2, 185, 370);
+  Image2->setAlignment(Qt::AlignCenter);
+  Image2->setPixmap(QPixmap(QStringLiteral(":/art/hint_check_single.png")));
+
+  Label1 = new QLabel(
+      QStringLiteral("Double-click on either list to add or remove a single file from the list..."),
+      panel);
+  Label1->setGeometry(512, 122, 169, 31);
+  Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  Label1->setWordWrap(true);
+  SetColorInAllGroups(Label1, QPalette::WindowText, kSilver);
+
+  SingleSFVFileSelect = new QPushButton(QStringLiteral("SFV File..."), panel);
+  SingleSFVFileSelect->setGeometry(208, 24, 75, 22);
+
+  SingleSFVName = new QLineEdit(panel);
+  SingleSFVName->setGeometry(288, 24, 385, 21);
+
+  DriveComboBox2 = new QComboBox(panel);
+  DriveComboBox2->setGeometry(208, 64, 145, 19);
+
+  DirectoryListBox2 = new QListWidget(panel);
+  DirectoryListBox2->setGeometry(208, 88, 145, 97);
+
+  FileListBox2 = new QListWidget(panel);
+  FileListBox2->setGeometry(360, 64, 145, 121);
+
+  ListBox2 = new QListWidget(panel);
+  ListBox2->setGeometry(208, 192, 473, 65);
+  ListBox2->setFrameShape(QFrame::NoFrame);
+  ListBox2->setSelectionMode(QAbstractItemView::SingleSelection);
+  SetColorInAllGroups(ListBox2, QPalette::Base, kNavy);
+  SetColorInAllGroups(ListBox2, QPalette::Text, kSilver);
+
+  Status3 = MakeStatusPane(panel, 208, 272, 473, 113);
+  AddStatusLine(Status3, QStringLiteral("Status: Ready..."));
+
+  SingleAddAll = new QPushButton(QStringLiteral("Add whole directory"), panel);
+  SingleAddAll->setGeometry(512, 64, 169, 25);
+
+  SingleClearList = new QPushButton(QStringLiteral("Clear target list"), panel);
+  SingleClearList->setGeometry(512, 96, 169, 25);
+
+  SingleCheckNow = new QPushButton(QStringLiteral("Check Now!"), panel);
+  SingleCheckNow->setGeometry(512, 152, 169, 33);
+
+  // Named as in the form layout, so the controls can be found by name.
+  const std::pair<QWidget*, const char*> names[] = {
+      {Image2, "Image2"},
+      {Label1, "Label1"},
+      {SingleSFVFileSelect, "SingleSFVFileSelect"},
+      {SingleSFVName, "SingleSFVName"},
+      {DriveComboBox2, "DriveComboBox2"},
+      {DirectoryListBox2, "DirectoryListBox2"},
+      {FileListBox2, "FileListBox2"},
+      {ListBox2, "ListBox2"},
+      {Status3, "Status3"},
+      {SingleAddAll, "SingleAddAll"},
+      {SingleClearList, "SingleClearList"},
+      {SingleCheckNow, "SingleCheckNow"},
+  };
+  for (const auto& [control, name] : names) control->setObjectName(QString::fromLatin1(name));
+
+  browser_ = new FileBrowser(DriveComboBox2, DirectoryListBox2, FileListBox2, this);
+
+  for (QWidget* control : {static_cast<QWidget*>(Image2), static_cast<QWidget*>(DirectoryListBox2),
+                           static_cast<QWidget*>(FileListBox2), static_cast<QWidget*>(ListBox2),
+                           static_cast<QWidget*>(Status3)}) {
+    form_.InstallGlowReset(control);
+  }
+
+  // While a run goes on, nothing starts a second one and nothing changes the list it reads.
+  OperationLock& lock = OperationLock::Of(&form_);
+  lock.Guard(SingleCheckNow, this, OperationLock::During::AnyRun);
+  for (QWidget* control :
+       {static_cast<QWidget*>(ListBox2), static_cast<QWidget*>(FileListBox2),
+        static_cast<QWidget*>(SingleAddAll), static_cast<QWidget*>(SingleClearList)}) {
+    lock.Guard(control, this, OperationLock::During::OwnRun);
+  }
+}
+
+void CheckSingleMode::SetTabOrder() {
+  QWidget* const order[] = {SingleSFVFileSelect, SingleSFVName,  DriveComboBox2, DirectoryListBox2,
+                            FileListBox2,        ListBox2,       Status3,        SingleCheckNow,
+                            SingleAddAll,        SingleClearList};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+    QWidget::setTabOrder(order[i], order[i + 1]);
+  }
+}
+
+void CheckSingleMode::ConnectHandlers() {
+  auto on = [this](auto* sender, auto signal, void (CheckSingleMode::*handler)()) {
+    connect(sender, signal, this,
+            [this, handler] { Handle([this, handler] { (this->*handler)(); }); });
+  };
+  on(SingleSFVFileSelect, &QPushButton::clicked, &CheckSingleMode::SingleSFVFileSelectClick);
+  on(browser_, &FileBrowser::fileDoubleClicked, &CheckSingleMode::FileListBox2DblClick);
+  on(SingleAddAll, &QPushButton::clicked, &CheckSingleMode::SingleAddAllClick);
+  on(ListBox2, &QListWidget::itemDoubleClicked, &CheckSingleMode::ListBox2DblClick);
+  on(SingleClearList, &QPushButton::clicked, &CheckSingleMode::SingleClearListClick);
+  on(SingleCheckNow, &QPushButton::clicked, &CheckSingleMode::SingleCheckNowClick);
+}
+
+void CheckSingleMode::Handle(const std::function<void()>& handler) {
+  RunHandler(form_.dialogs(), handler);
+}
+
+QStringList CheckSingleMode::Targets() const {
+  QStringList targets;
+  for (int i = 0; i < ListBox2->count(); ++i) targets << ListBox2->item(i)->text();
+  return targets;
+}
+
+void CheckSingleMode::SingleSFVFileSelectClick() {
+  const std::optional<QString> chosen = form_.dialogs().RunFileDialog(Tmainform::OpenDialog3);
+  if (!chosen) return;
+  SingleSFVName->setText(*chosen);
+  // The file list shows the files beside the SFV.
+  browser_->OpenFolder(chosen->left(chosen->lastIndexOf(u'/') + 1));
+}
+
+void CheckSingleMode::AddTarget(const QString& path) {
+  if (AsksNotListedQuestion(path) &&
+      !form_.dialogs().AskYesNo(
+          BareName(path),
+          QStringLiteral("The file is probably not listed in the SFV at all. Add it anyway?"))) {
+    return;
+  }
+  auto* item = new QListWidgetItem(path, ListBox2);
+  item->setSizeHint(QSize(0, kListItemHeight));
+}
+
+void CheckSingleMode::FileListBox2DblClick() {
+  // With no file selected the path is empty; it is asked about like any other.
+  AddTarget(browser_->SelectedPath());
+}
+
+void CheckSingleMode::SingleAddAllClick() {
+  for (int i = 0; i < browser_->fileCount(); ++i) {
+    browser_->SelectFile(i);
+    FileListBox2DblClick();
+  }
+}
+
+void CheckSingleMode::ListBox2DblClick() {
+  const QList<QListWidgetItem*> selected = ListBox2->selectedItems();
+  if (selected.isEmpty()) return;
+  delete ListBox2->takeItem(ListBox2->row(selected.first()));
+}
+
+void CheckSingleMode::SingleClearListClick() {
+  ListBox2->clear();
+}
+
+void CheckSingleMode::SingleCheckNowClick() {
+  OperationLock& lock = OperationLock::Of(&form_);
+  if (lock.busy()) return;  // one long operation at a time
+  const QString sfv_name = SingleSFVName->text();
+  if (sfv_name.isEmpty() || !IsExistingFile(FsName(sfv_name))) {
+    form_.dialogs().ShowInfoBox(kHintCaption,
+                                QStringLiteral("Please specify a valid SFV file first!"),
+                                BoxOwner::FreeStanding);
+    return;
+  }
+  if (ListBox2->count() == 0) {
+    form_.dialogs().ShowInfoBox(kHintCaption,
+                                QStringLiteral("Please select at least one file to process!"),
+                                BoxOwner::FreeStanding);
+    return;
+  }
+  const std::unique_ptr<OperationLock::Run> run = lock.TryBegin(this);
+  if (!run) return;
+  // The path is fixed now, so browsing folders during the run cannot move the SFV.
+  CheckTargets(QDir::current().absoluteFilePath(sfv_name), Targets());
+}
+
+void CheckSingleMode::CheckTargets(const QString& sfv_path, const QStringList& targets) {
+  const std::string sfv = FsName(sfv_path);
+  int tested = 0;
+  int failed = 0;
+  ClearStatus(Status3);
+  RepairLineEnds(sfv);
+
+  for (const QString& target : targets) {
+    const QString name = BareName(target);
+    AddStatusLine(Status3, ProcessingLine(name));
+    form_.PumpMessages();
+
+    const std::string path = FsName(target);
+    std::optional<std::uint32_t> crc = FileCrc32(path, kGauge3, form_.crc_hooks());
+    // A target that is not there (or is no regular file) has no CRC, and is never good.
+    if (*crc == kMissingFileCrc && !IsExistingFile(path)) crc.reset();
+    // The SFV is read from its start for every target and closed before the result shows.
+    const TargetVerdict verdict = [&] {
+      FileByteSource source(sfv);
+      return LookUpTarget(source, FsName(name), crc);
+    }();
+    if (verdict != TargetVerdict::kGood) ++failed;
+
+    DeleteLastStatusLine(Status3);
+    AddStatusLine(Status3, ResultLine(verdict, name));
+    form_.PumpMessages();
+    ++tested;
+  }
+
+  AddStatusLine(Status3, QString());
+  AddStatusLine(Status3, SummaryLine(tested, failed));
+}
+
+}  // namespace zelvo::desk

@@ -1,0 +1,70 @@
+// The single-file check: the controls of Check_Single_Panel and their
+// handlers. The user picks an SFV file, collects targets in ListBox2 from the
+// browser, and SingleCheckNowClick reports for each target whether the SFV
+// lists it with its CRC-32 (GOOD), with another CRC (BAD) or not at all.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <functional>
+
+namespace zelvo::desk {
+
+class FileBrowser;
+class Tmainform;
+
+class CheckSingleMode : public QObject {
+  Q_OBJECT
+ public:
+  // Places the mode's controls on form.Check_Single_Panel (Gauge3 is the form's).
+  explicit CheckSingleMode(Tmainform& form);
+
+  // Controls, named as in the form layout.
+  QLabel* Image2 = nullptr;
+  QLabel* Label1 = nullptr;
+  QPushButton* SingleSFVFileSelect = nullptr;
+  QLineEdit* SingleSFVName = nullptr;
+  QComboBox* DriveComboBox2 = nullptr;
+  QListWidget* DirectoryListBox2 = nullptr;
+  QListWidget* FileListBox2 = nullptr;
+  QListWidget* ListBox2 = nullptr;
+  QPlainTextEdit* Status3 = nullptr;
+  QPushButton* SingleAddAll = nullptr;
+  QPushButton* SingleClearList = nullptr;
+  QPushButton* SingleCheckNow = nullptr;
+
+  FileBrowser& browser() { return *browser_; }
+  // The target list: the entries of ListBox2, full paths in the order they were added.
+  QStringList Targets() const;
+
+  // Event handlers.
+  void SingleSFVFileSelectClick();
+  void FileListBox2DblClick();
+  void SingleAddAllClick();
+  void ListBox2DblClick();
+  void SingleClearListClick();
+  void SingleCheckNowClick();
+
+ private:
+  void BuildControls();
+  void SetTabOrder();
+  void ConnectHandlers();
+  // Runs a handler so that an error escaping it reaches the error box.
+  void Handle(const std::function<void()>& handler);
+  // The adding step for one file of the browser (its question, then the list).
+  void AddTarget(const QString& path);
+  // Steps 3 to 7 of a run: every target checked against the SFV at `sfv_path`.
+  // Throws FileError; what Status3 shows by then stays.
+  void CheckTargets(const QString& sfv_path, const QStringList& targets);
+
+  Tmainform& form_;
+  FileBrowser* browser_ = nullptr;
+};
+
+}  // namespace zelvo::desk

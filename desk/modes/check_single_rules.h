@@ -1,0 +1,39 @@
+// The rules of the single-file check: which files the browser adds without a
+// question, how a target is looked up in the SFV file, and the texts of the
+// results. Pure functions, so tests read them as tables.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "zelvo/line_reader.h"
+
+namespace zelvo::desk {
+
+// True when adding `path` to the target list needs a Yes: none of ".0", ".R",
+// ".M" (any case) stands anywhere in it, folder part included. The marks are
+// those of the create mode's volume question.
+bool AsksNotListedQuestion(const QString& path);
+
+enum class TargetVerdict { kGood, kBad, kNotListed };
+
+// Reads `sfv` from its start until the first line that names the target: a
+// line without ";" (its first 250 characters, upper-cased) in which the
+// upper-cased `name` stands as a whole name, at the start or after "/" or "\",
+// followed by a blank or the line's end. That line alone decides: good when it
+// holds `crc` as eight hexadecimal digits. A target with no CRC (the file is
+// not there) is bad whenever a line names it. No such line: not listed.
+// Throws FileError when `sfv` does.
+TargetVerdict LookUpTarget(ByteSource& sfv, const std::string& name,
+                           std::optional<std::uint32_t> crc);
+
+// "( Processing file <name> )"
+QString ProcessingLine(const QString& name);
+// "GOOD      : <name>", "BAD       : <name>" or "NOT LISTED: <name>"
+QString ResultLine(TargetVerdict verdict, const QString& name);
+// "[ <tested> files tested ] - [ <good> good ] - [ <failed> bad/not listed ]"
+QString SummaryLine(int tested, int failed);
+
+}  // namespace zelvo::desk
