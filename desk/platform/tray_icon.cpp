@@ -336,7 +336,7 @@ void TFoolTrayIcon::OwnerWndHook(QEvent* event) {
   switch (event->type()) {
     case QEvent::Show:
       if (event->spontaneous() || hooked_owner_->isMinimized()) break;
-      BringToFront(MainWindow());
+      if (MainWindow() != hooked_owner_) BringToFront(MainWindow());
       BringToFront(hooked_owner_);
       [[fallthrough]];
     case QEvent::Move:
