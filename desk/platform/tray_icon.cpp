@@ -19,6 +19,9 @@ QString TipOf(const QString& hint) {
   return hint.left(length);
 }
 
+// How often a hidden main window checks that the notification area is still there.
+constexpr int kAreaWatchInterval = 1000;
+
 void BringToFront(QWidget* window) {
   if (window == nullptr) return;
   window->raise();
@@ -36,6 +39,8 @@ TFoolTrayIcon::TFoolTrayIcon(QWidget* owner, TrayBackend* backend, MessagePump* 
   }
   cycle_timer_.setInterval(0);
   connect(&cycle_timer_, &QTimer::timeout, this, &TFoolTrayIcon::CycleTimerTick);
+  area_watch_.setInterval(kAreaWatchInterval);
+  connect(&area_watch_, &QTimer::timeout, this, &TFoolTrayIcon::WatchArea);
   if (!design_state_) Hook();
 }
 
@@ -43,6 +48,7 @@ TFoolTrayIcon::~TFoolTrayIcon() {
   SetIconVisible(false);  // the icon leaves the notification area
   if (backend_ != nullptr) backend_->SetMouseHandler({});
   cycle_timer_.stop();
+  area_watch_.stop();
   if (!design_state_) Unhook();
   disconnect(icon_list_notice_);
   disconnect(popup_menu_notice_);
@@ -327,6 +333,19 @@ void TFoolTrayIcon::AppWndHook(QEvent* event) {
                              !change->oldState().testFlag(Qt::WindowMinimized);
   if (minimised_now && minimize_to_tray_ && backend_ != nullptr && backend_->IsAvailable()) {
     Minimize();
+    if (!hooked_main_->isVisible()) area_watch_.start();
+  }
+}
+
+// The notification area went away (its program ended) while the main window was
+// hidden to it: the window comes back minimised on the taskbar, never lost.
+void TFoolTrayIcon::WatchArea() {
+  QWidget* main = MainWindow();
+  if (main == nullptr || main->isVisible()) {
+    area_watch_.stop();
+  } else if (backend_ == nullptr || !backend_->IsAvailable()) {
+    area_watch_.stop();
+    main->showMinimized();
   }
 }
 

@@ -126,6 +126,7 @@ class TFoolTrayIcon : public QObject {
   // A removal notice: a referred list or menu is being destroyed.
   void Notification(QObject* component);
   void AppWndHook(QEvent* event);
+  void WatchArea();
   void OwnerWndHook(QEvent* event);
   void Hook();
   void Unhook();
@@ -142,6 +143,8 @@ class TFoolTrayIcon : public QObject {
   bool minimize_to_tray_ = false;
   bool click_pending_ = false;
   QTimer cycle_timer_;
+  // Runs while the main window is hidden to the notification area.
+  QTimer area_watch_;
   int icon_index_ = 0;
   bool design_preview_ = false;
   bool preview_toggling_ = false;

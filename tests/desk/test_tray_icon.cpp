@@ -186,6 +186,7 @@ class TrayIconTest : public QObject {
   void lifecycle();
   void minimise_data();
   void minimise();
+  void notificationAreaLost();
   void startMinimized_data();
   void startMinimized();
   void designState();
@@ -525,6 +526,20 @@ void TrayIconTest::minimise() {
   // Minimised again after the restore: the same again.
   owner_->setWindowState(Qt::WindowMinimized);
   QCOMPARE(owner_->isVisible(), stays_on_taskbar);
+}
+
+// The notification area goes away while the window is hidden to it: the window
+// comes back minimised.
+void TrayIconTest::notificationAreaLost() {
+  MakeTray();
+  tray_->SetMinimizeToTray(true);
+  owner_->show();
+  owner_->setWindowState(Qt::WindowMinimized);
+  QVERIFY(!owner_->isVisible());
+
+  backend_->available = false;
+  QTRY_VERIFY_WITH_TIMEOUT(owner_->isVisible(), 5000);
+  QVERIFY(owner_->isMinimized());
 }
 
 void TrayIconTest::startMinimized_data() {

@@ -3,8 +3,9 @@
 # a window manager (openbox) and a notification area (trayer), sfvdesk's icon
 # appears in the area, minimising hides the window (unmapped and gone from the
 # window manager's client list), and a left click on the icon brings it back.
-# Then, with no notification area, minimising leaves the window iconic in the
-# client list, and it can be restored. Screenshots go to the given folder.
+# When the area ends, a hidden window comes back. Then, with no notification
+# area, minimising leaves the window iconic in the client list, and it can be
+# restored. Screenshots go to the given folder.
 #
 # Usage: tray_e2e.sh <path to sfvdesk> <folder for the screenshots>
 set -euo pipefail
@@ -137,14 +138,20 @@ xdotool mousemove --sync "$icon_x" "$icon_y" click 1
 wait_until "a click on the icon did not bring the window back" viewable "$window"
 wait_until "the restored window is not managed" managed "$window"
 shot tray_restored
-stop_desk
 
-# 2. Without a notification area.
+# 2. The notification area ends while the window is hidden to it: the window
+# comes back minimised.
+xdotool windowminimize "$window"
+wait_until "minimising again did not hide the window" not_managed "$window"
 kill "$tray_pid"
 wait "$tray_pid" 2>/dev/null || true
 tray_pid=""
 tray_gone() { ! tray_running; }
 wait_until "trayer did not end" tray_gone
+wait_until "the hidden window did not come back when the area ended" managed "$window"
+stop_desk
+
+# 3. Without a notification area from the start.
 start_desk
 xdotool windowminimize "$window"
 wait_until "minimising did not iconify the window" iconic "$window"
