@@ -582,7 +582,8 @@ void TrayIconTest::designState() {
   tray_->SetDesignPreview(false);
   tray_->SetHint("after");
   QCOMPARE(backend_->Accepted(), (QStringList{"add", "modify", "delete"}));
-  QVERIFY(tray_->IconVisible());  // the preview leaves IconVisible alone
+  QCOMPARE(backend_->sent.size(), 3U);  // nothing else was even tried
+  QVERIFY(tray_->IconVisible());        // the preview leaves IconVisible alone
 
   tray_->SetMinimizeToTray(true);
   owner_->show();
