@@ -1,11 +1,13 @@
 // sfvdesk: the desktop program.
+#include "platform/qt_tray_backend.h"
+#include "platform/qt_web_opener.h"
+#include "platform/tray_icon.h"
 #include "window/app_title.h"
 #include "window/desk_application.h"
 #include "window/fonts.h"
 #include "window/mainform.h"
 #include "window/message_pump.h"
 #include "window/qt_dialog_service.h"
-#include "platform/qt_web_opener.h"
 
 int main(int argc, char** argv) {
   using namespace zelvo::desk;
@@ -20,11 +22,12 @@ int main(int argc, char** argv) {
   QtDialogService dialogs;
   QtWebOpener web;
   MessagePump pump;
+  QtTrayBackend tray;  // outlives the window, whose icon it removes at the end
   app.SetErrorBoxes(&dialogs);
 
-  Tmainform mainform({dialogs, web, pump});
+  Tmainform mainform({dialogs, web, pump, &tray});
   dialogs.SetOwnerWindow(&mainform);
   DeskApplication::setWindowIcon(mainform.windowIcon());  // the boxes carry it too
-  mainform.show();
+  if (mainform.TrayIcon->ShowMainForm()) mainform.show();
   return DeskApplication::exec();
 }

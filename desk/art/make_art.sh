@@ -47,6 +47,13 @@ $convert -size 16x16 xc:black -fill "$shell" -stroke "$cyan" -strokewidth 1 \
   -stroke white -strokewidth 2 -fill none -draw "polyline 4,8 7,11 12,4" \
   -colors 16 PNG8:icon.png
 
+# Notification-area icon, 32 x 32, 16 colours: the same plate and tick, drawn at twice the size.
+$convert -size 32x32 xc:black -fill "$shell" -stroke "$cyan" -strokewidth 2 \
+  -draw "polygon $(hexagon 15.5 15.5 14.5)" \
+  -stroke white -strokewidth 4 -fill none \
+  -draw "stroke-linecap round stroke-linejoin round polyline 8,16 14,22 23,9" \
+  -colors 16 PNG8:tray_icon.png
+
 # Intro picture, 503 x 377: the name as a logo over a shell of plates, and the slogan.
 $convert -size 503x377 radial-gradient:'#0a2c31'-black \
   -fill none -stroke '#0c4149' -strokewidth 2 -draw "$(shell_plates 251 140 44)" \

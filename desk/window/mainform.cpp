@@ -8,6 +8,7 @@
 
 #include "modes/check_single_mode.h"
 #include "modes/create_mode.h"
+#include "platform/tray_icon.h"
 #include "platform/web_opener.h"
 #include "window/app_title.h"
 #include "window/colors.h"
@@ -123,6 +124,7 @@ Tmainform::Tmainform(DeskServices services, QWidget* parent)
   StartUpTimer = new QTimer(this);
   StartUpTimer->setInterval(100);
   StartUpTimer->setSingleShot(true);
+  BuildTrayIcon();
   NameControls();
   ConnectHandlers();
   StartUpTimer->start();
@@ -172,6 +174,20 @@ void Tmainform::BuildIntroPanel() {
   Gauge3 = MakeGauge(Check_Single_Panel, 208, 256, 473, 17);
 }
 
+// The tray icon: added once the window is built, tip "Zelvo v1.2", a left
+// click brings the minimised window back.
+void Tmainform::BuildTrayIcon() {
+  TrayIcon = new TFoolTrayIcon(this, services_.tray, &services_.pump);
+  TrayIcon->SetCycleInterval(0);
+  TrayIcon->SetHint(kApplicationTitle);
+  TrayIcon->SetShowHint(true);
+  TrayIcon->SetIcon(QIcon(QStringLiteral(":/art/tray_icon.png")));
+  TrayIcon->SetIconIndex(0);
+  TrayIcon->SetMinimizeToTray(true);
+  TrayIcon->OnClick = [this](QObject*) { Guarded([this] { TrayIconClick(); }); };
+  TrayIcon->Loaded();
+}
+
 // The controls carry their layout names, so tests and tools can find them.
 void Tmainform::NameControls() {
   const std::pair<QObject*, const char*> names[] = {
@@ -191,6 +207,7 @@ void Tmainform::NameControls() {
       {Gauge2, "Gauge2"},
       {Gauge3, "Gauge3"},
       {StartUpTimer, "StartUpTimer"},
+      {TrayIcon, "TrayIcon"},
   };
   for (const auto& [control, name] : names) control->setObjectName(QLatin1String(name));
 }
@@ -284,6 +301,10 @@ void Tmainform::CorvaneBannerClick() {
 void Tmainform::StartUpTimerTimer() {
   StartUpTimer->stop();
   // The command line is handled here.
+}
+
+void Tmainform::TrayIconClick() {
+  TrayIcon->RestoreMainWindow();
 }
 
 void Tmainform::InstallGlowReset(QWidget* control) {

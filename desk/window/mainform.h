@@ -18,12 +18,16 @@
 namespace zelvo::desk {
 
 class WebOpener;
+class TrayBackend;
+class TFoolTrayIcon;
 
 // What the window needs from outside; tests pass fakes.
 struct DeskServices {
   DialogService& dialogs;
   WebOpener& web;
   MessagePump& pump;
+  // The notification area; none: minimising leaves the window on the taskbar.
+  TrayBackend* tray = nullptr;
 };
 
 class Tmainform : public QWidget {
@@ -49,6 +53,8 @@ class Tmainform : public QWidget {
   Gauge* Gauge2 = nullptr;
   Gauge* Gauge3 = nullptr;
   QTimer* StartUpTimer = nullptr;
+  // The notification-area icon; minimising hides the window to it.
+  TFoolTrayIcon* TrayIcon = nullptr;
 
   // The window's file dialogs.
   static const FileDialogSettings SaveDialog1;
@@ -78,6 +84,7 @@ class Tmainform : public QWidget {
   void ResetCommandGlow();
   void CorvaneBannerClick();
   void StartUpTimerTimer();
+  void TrayIconClick();
 
   // Makes mouse moves over `control` (and its viewport, for scroll areas) call
   // ResetCommandGlow; the modes call it for the controls of the reset table.
@@ -96,6 +103,7 @@ class Tmainform : public QWidget {
   void BuildWindow();
   void BuildIntroPanel();
   void BuildCommandPanel();
+  void BuildTrayIcon();
   void NameControls();
   void ConnectHandlers();
   // The glow of `label` (steps of the hover rule) after whitening the two others.
