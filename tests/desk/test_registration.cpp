@@ -350,6 +350,7 @@ void RegistrationTest::association() {
   environment.insert("XDG_CONFIG_DIRS", dir.filePath("no-system-config"));
   environment.insert("XDG_DATA_DIRS", "/usr/share");
   environment.remove("XDG_CURRENT_DESKTOP");
+  environment.insert("LC_ALL", "C.UTF-8");  // the tools' texts in English
 
   const ToolRun valid = RunTool("desktop-file-validate", {entry_path}, environment);
   QVERIFY2(valid.status == 0 && valid.output.trimmed().isEmpty(), qPrintable(valid.output));
@@ -358,8 +359,9 @@ void RegistrationTest::association() {
   QCOMPARE(query.output.trimmed(), QStringLiteral("zelvo-sfvdesk.desktop"));
   const ToolRun gio = RunTool("gio", {"mime", "text/x-sfv"}, environment);
   QCOMPARE(gio.status, 0);
-  QVERIFY2(gio.output.contains(QString::fromUtf8("Default application for “text/x-sfv”: "
-                                                 "zelvo-sfvdesk.desktop")),
+  const QString first_line = gio.output.section(u'\n', 0, 0);
+  QVERIFY2(first_line.startsWith("Default application for ") &&
+               first_line.endsWith(": zelvo-sfvdesk.desktop"),
            qPrintable(gio.output));
   // The file type is known by its name alone.
   {

@@ -259,6 +259,12 @@ void StartUpTest::viewerLook() {
     if (w == viewer.Memo1 || w == viewer.Button1 || w == viewer.Button2) order << w;
   }
   QCOMPARE(order, (QList<const QWidget*>{viewer.Memo1, viewer.Button1, viewer.Button2}));
+
+  // No cancel button: Escape leaves the viewer up.
+  form_->Form2->show();
+  QTest::keyClick(form_->Form2, Qt::Key_Escape);
+  QVERIFY(form_->Form2->isVisible());
+  form_->Form2->hide();
 }
 
 void StartUpTest::viewerText_data() {
