@@ -1,4 +1,6 @@
 // sfvdesk: the desktop program.
+#include <QDir>
+
 #include "platform/qt_tray_backend.h"
 #include "platform/qt_web_opener.h"
 #include "platform/tray_icon.h"
@@ -8,10 +10,12 @@
 #include "window/mainform.h"
 #include "window/message_pump.h"
 #include "window/qt_dialog_service.h"
+#include "window/sfv_viewer.h"
 
 int main(int argc, char** argv) {
   using namespace zelvo::desk;
   DeskApplication app(argc, argv);
+  const QString start_directory = QDir::currentPath();
   // The title "Zelvo v1.2" (app_title.h) captions the main window and the error
   // boxes. It is not made Qt's display name: Qt would append that to the caption
   // of every other box on X11.
@@ -27,6 +31,15 @@ int main(int argc, char** argv) {
 
   Tmainform mainform({dialogs, web, pump, &tray});
   dialogs.SetOwnerWindow(&mainform);
+  StartUpSettings start_up;
+  start_up.arguments = DeskApplication::arguments().mid(1);
+  start_up.start_directory = start_directory;
+  // CHECK-RELEASE ENTRY: the viewer's "Perform SFV Check" runs the check through it.
+  // start_up.check_release = [&](const QString& sfv) { check_release_mode.StartCheck(sfv); };
+  mainform.SetStartUp(std::move(start_up));
+  // The viewer's "Exit": the program ends once control is back in the event loop.
+  QObject::connect(mainform.Form2, &TForm2::terminateRequested, &app,
+                   [] { DeskApplication::exit(0); });
   DeskApplication::setWindowIcon(mainform.windowIcon());  // the boxes carry it too
   if (mainform.TrayIcon->ShowMainForm()) mainform.show();
   return DeskApplication::exec();

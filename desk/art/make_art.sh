@@ -53,6 +53,17 @@ $convert -size 32x32 xc:black -fill "$shell" -stroke "$cyan" -strokewidth 2 \
   -stroke white -strokewidth 4 -fill none \
   -draw "stroke-linecap round stroke-linejoin round polyline 8,16 14,22 23,9" \
   -colors 16 PNG8:tray_icon.png
+# The same icon for the desktop's icon theme, drawn at each size it is installed in.
+mkdir -p icons
+for size in 16 32 48 64 128 256; do
+  scale=$(awk -v s="$size" 'BEGIN { printf "%.3f", s / 16 }')
+  at() { awk -v k="$scale" -v v="$1" 'BEGIN { printf "%.1f", v * k }'; }
+  tick="$(at 4),$(at 8) $(at 7),$(at 11) $(at 12),$(at 4)"
+  $convert -size "${size}x${size}" xc:none -fill "$shell" -stroke "$cyan" -strokewidth "$(at 1)" \
+    -draw "polygon $(hexagon "$(at 7.5)" "$(at 7.5)" "$(at 7)")" \
+    -stroke white -strokewidth "$(at 2)" -fill none -draw "stroke-linecap round stroke-linejoin round polyline $tick" \
+    -depth 8 "icons/$size.png"
+done
 
 # Intro picture, 503 x 377: the name as a logo over a shell of plates, and the slogan.
 $convert -size 503x377 radial-gradient:'#0a2c31'-black \

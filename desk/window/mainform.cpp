@@ -1,6 +1,8 @@
 #include "window/mainform.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QFile>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QScreen>
@@ -8,12 +10,16 @@
 
 #include "modes/check_single_mode.h"
 #include "modes/create_mode.h"
+#include "modes/startup_args.h"
+#include "platform/file_association.h"
 #include "platform/tray_icon.h"
 #include "platform/web_opener.h"
 #include "window/app_title.h"
 #include "window/colors.h"
 #include "window/fonts.h"
 #include "window/handler_guard.h"
+#include "window/sfv_viewer.h"
+#include "window/viewer_text.h"
 
 // The artwork lives in a static library, so its resources are registered by hand.
 static void InitArtResources() {
@@ -125,6 +131,8 @@ Tmainform::Tmainform(DeskServices services, QWidget* parent)
   StartUpTimer->setInterval(100);
   StartUpTimer->setSingleShot(true);
   BuildTrayIcon();
+  Form2 = new TForm2(this);
+  SetStartUp({});
   NameControls();
   ConnectHandlers();
   StartUpTimer->start();
@@ -208,6 +216,7 @@ void Tmainform::NameControls() {
       {Gauge3, "Gauge3"},
       {StartUpTimer, "StartUpTimer"},
       {TrayIcon, "TrayIcon"},
+      {Form2, "Form2"},
   };
   for (const auto& [control, name] : names) control->setObjectName(QLatin1String(name));
 }
@@ -298,9 +307,39 @@ void Tmainform::CorvaneBannerClick() {
   services_.web.Open(QUrl(QStringLiteral(ZELVO_WEB_PAGE)));
 }
 
+void Tmainform::SetStartUp(StartUpSettings settings) {
+  start_up_ = std::move(settings);
+  if (!start_up_.register_file_type) {
+    start_up_.register_file_type = [] {
+      RegisterSfvFileType(QCoreApplication::applicationFilePath(), XdgFolders::FromEnvironment());
+    };
+  }
+  if (!start_up_.check_release) {
+    start_up_.check_release = [this](const QString&) { cmdLabel2Click(); };
+  }
+}
+
 void Tmainform::StartUpTimerTimer() {
   StartUpTimer->stop();
-  // The command line is handled here.
+  const StartUpAction action = DecideStartUp(
+      start_up_.arguments, start_up_.start_directory,
+      [](const QString& path) { return IsExistingFile(QFile::encodeName(path).toStdString()); });
+  switch (action.kind) {
+    case StartUpAction::Nothing:
+      return;
+    case StartUpAction::Register:
+      start_up_.register_file_type();
+      dialogs().ShowInfoBox(QStringLiteral("Windows Registry updated"),
+                            QStringLiteral("Zelvo has been associated with SFV files!"),
+                            BoxOwner::FreeStanding);
+      return;
+    case StartUpAction::ShowFile:
+      break;
+  }
+  Form2->ShowFile(action.argument, LoadViewerText(action.path, action.argument));
+  Form2->exec();
+  // The check gets the resolved path, so it does not depend on the current folder.
+  if (Form2->ViewerCheckRequested == 1) start_up_.check_release(action.path);
 }
 
 void Tmainform::TrayIconClick() {

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -17,6 +18,7 @@
 
 namespace zelvo::desk {
 
+class TForm2;
 class WebOpener;
 class TrayBackend;
 class TFoolTrayIcon;
@@ -28,6 +30,16 @@ struct DeskServices {
   MessagePump& pump;
   // The notification area; none: minimising leaves the window on the taskbar.
   TrayBackend* tray = nullptr;
+};
+
+// What the start-up handling works with; main() fills it, tests pass fakes.
+struct StartUpSettings {
+  QStringList arguments;    // the command line without the program's name
+  QString start_directory;  // the folder the program started in
+  // "/reg": writes the file-type keys and makes the association; throws on failure.
+  std::function<void()> register_file_type;
+  // Checks the whole release an SFV file lists in the check-release panel, to the end.
+  std::function<void(const QString& sfv_path)> check_release;
 };
 
 class Tmainform : public QWidget {
@@ -55,6 +67,8 @@ class Tmainform : public QWidget {
   QTimer* StartUpTimer = nullptr;
   // The notification-area icon; minimising hides the window to it.
   TFoolTrayIcon* TrayIcon = nullptr;
+  // The viewer dialog, created hidden with the window.
+  TForm2* Form2 = nullptr;
 
   // The window's file dialogs.
   static const FileDialogSettings SaveDialog1;
@@ -73,6 +87,11 @@ class Tmainform : public QWidget {
   const FileCrcHooks& crc_hooks() const { return crc_hooks_; }
   // The bar of a progress target (1..3), or null for any other target.
   Gauge* GaugeFor(ProgressTarget target) const;
+
+  // Replaces the start-up settings; unset functions keep their defaults (the
+  // registration of this program for the user; a check that only shows the
+  // check-release panel).
+  void SetStartUp(StartUpSettings settings);
 
   // Event handlers of the frame.
   void cmdLabel1Click();
@@ -114,6 +133,7 @@ class Tmainform : public QWidget {
 
   DeskServices services_;
   FileCrcHooks crc_hooks_;
+  StartUpSettings start_up_;
 };
 
 }  // namespace zelvo::desk

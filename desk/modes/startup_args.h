@@ -1,0 +1,33 @@
+// What sfvdesk does with its command line, decided without touching a window:
+// nothing, the registration, or showing a file in the viewer.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace zelvo::desk {
+
+struct StartUpAction {
+  enum Kind {
+    Nothing,   // no argument, or no regular file at the path
+    Register,  // "/reg" in any letter case of A-Z
+    ShowFile,  // a regular file: shown in the viewer
+  } kind = Nothing;
+  // ShowFile: the argument exactly as it arrived (the viewer's caption) and the
+  // file it names, resolved against the directory the program started in.
+  QString argument;
+  QString path;
+};
+
+// True for "/reg" with any of its letters A-Z lowered or not; nothing else.
+bool IsRegisterArgument(const QString& argument);
+
+// The launcher or shell has already split and unquoted the arguments, so a
+// path with blanks arrives whole. Only the first argument counts.
+// `arguments` excludes the program's own name; `is_file` says whether a path
+// names an existing regular file.
+StartUpAction DecideStartUp(const QStringList& arguments, const QString& start_directory,
+                            const std::function<bool(const QString&)>& is_file);
+
+}  // namespace zelvo::desk

@@ -1,0 +1,55 @@
+#include "window/viewer_text.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <stdexcept>
+
+namespace zelvo::desk {
+namespace {
+
+QString DecodeLine(QByteArrayView line) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(line);
+  if (!utf8.hasError()) return text;
+  return QString::fromLatin1(line);
+}
+
+}  // namespace
+
+QString ViewerText(const QByteArray& bytes) {
+  QString text;
+  text.reserve(bytes.size());
+  qsizetype start = 0;
+  qsizetype i = 0;
+  const qsizetype size = bytes.size();
+  while (i < size) {
+    const char c = bytes[i];
+    if (c != '\r' && c != '\n') {
+      ++i;
+      continue;
+    }
+    text += DecodeLine(QByteArrayView(bytes).sliced(start, i - start));
+    i += (c == '\r' && i + 1 < size && bytes[i + 1] == '\n') ? 2 : 1;
+    start = i;
+    if (i < size) text += u'\n';
+  }
+  if (start < size) text += DecodeLine(QByteArrayView(bytes).sliced(start));
+  return text;
+}
+
+QString LoadViewerText(const QString& path, const QString& shown_name) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw std::runtime_error(QStringLiteral("Cannot open file %1").arg(shown_name).toStdString());
+  }
+  // One byte more than the capacity tells a file that is too long, without
+  // reading all of a large one.
+  const QByteArray bytes = file.read(kMemoCapacityBytes + 1);
+  if (file.error() != QFileDevice::NoError) {
+    throw std::runtime_error(QStringLiteral("Cannot open file %1").arg(shown_name).toStdString());
+  }
+  if (bytes.size() > kMemoCapacityBytes) throw std::runtime_error("Text exceeds memo capacity");
+  return ViewerText(bytes);
+}
+
+}  // namespace zelvo::desk

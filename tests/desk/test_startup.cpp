@@ -1,0 +1,360 @@
+// The start-up argument, the viewer dialog and its three outcomes, and the
+// viewer's text (line ends, bytes that are not UTF-8, capacity, unreadable files).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QKeySequence>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <stdexcept>
+
+#include "platform/web_opener.h"
+#include "scripted_dialogs.h"
+#include "test_support.h"
+#include "window/fonts.h"
+#include "window/mainform.h"
+#include "window/message_pump.h"
+#include "window/sfv_viewer.h"
+#include "window/viewer_text.h"
+
+using namespace zelvo::desk;
+using zelvo::desk::testing::ScriptedDialogs;
+using zelvo::desk::testing::ShownBox;
+
+namespace {
+
+class NoWebOpener : public WebOpener {
+ public:
+  void Open(const QUrl&) override {}
+};
+
+enum class Viewer { Close, Check, Exit };
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+class StartUpTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { RegisterFontSubstitutes(); }
+  void init();
+  void cleanup();
+
+  void argument_data();
+  void argument();
+  void viewerOutcomes_data();
+  void viewerOutcomes();
+  void viewerLook();
+  void viewerText_data();
+  void viewerText();
+  void textBeyondCapacity();
+  void unreadableFile();
+  void registration();
+  void registrationFailure();
+
+ private:
+  // Runs StartUpTimerTimer; while the viewer is up, records what it shows and
+  // closes it the given way.
+  void RunStartUp(const QStringList& arguments, Viewer close_with = Viewer::Close);
+
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<ScriptedDialogs> dialogs_;
+  std::unique_ptr<NoWebOpener> web_;
+  std::unique_ptr<MessagePump> pump_;
+  std::unique_ptr<Tmainform> form_;
+  int registrations_ = 0;
+  std::function<void()> register_file_type_;
+  QStringList checks_;
+  QStringList viewer_captions_;
+  QString viewer_text_;
+};
+
+void StartUpTest::init() {
+  dir_ = std::make_unique<QTemporaryDir>();
+  dialogs_ = std::make_unique<ScriptedDialogs>();
+  web_ = std::make_unique<NoWebOpener>();
+  pump_ = std::make_unique<MessagePump>();
+  form_ = std::make_unique<Tmainform>(DeskServices{*dialogs_, *web_, *pump_});
+  form_->StartUpTimer->stop();  // each test runs the handler itself
+  registrations_ = 0;
+  register_file_type_ = [this] { ++registrations_; };
+  checks_.clear();
+  viewer_captions_.clear();
+  viewer_text_.clear();
+}
+
+void StartUpTest::cleanup() {
+  form_.reset();
+  pump_.reset();
+  web_.reset();
+  dialogs_.reset();
+  dir_.reset();
+}
+
+void StartUpTest::RunStartUp(const QStringList& arguments, Viewer close_with) {
+  StartUpSettings settings;
+  settings.arguments = arguments;
+  settings.start_directory = dir_->path();
+  settings.register_file_type = [this] { register_file_type_(); };
+  settings.check_release = [this](const QString& sfv) { checks_ << sfv; };
+  form_->SetStartUp(settings);
+
+  TForm2* viewer = form_->Form2;
+  QTimer closer;
+  closer.setInterval(1);
+  connect(&closer, &QTimer::timeout, viewer, [&] {
+    if (!viewer->isVisible()) return;
+    viewer_captions_ << viewer->windowTitle();
+    viewer_text_ = viewer->Memo1->toPlainText();
+    if (close_with == Viewer::Check) QTest::mouseClick(viewer->Button1, Qt::LeftButton);
+    if (close_with == Viewer::Exit) QTest::mouseClick(viewer->Button2, Qt::LeftButton);
+    if (close_with == Viewer::Close) viewer->close();
+  });
+  closer.start();
+  form_->StartUpTimerTimer();
+  closer.stop();
+  QVERIFY(!viewer->isVisible());
+}
+
+void StartUpTest::argument_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<int>("registrations");
+  QTest::addColumn<QString>("caption");  // the viewer's caption, empty when it is not shown
+
+  // Files made in the start directory: "release.sfv", "reg", "with blanks.sfv", "folder/".
+  QTest::newRow("none") << QStringList{} << 0 << QString();
+  QTest::newRow("/reg") << QStringList{"/reg"} << 1 << QString();
+  QTest::newRow("/REG") << QStringList{"/REG"} << 1 << QString();
+  QTest::newRow("/Reg") << QStringList{"/Reg"} << 1 << QString();
+  QTest::newRow("/reg then a file") << QStringList{"/reg", "release.sfv"} << 1 << QString();
+  QTest::newRow("/register") << QStringList{"/register"} << 0 << QString();
+  QTest::newRow("/reg with a non-ASCII capital")
+      << QStringList{QString::fromUtf8("/rÉg")} << 0 << QString();
+  QTest::newRow("reg, no such file") << QStringList{"REG"} << 0 << QString();
+  QTest::newRow("reg, a file of that name") << QStringList{"reg"} << 0 << "reg";
+  QTest::newRow("missing path") << QStringList{"missing.sfv"} << 0 << QString();
+  QTest::newRow("folder") << QStringList{"folder"} << 0 << QString();
+  QTest::newRow("empty argument") << QStringList{""} << 0 << QString();
+  QTest::newRow("file then /reg") << QStringList{"release.sfv", "/reg"} << 0 << "release.sfv";
+  QTest::newRow("relative path") << QStringList{"./release.sfv"} << 0 << "./release.sfv";
+  QTest::newRow("path with blanks, whole")
+      << QStringList{"with blanks.sfv"} << 0 << "with blanks.sfv";
+  QTest::newRow("absolute path") << QStringList{"<dir>/release.sfv"} << 0 << "<dir>/release.sfv";
+  QTest::newRow("FIFO") << QStringList{"pipe.sfv"} << 0 << QString();
+}
+
+void StartUpTest::argument() {
+  QFETCH(QStringList, arguments);
+  QFETCH(int, registrations);
+  QFETCH(QString, caption);
+  for (const char* name : {"release.sfv", "reg", "with blanks.sfv"}) {
+    QVERIFY(WriteBytes(dir_->filePath(name), "a.rar 352441C2\r\n"));
+  }
+  QVERIFY(QDir(dir_->path()).mkdir("folder"));
+  QCOMPARE(::mkfifo(QFile::encodeName(dir_->filePath("pipe.sfv")).constData(), 0600), 0);
+  arguments.replaceInStrings("<dir>", dir_->path());
+  caption.replace("<dir>", dir_->path());
+
+  // Started elsewhere: a relative path is taken from the start directory.
+  const QString here = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(QDir::tempPath()));
+  RunStartUp(arguments);
+  QDir::setCurrent(here);
+
+  QCOMPARE(registrations_, registrations);
+  QCOMPARE(viewer_captions_, caption.isEmpty() ? QStringList{} : QStringList{caption});
+  QVERIFY(checks_.isEmpty());
+  if (registrations > 0) {
+    QCOMPARE(dialogs_->shown.size(), std::size_t{1});
+    const ShownBox& box = dialogs_->shown.front();
+    QCOMPARE(box.kind, ShownBox::Info);
+    QCOMPARE(box.caption, QStringLiteral("Windows Registry updated"));
+    QCOMPARE(box.text, QStringLiteral("Zelvo has been associated with SFV files!"));
+    QCOMPARE(box.owner, BoxOwner::FreeStanding);
+  } else {
+    QVERIFY(dialogs_->shown.empty());
+  }
+  QVERIFY(!form_->StartUpTimer->isActive());
+}
+
+void StartUpTest::viewerOutcomes_data() {
+  QTest::addColumn<int>("close_with");
+  QTest::addColumn<int>("flag");
+  QTest::addColumn<bool>("checked");
+  QTest::addColumn<bool>("terminates");
+  QTest::newRow("Perform SFV Check") << int(Viewer::Check) << 1 << true << false;
+  QTest::newRow("Exit") << int(Viewer::Exit) << 0 << false << true;
+  QTest::newRow("title-bar close") << int(Viewer::Close) << 0 << false << false;
+}
+
+void StartUpTest::viewerOutcomes() {
+  QFETCH(int, close_with);
+  QFETCH(int, flag);
+  QFETCH(bool, checked);
+  QFETCH(bool, terminates);
+  // Not an SFV file: shown and handed to the check all the same.
+  QVERIFY(WriteBytes(dir_->filePath("notes.txt"), "just text\n"));
+  QSignalSpy terminate(form_->Form2, &TForm2::terminateRequested);
+
+  RunStartUp({"notes.txt"}, static_cast<Viewer>(close_with));
+
+  QCOMPARE(viewer_captions_, QStringList{"notes.txt"});
+  QCOMPARE(viewer_text_, QStringLiteral("just text"));
+  QCOMPARE(form_->Form2->ViewerCheckRequested, flag);
+  QCOMPARE(checks_, checked ? QStringList{dir_->filePath("notes.txt")} : QStringList{});
+  QCOMPARE(terminate.count(), terminates ? 1 : 0);
+  QVERIFY(dialogs_->shown.empty());
+  // Only the check entry switches modes; the viewer itself leaves the intro view.
+  QVERIFY(form_->Check_All_Panel->isHidden());
+}
+
+void StartUpTest::viewerLook() {
+  const TForm2& viewer = *form_->Form2;
+  QVERIFY(viewer.isHidden());
+  QCOMPARE(viewer.windowTitle(), QStringLiteral("[SFV Viewer]"));
+  QCOMPARE(viewer.size(), QSize(681, 431));
+  QCOMPARE(viewer.minimumSize(), viewer.maximumSize());
+  const Qt::WindowFlags flags = viewer.windowFlags();
+  QVERIFY(flags & Qt::WindowCloseButtonHint);
+  QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+  QCOMPARE(viewer.windowModality(), Qt::ApplicationModal);
+  QCOMPARE(viewer.font().family(), QStringLiteral("MS Sans Serif"));
+  QCOMPARE(viewer.font().pixelSize(), 11);
+
+  const QPlainTextEdit& memo = *viewer.Memo1;
+  QCOMPARE(memo.geometry(), QRect(0, 0, 681, 385));
+  QCOMPARE(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  QVERIFY(!memo.isReadOnly());
+  QCOMPARE(memo.frameShape(), QFrame::NoFrame);
+  QCOMPARE(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  QCOMPARE(memo.font().family(), QStringLiteral("Courier New"));
+  QCOMPARE(memo.font().pixelSize(), 11);
+  QCOMPARE(memo.palette().color(QPalette::Base), QColor(0, 0, 128));
+  QCOMPARE(memo.palette().color(QPalette::Text), QColor(Qt::white));
+
+  QCOMPARE(viewer.Button1->geometry(), QRect(0, 392, 361, 33));
+  QCOMPARE(viewer.Button1->text(), QStringLiteral("Perform &SFV Check"));
+  QCOMPARE(viewer.Button1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
+  QCOMPARE(viewer.Button2->geometry(), QRect(360, 392, 321, 33));
+  QCOMPARE(viewer.Button2->text(), QStringLiteral("&Exit"));
+  QCOMPARE(viewer.Button2->shortcut(), QKeySequence(Qt::ALT | Qt::Key_E));
+  for (const QPushButton* button : {viewer.Button1, viewer.Button2}) {
+    QVERIFY(!button->isDefault());
+    QVERIFY(!button->autoDefault());
+  }
+  // Tab order: the memo first, then the two buttons.
+  QList<const QWidget*> order;
+  for (const QWidget* w = viewer.Memo1; order.size() < 3; w = w->nextInFocusChain()) {
+    if (w == viewer.Memo1 || w == viewer.Button1 || w == viewer.Button2) order << w;
+  }
+  QCOMPARE(order, (QList<const QWidget*>{viewer.Memo1, viewer.Button1, viewer.Button2}));
+
+  // No cancel button: Escape leaves the viewer up.
+  form_->Form2->show();
+  QTest::keyClick(form_->Form2, Qt::Key_Escape);
+  QVERIFY(form_->Form2->isVisible());
+  form_->Form2->hide();
+}
+
+void StartUpTest::viewerText_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("CR LF") << QByteArray("a 1\r\nb 2\r\n") << "a 1\nb 2";
+  QTest::newRow("lone LF") << QByteArray("a 1\nb 2\n") << "a 1\nb 2";
+  QTest::newRow("lone CR") << QByteArray("a 1\rb 2\r") << "a 1\nb 2";
+  QTest::newRow("mixed, empty lines kept") << QByteArray("a\r\n\nb\r\rc") << "a\n\nb\n\nc";
+  QTest::newRow("LF CR is two line ends") << QByteArray("a\n\rb") << "a\n\nb";
+  QTest::newRow("no line end at the end") << QByteArray("a\r\nb") << "a\nb";
+  QTest::newRow("empty") << QByteArray() << QString();
+  QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9.mp3 0\r\n") << QString::fromUtf8("café.mp3 0");
+  QTest::newRow("Latin-1 byte kept")
+      << QByteArray("caf\xe9.mp3\r\n\xc3\xa9") << QString::fromUtf8("café.mp3\né");
+  QTest::newRow("high bytes kept one each")
+      << QByteArray("\x80\xff\xa4") << QString::fromLatin1("\x80\xff\xa4");
+}
+
+void StartUpTest::viewerText() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, text);
+  QCOMPARE(ViewerText(bytes), text);
+  // Shown in the memo as those lines.
+  QVERIFY(WriteBytes(dir_->filePath("shown.sfv"), bytes));
+  RunStartUp({"shown.sfv"});
+  QCOMPARE(viewer_text_, text);
+}
+
+void StartUpTest::textBeyondCapacity() {
+  // Exactly the capacity is shown; one byte more is refused without a viewer.
+  QByteArray lines;
+  while (lines.size() < kMemoCapacityBytes) lines += "release.r00 0123ABCD\r\n";
+  lines.truncate(kMemoCapacityBytes);
+  QVERIFY(WriteBytes(dir_->filePath("full.sfv"), lines));
+  QVERIFY(WriteBytes(dir_->filePath("over.sfv"), lines + "x"));
+
+  RunStartUp({"full.sfv"});
+  QCOMPARE(viewer_captions_, QStringList{"full.sfv"});
+  QVERIFY(dialogs_->shown.empty());
+
+  form_->Guarded([this] { RunStartUp({"over.sfv"}, Viewer::Check); });
+  QCOMPARE(viewer_captions_, QStringList{"full.sfv"});
+  QCOMPARE(dialogs_->shown.size(), std::size_t{1});
+  QCOMPARE(dialogs_->shown.front().kind, ShownBox::Error);
+  QCOMPARE(dialogs_->shown.front().text, QStringLiteral("Text exceeds memo capacity."));
+  QVERIFY(checks_.isEmpty());
+}
+
+void StartUpTest::unreadableFile() {
+  const QString path = dir_->filePath("locked.sfv");
+  QVERIFY(WriteBytes(path, "a.rar 352441C2\r\n"));
+  QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+  auto expect_refusal = [&]() -> int {
+    try {
+      LoadViewerText(path, QStringLiteral("locked.sfv"));
+    } catch (const std::runtime_error& e) {
+      return QString::fromUtf8(e.what()) == QStringLiteral("Cannot open file locked.sfv") ? 0 : 2;
+    }
+    return 1;
+  };
+  if (::geteuid() != 0) {
+    QCOMPARE(expect_refusal(), 0);
+    return;
+  }
+  // root reads every file: the reading runs as an unprivileged user.
+  const auto nobody = zelvo::testing::UnprivilegedUser();
+  if (!nobody) QSKIP("running as root without a user to switch to");
+  QVERIFY(QFile::setPermissions(dir_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ExeOther));
+  if (!zelvo::testing::CanReach(*nobody, QFile::encodeName(dir_->path()).toStdString())) {
+    QSKIP("the unprivileged user cannot reach the temporary folder");
+  }
+  QCOMPARE(zelvo::testing::RunAs(*nobody, expect_refusal), 0);
+}
+
+void StartUpTest::registration() {
+  RunStartUp({"/reg"});
+  QCOMPARE(registrations_, 1);
+  QCOMPARE(dialogs_->CountOf(ShownBox::Info), 1);
+}
+
+void StartUpTest::registrationFailure() {
+  // An error of the registration ends the handler: the error box, no confirmation.
+  register_file_type_ = [] { throw std::runtime_error("Failed to create key .sfv"); };
+  form_->Guarded([this] { RunStartUp({"/REG"}); });
+  QCOMPARE(dialogs_->shown.size(), std::size_t{1});
+  QCOMPARE(dialogs_->shown.front().kind, ShownBox::Error);
+  QCOMPARE(dialogs_->shown.front().text, QStringLiteral("Failed to create key .sfv."));
+}
+
+QTEST_MAIN(StartUpTest)
+#include "test_startup.moc"

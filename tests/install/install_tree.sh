@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks the tree: the three
+# programs (they run from there), the desktop entry (valid), the MIME package,
+# the icons in each size, the man pages (they render without warnings) and the
+# licence.
+#
+# Usage: install_tree.sh <build folder>
+set -euo pipefail
+build=$(realpath "$1")
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefix.log"; rm -f "$prefix.log"; fail "cmake --install"; }
+rm -f "$prefix.log"
+
+expected=(
+  bin/sfvmake bin/sfvverify bin/sfvdesk
+  share/applications/zelvo-sfvdesk.desktop
+  share/mime/packages/zelvo-sfv.xml
+  share/man/man1/sfvmake.1 share/man/man1/sfvverify.1 share/man/man1/sfvdesk.1
+  share/doc/zelvo/LICENSE
+)
+for size in 16 32 48 64 128 256; do
+  expected+=("share/icons/hicolor/${size}x${size}/apps/zelvo-sfvdesk.png")
+done
+for file in "${expected[@]}"; do
+  [[ -f "$prefix/$file" ]] || fail "$file is not installed"
+done
+# Nothing else is installed.
+extra=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort | comm -23 - <(printf '%s\n' "${expected[@]}" | sort))
+[[ -z "$extra" ]] || fail "unexpected files: $extra"
+
+for tool in sfvmake sfvverify sfvdesk; do
+  [[ -x "$prefix/bin/$tool" ]] || fail "bin/$tool is not executable"
+done
+"$prefix/bin/sfvverify" --version | grep -q '^Zelvo 1.2' || fail "installed sfvverify does not run"
+"$prefix/bin/sfvmake" --version | grep -q '^Zelvo 1.2' || fail "installed sfvmake does not run"
+
+for size in 16 32 48 64 128 256; do
+  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/zelvo-sfvdesk.png"
+  if command -v file >/dev/null; then
+    file "$icon" | grep -q "PNG image data, $size x $size" || fail "icon $size: $(file -b "$icon")"
+  fi
+done
+
+entry="$prefix/share/applications/zelvo-sfvdesk.desktop"
+grep -qx 'Exec=sfvdesk %f' "$entry" || fail "desktop entry Exec: $(grep Exec "$entry")"
+grep -qx 'MimeType=text/x-sfv;' "$entry" || fail "desktop entry MimeType"
+grep -qx 'Icon=zelvo-sfvdesk' "$entry" || fail "desktop entry Icon"
+if command -v desktop-file-validate >/dev/null; then
+  out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $out"
+  [[ -z "$out" ]] || fail "desktop-file-validate: $out"
+fi
+grep -q '<glob pattern="\*\.sfv"/>' "$prefix/share/mime/packages/zelvo-sfv.xml" || fail "MIME glob"
+if command -v update-mime-database >/dev/null; then
+  # The package builds a MIME database that knows the type.
+  cp -r "$prefix/share/mime" "$prefix/mime-check"
+  update-mime-database "$prefix/mime-check" >/dev/null 2>&1 || fail "update-mime-database"
+  grep -q 'text/x-sfv:\*\.sfv' "$prefix/mime-check/globs" || fail "the MIME database lacks *.sfv"
+  rm -rf "$prefix/mime-check"
+fi
+
+grep -q 'MIT License' "$prefix/share/doc/zelvo/LICENSE" || fail "LICENSE is not the MIT licence"
+if command -v groff >/dev/null; then
+  for page in sfvmake sfvverify sfvdesk; do
+    out=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$prefix/share/man/man1/$page.1" 2>&1)
+    [[ -z "$out" ]] || fail "man page $page: $out"
+  done
+fi
+echo "PASS"
