@@ -6,12 +6,12 @@
 #include <QScreen>
 #include <utility>
 
+#include "modes/create_mode.h"
+#include "platform/web_opener.h"
 #include "window/app_title.h"
 #include "window/colors.h"
-#include "modes/create_mode.h"
 #include "window/fonts.h"
 #include "window/handler_guard.h"
-#include "platform/web_opener.h"
 
 // The artwork lives in a static library, so its resources are registered by hand.
 static void InitArtResources() {
@@ -95,7 +95,7 @@ const FileDialogSettings Tmainform::OpenDialog1{
     .initial_file = QStringLiteral("*.nfo"),
     .default_suffix = QStringLiteral("nfo"),
     .save = false,
-    .must_exist = false,
+    .must_exist = true,
 };
 const FileDialogSettings Tmainform::OpenDialog2{
     .title = QStringLiteral("Select SFV File"),
