@@ -148,13 +148,24 @@ std::optional<std::string> ResolveListedName(const std::string& directory, std::
 }
 
 const ListedNameResolver::Folder& ListedNameResolver::IndexOf(const std::string& directory) {
-  const auto known = folders_.find(directory);
+  // Folders are told apart by device and inode, not by how a line spells
+  // them, so the memory held is bounded by the real folders, not by the file.
+  static const Folder kNoFolder;
+  const std::string path = DirectoryOrCurrent(directory);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (IsMissingFolder(errno)) return kNoFolder;
+    throw FileError(errno, path);
+  }
+  if (!S_ISDIR(st.st_mode)) return kNoFolder;
+  const FolderKey key{st.st_dev, st.st_ino};
+  const auto known = folders_.find(key);
   if (known != folders_.end()) return known->second;
   Folder folder;
   ForEachName(directory, false,
               [&](const char* entry, int) { folder[AsciiUpper(entry)].emplace_back(entry); });
   for (auto& [upper, names] : folder) std::sort(names.begin(), names.end());
-  return folders_.emplace(directory, std::move(folder)).first->second;
+  return folders_.emplace(key, std::move(folder)).first->second;
 }
 
 std::optional<std::string> ListedNameResolver::Resolve(const std::string& directory,

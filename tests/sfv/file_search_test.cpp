@@ -160,6 +160,9 @@ TEST_F(SearchTest, FolderIsListedOnceForOtherCaseLookups) {
   ::unlink((dir_ / "B.rar").c_str());
   EXPECT_EQ(resolver.Resolve(Prefix(), "B.RAR"), Prefix() + "b.rar");  // gone: the next in order
   EXPECT_EQ(ResolveListedName(Prefix(), "NEW.RAR"), Prefix() + "New.RAR");
+  // Another spelling of the same folder uses the same index.
+  EXPECT_EQ(resolver.Resolve(Prefix() + "./", "NEW.RAR"), std::nullopt);
+  EXPECT_EQ(resolver.Resolve(Prefix() + "sub.rar/../", "A.RAR"), Prefix() + "sub.rar/../a.rar");
 }
 
 TEST_F(SearchTest, FoldersThatCannotBeReadAreErrors) {

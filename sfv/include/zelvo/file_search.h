@@ -7,10 +7,12 @@
 #include <compare>
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zelvo {
@@ -82,9 +84,10 @@ class ListedNameResolver {
  private:
   // Upper-cased name -> the folder's names of that spelling, in byte order.
   using Folder = std::unordered_map<std::string, std::vector<std::string>>;
+  using FolderKey = std::pair<dev_t, ino_t>;
   const Folder& IndexOf(const std::string& directory);
 
-  std::unordered_map<std::string, Folder> folders_;
+  std::map<FolderKey, Folder> folders_;
 };
 
 }  // namespace zelvo
