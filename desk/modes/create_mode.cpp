@@ -440,8 +440,9 @@ CreateMode::LeftOut CreateMode::WriteSfvFile() {
     ListBox1->setCurrentRow(i);
     const QString entry = ListBox1->item(i)->text();
     const QString name = BareName(entry);
-    const QString shown = QFile::decodeName(PrintableName(FsName(name)).c_str());
-    if (!NameFitsSfvLine(FsName(name))) {
+    const std::string fs_name = FsName(name);
+    const QString shown = QFile::decodeName(PrintableName(fs_name).c_str());
+    if (!NameFitsSfvLine(fs_name)) {
       // A CR, LF, Ctrl-Z or ";" in the name would break the SFV or hide the entry.
       ++left_out.unfit_names;
       AddStatus(QStringLiteral("(") + shown +
@@ -458,7 +459,7 @@ CreateMode::LeftOut CreateMode::WriteSfvFile() {
         AddStatus(QStringLiteral("(") + shown + QStringLiteral(" not found, left out) ..."));
       } else {
         // The line is in the file before the pane says the file is done.
-        sfv.WriteLine(EntryLine(FsName(name), crc));
+        sfv.WriteLine(EntryLine(fs_name, crc));
         DeleteLastStatusLine(Status1);
         AddStatus(QStringLiteral("(") + shown + QStringLiteral(" CRC = 0x") +
                   QString::fromStdString(FormatCrc(crc)) + QStringLiteral(") ..."));

@@ -11,9 +11,10 @@
 set -uo pipefail
 
 sfvmake=${1:?usage: $0 <sfvmake>}
+# LeakSanitizer stops the program with ptrace at its exit, which strace
+# holds: under the sanitizer build leaks are left to the other tests.
 if [[ -n ${ZELVO_SANITIZED:-} ]]; then
-  echo "skipped: the sanitizers' own tracing does not run under strace"
-  exit 77
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 fi
 if ! command -v strace > /dev/null; then
   echo "skipped: strace is missing (apt-get install strace)"
