@@ -53,8 +53,11 @@ int Make(console::Console& out, const std::vector<std::string>& args) {
 
   AtomicFileWriter writer(sfv.directory + sfv.name);
   const console::RemoveOnSignal remove_on_signal(writer.temp_path());
+  // Neither the SFV name nor the file a link there leads to is listed.
   std::vector<EntryKey> left_out;
-  if (auto key = KeyOf(sfv.directory, sfv.name)) left_out.push_back(std::move(*key));
+  for (const PathParts& name : {sfv, SplitPath(writer.target())}) {
+    if (auto key = KeyOf(name.directory, name.name)) left_out.push_back(std::move(*key));
+  }
   const std::vector<Match> matches =
       CollectMatches({args.begin() + 1, args.end()}, sfv.directory, left_out);
 

@@ -178,7 +178,8 @@ TEST_F(SfvMakeTest, WritesThroughALinkAndKeepsTheOwner) {
   ASSERT_EQ(::symlink("real/x.sfv", (dir_ / "link.sfv").c_str()), 0);
   MakeFile(dir_ / "a.dat", "abc");
 
-  const RunResult result = Make({"link.sfv", "*.dat"});
+  // Neither the link nor its target is listed.
+  const RunResult result = Make({"link.sfv", "*.dat", "*.sfv", "real/*"});
 
   EXPECT_EQ(result.status, 0) << result.output;
   struct stat st {};

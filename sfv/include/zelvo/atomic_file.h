@@ -37,6 +37,8 @@ class AtomicFileWriter {
   void Abandon() noexcept;
 
   const std::string& path() const { return path_; }
+  // The file the rename replaces: `path()` with symbolic links followed.
+  const std::string& target() const { return target_; }
   // The temporary file's name within the target folder.
   const std::string& temp_name() const { return temp_name_; }
   // The temporary file's path; empty once it was renamed or removed.
