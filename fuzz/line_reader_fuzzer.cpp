@@ -51,10 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::uint32_t seed = data[0];
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const std::string_view before_eof = bytes.substr(0, bytes.find('\x1A'));
+  // A byte-order mark at the very start is no text of the file.
+  std::string_view text_bytes = bytes;
+  if (text_bytes.starts_with("\xEF\xBB\xBF")) text_bytes.remove_prefix(3);
+  const std::string_view before_eof = text_bytes.substr(0, text_bytes.find('\x1A'));
+  // Besides each reader's rules, whole lines with either kind of line end.
+  constexpr zelvo::ReaderRules kWholeLines{{zelvo::kNoLineLimit, false}, 9, true};
+  constexpr zelvo::ReaderRules kWholeLinesBareLf{{zelvo::kNoLineLimit, true}, 9, true};
 
-  for (const zelvo::ReaderRules& rules :
-       {zelvo::kCheckReleaseRules, zelvo::kCheckSingleRules, zelvo::kVerifyRules}) {
+  for (const zelvo::ReaderRules& rules : {zelvo::kCheckReleaseRules, zelvo::kCheckSingleRules,
+                                          zelvo::kVerifyRules, kWholeLines, kWholeLinesBareLf}) {
     zelvo::MemoryByteSource whole(bytes);
     const std::vector<std::string> lines = ReadLines(whole, rules.reading);
     UnevenSource uneven(bytes, seed);

@@ -1,5 +1,7 @@
 #include "zelvo/atomic_file.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,34 +17,84 @@ namespace {
 
 constexpr std::size_t kFlushSize = 16384;
 constexpr int kNameAttempts = 100;
+constexpr int kMaxLinkDepth = 40;
+
+constexpr std::string_view kTempPrefix = ".zelvo-";
+constexpr std::string_view kTempSuffix = ".part";
+constexpr std::size_t kTempRandomLength = 8;
+constexpr std::string_view kTempLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
 
 std::string RandomSuffix(std::mt19937& random) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
-  std::string suffix(8, ' ');
-  for (char& c : suffix) c = kLetters[pick(random)];
+  std::uniform_int_distribution<std::size_t> pick(0, kTempLetters.size() - 1);
+  std::string suffix(kTempRandomLength, ' ');
+  for (char& c : suffix) c = kTempLetters[pick(random)];
   return suffix;
+}
+
+// The file a chain of symbolic links at `path` ends in (the path itself when it
+// is no link); the end may not exist yet. Throws FileError (ELOOP for a cycle).
+std::string FollowLinks(const std::string& path) {
+  std::string current = path;
+  for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0) {
+      if (errno == ENOENT) return current;  // a new file, or a dangling link's target
+      throw FileError(errno, path);
+    }
+    if (!S_ISLNK(st.st_mode)) return current;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(current.c_str(), target, sizeof target);
+    if (n < 0) throw FileError(errno, path);
+    if (static_cast<std::size_t>(n) == sizeof target) throw FileError(ENAMETOOLONG, path);
+    const std::string link_target(target, static_cast<std::size_t>(n));
+    current =
+        link_target.starts_with('/') ? link_target : SplitPath(current).directory + link_target;
+  }
+  throw FileError(ELOOP, path);
+}
+
+// Throws unless `path` (links followed) may be replaced by a new file: it does
+// not exist, or it is a regular file this process may write.
+void CheckReplaceable(const std::string& target, const std::string& path) {
+  const std::string name = SplitPath(target).name;
+  if (name.empty() || name == "." || name == "..") throw FileError(EISDIR, path);
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0) {
+    if (errno == ENOENT) return;
+    throw FileError(errno, path);  // an over-long name, a file standing in as a folder, ...
+  }
+  if (S_ISDIR(st.st_mode)) throw FileError(EISDIR, path);
+  // A FIFO, device or socket is never ours to replace, whoever runs the program.
+  if (!S_ISREG(st.st_mode)) throw FileError(EEXIST, path);
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) throw FileError(errno, path);
 }
 
 }  // namespace
 
+bool IsTemporaryName(std::string_view name) {
+  if (name.size() != kTempPrefix.size() + kTempRandomLength + kTempSuffix.size()) return false;
+  if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return false;
+  const std::string_view random = name.substr(kTempPrefix.size(), kTempRandomLength);
+  return random.find_first_not_of(kTempLetters) == std::string_view::npos;
+}
+
 AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)) {
-  // A folder of that name could never be replaced: say so before any work.
-  struct stat existing {};
-  if (::stat(path_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
-    throw FileError(EISDIR, path_);
-  }
-  const std::string directory = SplitPath(path_).directory;
+  // Everything that would stop the rename is found now, before any work.
+  target_ = FollowLinks(path_);
+  CheckReplaceable(target_, path_);
+  const std::string directory = SplitPath(target_).directory;
   std::random_device seed;
   std::mt19937 random(seed());
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    temp_name_ = ".zelvo-" + RandomSuffix(random) + ".part";
+    temp_name_ = std::string(kTempPrefix) + RandomSuffix(random) + std::string(kTempSuffix);
     temp_path_ = directory + temp_name_;
     fd_ = posix_file::CreateExclusive(temp_path_, 0666);
     if (fd_ >= 0) return;
     if (errno != EEXIST) break;
   }
-  throw FileError(errno, path_);
+  const int error = errno;
+  temp_path_.clear();
+  throw FileError(error, path_);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -65,16 +117,25 @@ void AtomicFileWriter::Commit() {
   if (fd_ < 0) throw FileError(EBADF, path_);
   try {
     Flush();
+    // What stands at the name may have changed during the run.
+    CheckReplaceable(target_, path_);
     struct stat older {};
-    if (::stat(path_.c_str(), &older) == 0 && S_ISREG(older.st_mode) &&
-        ::fchmod(fd_, older.st_mode & 07777) != 0) {
-      throw FileError(errno, path_);
+    if (::stat(target_.c_str(), &older) == 0) {
+      // Owner and group first: a change of owner clears set-id bits. Where
+      // the process may not give the file away, it keeps at least the group.
+      if (::fchown(fd_, older.st_uid, older.st_gid) != 0) {
+        if (errno != EPERM) throw FileError(errno, path_);
+        if (::fchown(fd_, static_cast<uid_t>(-1), older.st_gid) != 0 && errno != EPERM) {
+          throw FileError(errno, path_);
+        }
+      }
+      if (::fchmod(fd_, older.st_mode & 07777) != 0) throw FileError(errno, path_);
     }
     if (::fsync(fd_) != 0) throw FileError(errno, path_);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) throw FileError(errno, path_);
-    if (::rename(temp_path_.c_str(), path_.c_str()) != 0) throw FileError(errno, path_);
+    if (::rename(temp_path_.c_str(), target_.c_str()) != 0) throw FileError(errno, path_);
     temp_path_.clear();
   } catch (...) {
     Abandon();

@@ -6,21 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "zelvo/ascii_case.h"
 #include "zelvo/crc32.h"
+#include "zelvo/file_error.h"
+#include "zelvo/line_classifier.h"
 
 namespace zelvo {
 namespace {
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpperChar(a[i]) != AsciiUpperChar(b[i])) return false;
-  }
-  return true;
-}
 
 std::string DirectoryOrCurrent(const std::string& directory) {
   return directory.empty() ? std::string(".") : directory;
@@ -30,21 +25,49 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// Calls `visit(name, stat)` for every entry of the directory that `wanted(name)`
-// accepts; entries that cannot be looked at (dangling links) are passed over.
+// Errors of a folder that is simply not there: it has no entries.
+bool IsMissingFolder(int error) {
+  return error == ENOENT || error == ENOTDIR;
+}
+
+// Calls `visit(name, dir_fd)` for every entry of the directory, "." and ".."
+// only when `include_dots` is set. A folder that does not exist has no
+// entries; one that cannot be read throws FileError.
+template <typename Visit>
+void ForEachName(const std::string& directory, bool include_dots, Visit visit) {
+  const std::string path = DirectoryOrCurrent(directory);
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
+  if (!dir) {
+    if (IsMissingFolder(errno)) return;
+    throw FileError(errno, path);
+  }
+  const int dir_fd = ::dirfd(dir.get());
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) {
+      if (errno != 0) throw FileError(errno, path);
+      return;
+    }
+    const std::string_view name = entry->d_name;
+    if (include_dots || (name != "." && name != "..")) visit(entry->d_name, dir_fd);
+  }
+}
+
+// Calls `visit(name, stat)` for every entry that `wanted(name)` accepts;
+// entries that cannot be looked at (dangling links, link cycles) are passed over.
 template <typename Wanted, typename Visit>
 void ForEachEntry(const std::string& directory, bool include_dots, Wanted wanted, Visit visit) {
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(DirectoryOrCurrent(directory).c_str()));
-  if (!dir) return;
-  const int dir_fd = ::dirfd(dir.get());
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (!include_dots && (name == "." || name == "..")) continue;
-    if (!wanted(name)) continue;
+  ForEachName(directory, include_dots, [&](const char* name, int dir_fd) {
+    if (!wanted(std::string_view(name))) return;
     struct stat st {};
-    if (::fstatat(dir_fd, entry->d_name, &st, 0) != 0) continue;
-    visit(name, st);
-  }
+    if (::fstatat(dir_fd, name, &st, 0) != 0) {
+      if (errno == ENOENT || errno == ELOOP) return;
+      // e.g. a folder that may be listed but not entered
+      throw FileError(errno, DirectoryOrCurrent(directory));
+    }
+    visit(std::string_view(name), st);
+  });
 }
 
 }  // namespace
@@ -91,7 +114,10 @@ std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::strin
                                         SearchKinds kinds, const std::vector<EntryKey>& left_out) {
   std::vector<FoundEntry> found;
   struct stat dir_stat {};
-  if (::stat(DirectoryOrCurrent(directory).c_str(), &dir_stat) != 0) return found;
+  if (::stat(DirectoryOrCurrent(directory).c_str(), &dir_stat) != 0) {
+    if (IsMissingFolder(errno)) return found;
+    throw FileError(errno, DirectoryOrCurrent(directory));
+  }
   const bool include_directories = kinds == SearchKinds::kReadable;
   auto wanted = [&](std::string_view name) {
     if (!MaskMatches(mask, name)) return false;
@@ -117,6 +143,33 @@ std::optional<EntryKey> KeyOf(const std::string& directory, std::string_view nam
 }
 
 std::optional<std::string> ResolveListedName(const std::string& directory, std::string_view name) {
+  ListedNameResolver resolver;
+  return resolver.Resolve(directory, name);
+}
+
+const ListedNameResolver::Folder& ListedNameResolver::IndexOf(const std::string& directory) {
+  // Folders are told apart by device and inode, not by how a line spells
+  // them, so the memory held is bounded by the real folders, not by the file.
+  static const Folder kNoFolder;
+  const std::string path = DirectoryOrCurrent(directory);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (IsMissingFolder(errno)) return kNoFolder;
+    throw FileError(errno, path);
+  }
+  if (!S_ISDIR(st.st_mode)) return kNoFolder;
+  const FolderKey key{st.st_dev, st.st_ino};
+  const auto known = folders_.find(key);
+  if (known != folders_.end()) return known->second;
+  Folder folder;
+  ForEachName(directory, false,
+              [&](const char* entry, int) { folder[AsciiUpper(entry)].emplace_back(entry); });
+  for (auto& [upper, names] : folder) std::sort(names.begin(), names.end());
+  return folders_.emplace(key, std::move(folder)).first->second;
+}
+
+std::optional<std::string> ListedNameResolver::Resolve(const std::string& directory,
+                                                       std::string_view name) {
   // No file name holds a NUL byte, and an empty name is no file.
   if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
   const std::string exact = directory + std::string(name);
@@ -124,14 +177,14 @@ std::optional<std::string> ResolveListedName(const std::string& directory, std::
 
   const PathParts parts = SplitPath(exact);
   if (parts.name.empty()) return std::nullopt;
-  std::optional<std::string> best;
-  auto same_name = [&](std::string_view entry) { return SameIgnoringCase(entry, parts.name); };
-  ForEachEntry(parts.directory, false, same_name,
-               [&](std::string_view entry, const struct stat& st) {
-                 if (S_ISREG(st.st_mode) && (!best || entry < *best)) best = std::string(entry);
-               });
-  if (!best) return std::nullopt;
-  return parts.directory + *best;
+  const Folder& folder = IndexOf(parts.directory);
+  const auto same = folder.find(AsciiUpper(parts.name));
+  if (same == folder.end()) return std::nullopt;
+  for (const std::string& candidate : same->second) {
+    const std::string path = parts.directory + candidate;
+    if (IsExistingFile(path)) return path;
+  }
+  return std::nullopt;
 }
 
 }  // namespace zelvo

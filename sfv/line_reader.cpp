@@ -15,6 +15,7 @@ namespace {
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kEndOfFile = '\x1A';
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -54,8 +55,24 @@ bool LineReader::Fill() {
   return end_ != 0;
 }
 
+void LineReader::SkipByteOrderMark() {
+  // The mark may arrive in pieces (a pipe, a short read): gather its length.
+  while (end_ < kByteOrderMark.size()) {
+    const std::size_t n = source_.Read(buffer_.get() + end_, kBufferSize - end_);
+    if (n == 0) break;
+    end_ += n;
+  }
+  if (std::string_view(buffer_.get(), end_).starts_with(kByteOrderMark)) {
+    start_ = kByteOrderMark.size();
+  }
+}
+
 bool LineReader::Next(std::string& line) {
   line.clear();
+  if (at_start_) {
+    at_start_ = false;
+    if (options_.skip_byte_order_mark) SkipByteOrderMark();
+  }
   bool any_byte = false;
   for (;;) {
     if (start_ == end_ && !Fill()) return any_byte;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "zelvo/file_search.h"
+#include "zelvo/sfv_lines.h"
 
 namespace zelvo::console {
 namespace {
@@ -38,7 +39,7 @@ void Console::End(std::string_view text) {
 
 void Console::Report(const FileError& error) {
   if (line_open_) Put("\n");
-  Line(error.what());
+  Line(PrintableName(error.what()));
   std::fflush(stdout);
 }
 

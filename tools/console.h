@@ -30,6 +30,8 @@ inline constexpr std::string_view kProcessingFile = "Processing file ";
 inline constexpr std::string_view kProcessingFileEnd = " ...";
 inline constexpr std::string_view kFileOk = " OK.";
 inline constexpr std::string_view kFileGone = " not found, left out.";
+inline constexpr std::string_view kNameLeftOut =
+    " left out: a CR, LF, Ctrl-Z or \";\" in its name would break the SFV file.";
 inline constexpr std::string_view kFinished = "Finished.";
 // sfvverify
 inline constexpr std::string_view kNothingToDo = "nothing to do.";

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console.h"
+#include "signal_cleanup.h"
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
 #include "zelvo/file_search.h"
@@ -17,9 +18,11 @@ struct Match {
   FoundEntry entry;
 };
 
-// Every mask in turn; a file matched twice is listed once. A mask without a
-// folder is searched in the SFV file's folder; one with a folder part is taken
-// as the shell would, from the start directory.
+// Every mask in turn; a file matched twice is listed once, and no temporary
+// file of an SFV writer is listed (this run's, a concurrent run's, or one an
+// interrupted run left). A mask without a folder is searched in the SFV
+// file's folder; one with a folder part is taken as the shell would, from the
+// start directory.
 std::vector<Match> CollectMatches(const std::vector<std::string>& masks,
                                   const std::string& sfv_directory,
                                   const std::vector<EntryKey>& left_out) {
@@ -32,6 +35,7 @@ std::vector<Match> CollectMatches(const std::vector<std::string>& masks,
     if (!directory_key) continue;
     for (FoundEntry& entry :
          SearchDirectory(directory, parts.name, SearchKinds::kRegularFiles, left_out)) {
+      if (IsTemporaryName(entry.name)) continue;
       EntryKey key = *directory_key;
       key.name = entry.name;
       if (!seen.insert(std::move(key)).second) continue;
@@ -42,28 +46,36 @@ std::vector<Match> CollectMatches(const std::vector<std::string>& masks,
 }
 
 int Make(console::Console& out, const std::vector<std::string>& args) {
+  // A folder part that cannot be entered is an error (the writer says which),
+  // never the current folder.
   const PathParts sfv = SplitPath(args[0]);
-  const std::string directory = UsableDirectory(sfv.directory);
-  out.Line(std::string(console::kCreating) + sfv.name);
+  out.Line(std::string(console::kCreating) + PrintableName(sfv.name));
 
-  AtomicFileWriter writer(directory + sfv.name);
+  AtomicFileWriter writer(sfv.directory + sfv.name);
+  const console::RemoveOnSignal remove_on_signal(writer.temp_path());
+  // Neither the SFV name nor the file a link there leads to is listed.
   std::vector<EntryKey> left_out;
-  for (const std::string& name : {sfv.name, writer.temp_name()}) {
-    if (auto key = KeyOf(directory, name)) left_out.push_back(std::move(*key));
+  for (const PathParts& name : {sfv, SplitPath(writer.target())}) {
+    if (auto key = KeyOf(name.directory, name.name)) left_out.push_back(std::move(*key));
   }
   const std::vector<Match> matches =
-      CollectMatches({args.begin() + 1, args.end()}, directory, left_out);
+      CollectMatches({args.begin() + 1, args.end()}, sfv.directory, left_out);
 
   writer.WriteLine(HeaderLine(kGeneratorMake, CurrentLocalDateTime()));
   writer.WriteLine(SeparatorLine());
   for (const Match& match : matches) {
+    if (!NameFitsSfvLine(match.entry.name)) continue;
     writer.WriteLine(
         SizeDateLine(match.entry.size, PackedFileTime(match.entry.last_write), match.entry.name));
   }
   writer.WriteLine(SeparatorLine());
   for (const Match& match : matches) {
-    out.Begin(std::string(console::kProcessingFile) + match.entry.name +
+    out.Begin(std::string(console::kProcessingFile) + PrintableName(match.entry.name) +
               std::string(console::kProcessingFileEnd));
+    if (!NameFitsSfvLine(match.entry.name)) {
+      out.End(console::kNameLeftOut);  // no SFV line could hold it
+      continue;
+    }
     const std::uint32_t crc = FileCrc32(match.path);
     if (crc == kMissingFileCrc && !IsExistingFile(match.path)) {
       out.End(console::kFileGone);  // removed since the search: no CRC to write

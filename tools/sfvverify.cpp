@@ -7,6 +7,7 @@
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
 #include "zelvo/line_reader.h"
+#include "zelvo/sfv_lines.h"
 
 namespace zelvo {
 namespace {
@@ -17,8 +18,8 @@ struct SfvFile {
 };
 
 // A listed file is good only when it exists and its CRC stands in the line.
-bool IsGood(const std::string& directory, const LineOutcome& entry) {
-  const std::optional<std::string> path = ResolveListedName(directory, entry.name);
+bool IsGood(ListedNameResolver& names, const std::string& directory, const LineOutcome& entry) {
+  const std::optional<std::string> path = names.Resolve(directory, entry.name);
   if (!path) return false;
   const std::uint32_t crc = FileCrc32(*path);
   if (crc == kMissingFileCrc && !IsExistingFile(*path)) return false;
@@ -39,9 +40,9 @@ class Verifier {
       const LineOutcome outcome = ClassifyLine(std::move(line), kVerifyRules);
       if (outcome.kind != LineKind::kEntry) continue;
       checked_any_ = true;
-      out_.Begin(std::string(console::kCheckingFile) + outcome.name +
+      out_.Begin(std::string(console::kCheckingFile) + PrintableName(outcome.name) +
                  std::string(console::kCheckingFileEnd));
-      const bool good = IsGood(sfv.directory, outcome);
+      const bool good = IsGood(names_, sfv.directory, outcome);
       out_.End(good ? console::kGood : console::kBad);
       if (!good) found_bad_ = true;
     }
@@ -52,16 +53,18 @@ class Verifier {
 
  private:
   console::Console& out_;
+  ListedNameResolver names_;  // each folder listed at most once per run
   bool checked_any_ = false;
   bool found_bad_ = false;
 };
 
 int Verify(console::Console& out, const std::vector<std::string>& args) {
-  // Every argument is a path or mask from the start directory; each must match.
+  // Every argument is a path or mask from the start directory; each must match
+  // in its own folder (a folder that is not there matches nothing).
   std::vector<SfvFile> sfv_files;
   for (const std::string& arg : args) {
     const PathParts parts = SplitPath(arg);
-    const std::string directory = UsableDirectory(parts.directory);
+    const std::string& directory = parts.directory;
     const std::vector<FoundEntry> found =
         SearchDirectory(directory, parts.name, SearchKinds::kReadable);
     if (found.empty()) {

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "window/colors.h"
 #include "modes/create_rules.h"
+#include "window/colors.h"
 #include "window/file_browser.h"
 #include "window/fonts.h"
 #include "window/handler_guard.h"
@@ -271,7 +271,8 @@ void CreateMode::SFVname1Exit() {
 
 void CreateMode::BannerButtonClick() {
   const std::optional<QString> chosen = form_.dialogs().RunFileDialog(Tmainform::OpenDialog1);
-  if (!chosen) return;
+  // Only an existing file is a banner (Open on the initial "*.nfo" pattern is none).
+  if (!chosen || !IsExistingFile(FsName(*chosen))) return;
   BannerName->setText(*chosen);
   AddStatus(QStringLiteral("Bannerfile -> ") + BannerName->text());
 }
@@ -363,7 +364,7 @@ void CreateMode::CreateSFVnowClick() {
         BoxOwner::FreeStanding);
     return;
   }
-  int left_out = 0;
+  LeftOut left_out;
   {
     const std::unique_ptr<OperationLock::Run> run = lock.TryBegin(this);
     if (!run) return;
@@ -376,16 +377,22 @@ void CreateMode::CreateSFVnowClick() {
   }
   if (form_.AbortRequested != 0) return;
   AddStatus(QStringLiteral("[ Finished. Ready... ]"));
-  form_.dialogs().ShowInfoBox(
-      QStringLiteral("Progress information"),
-      left_out == 0 ? QStringLiteral("Your SFV file has been created successfully!")
-                    : QStringLiteral("Your SFV file has been created, but %1 listed file(s) were "
-                                     "not found and left out.")
-                          .arg(left_out),
-      BoxOwner::Owned);
+  QString result = QStringLiteral("Your SFV file has been created successfully!");
+  if (left_out.not_found > 0) {
+    result = QStringLiteral(
+                 "Your SFV file has been created, but %1 listed file(s) were not found and left "
+                 "out.")
+                 .arg(left_out.not_found);
+  } else if (left_out.unfit_names > 0) {
+    result = QStringLiteral(
+                 "Your SFV file has been created, but %1 listed file(s) were left out: their "
+                 "names cannot stand in an SFV file.")
+                 .arg(left_out.unfit_names);
+  }
+  form_.dialogs().ShowInfoBox(QStringLiteral("Progress information"), result, BoxOwner::Owned);
 }
 
-int CreateMode::WriteSfvFile() {
+CreateMode::LeftOut CreateMode::WriteSfvFile() {
   const QString sfv_name = SFVname1->text();
   AddStatus(QStringLiteral("Creating ") + sfv_name);
   form_.PumpMessages();
@@ -415,7 +422,9 @@ int CreateMode::WriteSfvFile() {
 
   if (AddFS_Chk->isChecked()) {
     for (const QString& entry : Entries()) {
-      if (IsExistingFile(FsName(entry))) sfv.WriteLine(SizeDateLineOf(entry));
+      if (NameFitsSfvLine(FsName(BareName(entry))) && IsExistingFile(FsName(entry))) {
+        sfv.WriteLine(SizeDateLineOf(entry));
+      }
     }
     AddStatus(QStringLiteral("(Added file size and date information) ..."));
   }
@@ -426,24 +435,35 @@ int CreateMode::WriteSfvFile() {
   AbortButton1->show();
   form_.PumpMessages();
 
-  int left_out = 0;
+  LeftOut left_out;
   for (int i = 0; i < ListBox1->count(); ++i) {
     ListBox1->setCurrentRow(i);
     const QString entry = ListBox1->item(i)->text();
     const QString name = BareName(entry);
-    AddStatus(QStringLiteral("Processing file ") + name + QStringLiteral(" ..."));
-    form_.PumpMessages();
-    const std::string path = FsName(entry);
-    const std::uint32_t crc = FileCrc32(path, 1, form_.crc_hooks());
-    DeleteLastStatusLine(Status1);
-    if (crc == kMissingFileCrc && !IsExistingFile(path)) {
-      // A vanished file gets no entry line: no CRC is made up for it.
-      ++left_out;
-      AddStatus(QStringLiteral("(") + name + QStringLiteral(" not found, left out) ..."));
+    const std::string fs_name = FsName(name);
+    const QString shown = QFile::decodeName(PrintableName(fs_name).c_str());
+    if (!NameFitsSfvLine(fs_name)) {
+      // A CR, LF, Ctrl-Z or ";" in the name would break the SFV or hide the entry.
+      ++left_out.unfit_names;
+      AddStatus(QStringLiteral("(") + shown +
+                QStringLiteral(" cannot stand in an SFV file, left out) ..."));
     } else {
-      sfv.WriteLine(EntryLine(FsName(name), crc));
-      AddStatus(QStringLiteral("(") + name + QStringLiteral(" CRC = 0x") +
-                QString::fromStdString(FormatCrc(crc)) + QStringLiteral(") ..."));
+      AddStatus(QStringLiteral("Processing file ") + shown + QStringLiteral(" ..."));
+      form_.PumpMessages();
+      const std::string path = FsName(entry);
+      const std::uint32_t crc = FileCrc32(path, 1, form_.crc_hooks());
+      if (crc == kMissingFileCrc && !IsExistingFile(path)) {
+        // A vanished file gets no entry line: no CRC is made up for it.
+        ++left_out.not_found;
+        DeleteLastStatusLine(Status1);
+        AddStatus(QStringLiteral("(") + shown + QStringLiteral(" not found, left out) ..."));
+      } else {
+        // The line is in the file before the pane says the file is done.
+        sfv.WriteLine(EntryLine(fs_name, crc));
+        DeleteLastStatusLine(Status1);
+        AddStatus(QStringLiteral("(") + shown + QStringLiteral(" CRC = 0x") +
+                  QString::fromStdString(FormatCrc(crc)) + QStringLiteral(") ..."));
+      }
     }
     form_.PumpMessages();
     if (form_.AbortRequested == 1) {

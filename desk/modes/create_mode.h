@@ -75,9 +75,13 @@ class CreateMode : public QObject {
   void AddStatus(const QString& text);
   // The adding steps for one file of the browser (its questions, then the list).
   void AddFile(const QString& path);
-  // Steps "Creating" to the close of the file; the number of listed files
-  // that were not found. Throws FileError.
-  int WriteSfvFile();
+  // Listed files a run left out of the SFV file.
+  struct LeftOut {
+    int not_found = 0;
+    int unfit_names = 0;  // names no SFV line can hold
+  };
+  // Steps "Creating" to the close of the file. Throws FileError.
+  LeftOut WriteSfvFile();
 
   Tmainform& form_;
   FileBrowser* browser_ = nullptr;

@@ -103,7 +103,7 @@ const FileDialogSettings Tmainform::OpenDialog1{
     .initial_file = QStringLiteral("*.nfo"),
     .default_suffix = QStringLiteral("nfo"),
     .save = false,
-    .must_exist = false,
+    .must_exist = true,
 };
 const FileDialogSettings Tmainform::OpenDialog2{
     .title = QStringLiteral("Select SFV File"),

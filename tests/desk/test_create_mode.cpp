@@ -9,19 +9,26 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <memory>
 
 #include "modes/create_mode.h"
 #include "modes/create_rules.h"
+#include "platform/web_opener.h"
+#include "scripted_dialogs.h"
 #include "window/file_browser.h"
 #include "window/mainform.h"
 #include "window/message_pump.h"
 #include "window/operation_lock.h"
-#include "scripted_dialogs.h"
 #include "window/status_pane.h"
-#include "platform/web_opener.h"
 #include "zelvo/crc32.h"
+#include "zelvo/file_error.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using zelvo::desk::AsksVolumeQuestion;
 using zelvo::desk::BoxOwner;
@@ -127,6 +134,11 @@ class CreateModeTest : public QObject {
   void abortWhileLargeFileIsRead();
   void sfvFolderMissing();
   void readErrorKeepsOlderSfv();
+  void sfvNameThatCannotBeReplaced_data();
+  void sfvNameThatCannotBeReplaced();
+  void sfvNameThatIsALink();
+  void namesThatCannotStandInALine();
+  void writeErrorLeavesTheProcessingLine();
   void leavingTheEditLogsTheName();
 
  private:
@@ -313,17 +325,24 @@ void CreateModeTest::sfvNameFromSaveDialog() {
 }
 
 void CreateModeTest::bannerName() {
-  dialogs_->file_answers.push_back(QStringLiteral("/Rel/Group.NFO"));
+  const QString banner = Path("Rel/Group.NFO");
+  WriteFile(banner, "banner");
+  dialogs_->file_answers.push_back(banner);
   dialogs_->file_answers.push_back(std::nullopt);
+  // Only existing files are taken: not the pattern the dialog starts with, nor a folder.
+  dialogs_->file_answers.push_back(Path("Rel/*.nfo"));
+  dialogs_->file_answers.push_back(Path("Rel"));
   mode_->BannerButtonClick();
   QCOMPARE(dialogs_->file_dialogs_run.back().title, Tmainform::OpenDialog1.title);
-  QCOMPARE(mode_->BannerName->text(), QStringLiteral("/Rel/Group.NFO"));  // case kept
-  mode_->BannerButtonClick();
+  QVERIFY(dialogs_->file_dialogs_run.back().must_exist);
+  QCOMPARE(mode_->BannerName->text(), banner);  // case kept
+  for (int i = 0; i < 3; ++i) mode_->BannerButtonClick();
+  QCOMPARE(mode_->BannerName->text(), banner);
   mode_->BannerNameExit();
   mode_->BannerName->clear();
   mode_->BannerNameExit();
-  QCOMPARE(NewStatusLines(), (QStringList{QStringLiteral("Bannerfile -> /Rel/Group.NFO"),
-                                          QStringLiteral("Bannerfile -> /Rel/Group.NFO")}));
+  QCOMPARE(NewStatusLines(), (QStringList{QStringLiteral("Bannerfile -> ") + banner,
+                                          QStringLiteral("Bannerfile -> ") + banner}));
 }
 
 void CreateModeTest::addingAsks_data() {
@@ -787,6 +806,123 @@ void CreateModeTest::readErrorKeepsOlderSfv() {
   QVERIFY(mode_->AbortButton1->isHidden());
   QVERIFY(mode_->ListBox1->isEnabled());
   QVERIFY(!OperationLock::Of(form_.get()).busy());
+}
+
+void CreateModeTest::sfvNameThatCannotBeReplaced_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<int>("error");
+  QTest::newRow("FIFO") << "fifo" << EEXIST;
+  QTest::newRow("folder") << "folder" << EISDIR;
+  QTest::newRow("link to a FIFO") << "link" << EEXIST;
+}
+
+void CreateModeTest::sfvNameThatCannotBeReplaced() {
+  QFETCH(QString, kind);
+  QFETCH(int, error);
+  WriteFile(Path("a.r00"), "x");
+  AddFolder(dir_->path());
+  const QString sfv = Path("out.sfv");
+  const QByteArray fs_sfv = QFile::encodeName(sfv);
+  if (kind == "fifo") QCOMPARE(::mkfifo(fs_sfv.constData(), 0644), 0);
+  if (kind == "folder") QVERIFY(QDir().mkdir(sfv));
+  if (kind == "link") {
+    QCOMPARE(::mkfifo(QFile::encodeName(Path("pipe")).constData(), 0644), 0);
+    QCOMPARE(::symlink("pipe", fs_sfv.constData()), 0);
+  }
+  mode_->SFVname1->setText(sfv);
+  mode_->CreateSFVnow->click();
+
+  // Refused before any listed file is read.
+  QCOMPARE(dialogs_->shown.size(), std::size_t{1});
+  QCOMPARE(dialogs_->shown[0].kind, ShownBox::Error);
+  QCOMPARE(dialogs_->shown[0].text,
+           QString::fromStdString(zelvo::DescribeFileError(error, fs_sfv.toStdString())) +
+               QStringLiteral("."));
+  QCOMPARE(NewStatusLines(), QStringList{QStringLiteral("Creating ") + sfv});
+  const QFileInfo info(sfv);
+  QCOMPARE(info.isSymLink(), kind == "link");
+  QCOMPARE(info.isDir(), kind == "folder");
+  QVERIFY(!info.isFile());
+  QVERIFY(PartFilesIn(dir_->path()).isEmpty());
+  QVERIFY(!mode_->CreateSFVnow->isHidden());
+}
+
+void CreateModeTest::sfvNameThatIsALink() {
+  WriteFile(Path("rel/a.r00"), "123456789");
+  WriteFile(Path("store/set.sfv"), "older\r\n");
+  AddFolder(Path("rel"));
+  QVERIFY(QFile::link(Path("store/set.sfv"), Path("rel/set.sfv")));
+  mode_->AddFS_Chk->setChecked(false);
+  mode_->SFVname1->setText(Path("rel/set.sfv"));
+  mode_->CreateSFVnowClick();
+
+  QCOMPARE(dialogs_->shown.back().text,
+           QStringLiteral("Your SFV file has been created successfully!"));
+  QVERIFY(QFileInfo(Path("rel/set.sfv")).isSymLink());  // still a link
+  QCOMPARE(
+      MaskHeaderTime(ReadAll(Path("store/set.sfv"))),
+      CrLfLines({"; Generated by Zelvo v1.2 (WIN) on DATE at TIME", ";", ";", "a.r00 CBF43926"}));
+  QVERIFY(PartFilesIn(Path("rel")).isEmpty());
+  QVERIFY(PartFilesIn(Path("store")).isEmpty());
+}
+
+void CreateModeTest::namesThatCannotStandInALine() {
+  WriteFile(Path("rel/a.r00"), "123456789");
+  WriteFile(Path("rel/b;c.r01"), "x");
+  WriteFile(Path("rel/d\ne.r02"), "x");
+  WriteFile(Path("rel/f\x1bg.r03"), "");
+  SetModified(Path("rel/a.r00"), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 6)));
+  SetModified(Path("rel/f\x1bg.r03"), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 6)));
+  AddFolder(Path("rel"));
+  QCOMPARE(mode_->Entries().size(), 4);
+  mode_->SFVname1->setText(Path("rel/set.sfv"));
+  mode_->CreateSFVnowClick();
+
+  QCOMPARE(MaskHeaderTime(ReadAll(Path("rel/set.sfv"))),
+           CrLfLines({"; Generated by Zelvo v1.2 (WIN) on DATE at TIME", ";",
+                      ";            9  03:04.06 2020-01-02 a.r00",
+                      ";            0  03:04.06 2020-01-02 f\x1bg.r03", ";", "a.r00 CBF43926",
+                      "f\x1bg.r03 00000000"}));
+  QCOMPARE(NewStatusLines().mid(2),
+           (QStringList{"(a.r00 CRC = 0xCBF43926) ...",
+                        "(b;c.r01 cannot stand in an SFV file, left out) ...",
+                        "(d?e.r02 cannot stand in an SFV file, left out) ...",
+                        "(f?g.r03 CRC = 0x00000000) ...", "[ Finished. Ready... ]"}));
+  QCOMPARE(dialogs_->shown.back().text,
+           QStringLiteral("Your SFV file has been created, but 2 listed file(s) were left out: "
+                          "their names cannot stand in an SFV file."));
+}
+
+void CreateModeTest::writeErrorLeavesTheProcessingLine() {
+  // A banner that fills the write buffer almost to its flush size, so the
+  // first entry line makes the writer write, and a file size limit that
+  // makes that write fail.
+  const QString name = QString(240, u'a') + QStringLiteral(".r00");
+  WriteFile(Path("rel/") + name, "123456789");
+  WriteFile(Path("banner.nfo"), QByteArray(16384 - 116 - 100, 'b'));
+  AddFolder(Path("rel"));
+  mode_->AddFS_Chk->setChecked(false);
+  mode_->BannerName->setText(Path("banner.nfo"));
+  mode_->SFVname1->setText(Path("rel/set.sfv"));
+
+  rlimit old_limit{};
+  QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = old_limit;
+  limit.rlim_cur = 4096;
+  QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  mode_->CreateSFVnow->click();
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  ::signal(SIGXFSZ, old_handler);
+
+  QCOMPARE(dialogs_->shown.size(), std::size_t{1});
+  QCOMPARE(dialogs_->shown[0].kind, ShownBox::Error);
+  QVERIFY2(dialogs_->shown[0].text.startsWith(QStringLiteral("I/O error 27: ")),
+           qPrintable(dialogs_->shown[0].text));
+  // The file whose line could not be written is the one the pane still shows.
+  QCOMPARE(NewStatusLines().last(), QStringLiteral("Processing file ") + name + " ...");
+  QVERIFY(!QFileInfo::exists(Path("rel/set.sfv")));
+  QVERIFY(PartFilesIn(Path("rel")).isEmpty());
 }
 
 void CreateModeTest::leavingTheEditLogsTheName() {

@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/web_opener.h"
+#include "scripted_dialogs.h"
 #include "window/fonts.h"
 #include "window/glow.h"
 #include "window/mainform.h"
-#include "scripted_dialogs.h"
-#include "platform/web_opener.h"
 #include "zelvo/crc32.h"
 
 using namespace zelvo::desk;
@@ -311,7 +311,7 @@ void MainformTest::fileDialogs_data() {
   QTest::newRow("OpenDialog1") << Tmainform::OpenDialog1 << "Select banner file"
                                << "NFO Files (*.nfo);;Text Files (*.txt);;All Files (*)"
                                << "*.nfo"
-                               << "nfo" << false << false;
+                               << "nfo" << false << true;
   QTest::newRow("OpenDialog2") << Tmainform::OpenDialog2 << "Select SFV File"
                                << "SFV Files (*.sfv);;All Files (*)"
                                << "*.sfv"

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
+#include "zelvo/file_error.h"
 
 namespace zelvo {
 namespace {
@@ -140,10 +142,63 @@ TEST_F(SearchTest, ListedNamesFallBackToAnotherLetterCase) {
       {"dead.rar", std::nullopt}, {"missing", std::nullopt},
       {"", std::nullopt},         {std::string("a.rar\0x", 7), std::nullopt},
   };
+  ListedNameResolver resolver;  // one index for all rows, as in a run
   for (const Case& c : cases) {
-    const auto found = ResolveListedName(Prefix(), c.name);
-    EXPECT_EQ(found, c.found ? std::optional(Prefix() + *c.found) : std::nullopt) << c.name;
+    const auto expected = c.found ? std::optional(Prefix() + *c.found) : std::nullopt;
+    EXPECT_EQ(ResolveListedName(Prefix(), c.name), expected) << c.name;
+    EXPECT_EQ(resolver.Resolve(Prefix(), c.name), expected) << c.name;
   }
+}
+
+TEST_F(SearchTest, FolderIsListedOnceForOtherCaseLookups) {
+  ListedNameResolver resolver;
+  EXPECT_EQ(resolver.Resolve(Prefix(), "NEW.RAR"), std::nullopt);  // lists the folder
+  WriteFile(dir_ / "new.rar", "x");
+  WriteFile(dir_ / "New.RAR", "x");
+  EXPECT_EQ(resolver.Resolve(Prefix(), "NEW.RAR"), std::nullopt);          // not in the index
+  EXPECT_EQ(resolver.Resolve(Prefix(), "new.rar"), Prefix() + "new.rar");  // exact names always
+  ::unlink((dir_ / "B.rar").c_str());
+  EXPECT_EQ(resolver.Resolve(Prefix(), "B.RAR"), Prefix() + "b.rar");  // gone: the next in order
+  EXPECT_EQ(ResolveListedName(Prefix(), "NEW.RAR"), Prefix() + "New.RAR");
+  // Another spelling of the same folder uses the same index.
+  EXPECT_EQ(resolver.Resolve(Prefix() + "./", "NEW.RAR"), std::nullopt);
+  EXPECT_EQ(resolver.Resolve(Prefix() + "sub.rar/../", "A.RAR"), Prefix() + "sub.rar/../a.rar");
+}
+
+TEST_F(SearchTest, FoldersThatCannotBeReadAreErrors) {
+  const auto nobody = testing::UnprivilegedUser();
+  if (!nobody) GTEST_SKIP() << "needs root to run a part as the user nobody";
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  if (!testing::CanReach(*nobody, dir_.path()))
+    GTEST_SKIP() << "nobody cannot reach " << dir_.path();
+  ASSERT_EQ(::mkdir((dir_ / "unlisted").c_str(), 0711), 0);  // entered, not listed
+  ASSERT_EQ(::mkdir((dir_ / "closed").c_str(), 0744), 0);    // listed, not entered
+  WriteFile(dir_ / "unlisted/a.rar", "x");
+  WriteFile(dir_ / "closed/a.rar", "x");
+  struct Case {
+    std::string folder;
+    std::function<void(const std::string&)> search;
+  };
+  const std::vector<Case> cases = {
+      {"unlisted/", [](const std::string& f) { SearchDirectory(f, "*", SearchKinds::kReadable); }},
+      {"closed/",
+       [](const std::string& f) { SearchDirectory(f, "*.rar", SearchKinds::kRegularFiles); }},
+      {"unlisted/", [](const std::string& f) { ListedNameResolver().Resolve(f, "A.RAR"); }},
+  };
+  for (const Case& c : cases) {
+    const std::string folder = Prefix() + c.folder;
+    const int status = testing::RunAs(*nobody, [&] {
+      try {
+        c.search(folder);
+        return 1;
+      } catch (const FileError& error) {
+        return error.error_number() == EACCES && error.path() == folder ? 0 : 2;
+      }
+    });
+    EXPECT_EQ(status, 0) << c.folder;
+  }
+  // A folder that is not there has no matches.
+  EXPECT_TRUE(SearchDirectory(Prefix() + "c.txt/", "*", SearchKinds::kReadable).empty());
 }
 
 TEST_F(SearchTest, ListedNamesWithAFolder) {

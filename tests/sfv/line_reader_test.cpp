@@ -86,6 +86,29 @@ const std::vector<ReaderCase>& ReaderCases() {
       {"bare LF: LF CR", "a\n\rb", kBareLf, {"a", "", "b"}},
       {"bare LF: leading LF", "\nx", kBareLf, {"", "x"}},
       {"bare LF with a limit", "abcdef\nxy\n", {2, true}, {"ab", "xy"}},
+      {"byte-order mark skipped",
+       "\xEF\xBB\xBF"
+       "a.r00 CBF43926\r\n",
+       kCrOnly,
+       {"a.r00 CBF43926"}},
+      {"byte-order mark alone", "\xEF\xBB\xBF", kCrOnly, {}},
+      {"byte-order mark, then a line end", "\xEF\xBB\xBF\r\nx", kCrOnly, {"", "x"}},
+      {"byte-order mark only at the start",
+       "a\r\n\xEF\xBB\xBF\r\n",
+       kCrOnly,
+       {"a", "\xEF\xBB\xBF"}},
+      {"part of a mark is text",
+       "\xEF\xBB"
+       "a\r\n",
+       kCrOnly,
+       {"\xEF\xBB"
+        "a"}},
+      {"byte-order mark kept when asked",
+       "\xEF\xBB\xBF"
+       "a",
+       {kNoLineLimit, false, false},
+       {"\xEF\xBB\xBF"
+        "a"}},
   };
   return cases;
 }

@@ -32,9 +32,9 @@ class SfvMakeTest : public ::testing::Test {
   // Lets the user nobody reach the folder and run the program.
   void OpenToUser(const UserIds& user, bool user_owns_folder) {
     ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
-    if (user_owns_folder) {
-      ASSERT_EQ(::chown(dir_.path().c_str(), user.uid, user.gid), 0);
-    }
+    const uid_t owner = user_owns_folder ? user.uid : ::geteuid();
+    const gid_t group = user_owns_folder ? user.gid : ::getegid();
+    ASSERT_EQ(::chown(dir_.path().c_str(), owner, group), 0);
     ASSERT_EQ(::chmod(bin_.path().c_str(), 0755), 0);
     program_for_user_ = CopyProgram(kSfvMake, bin_.path());
     reachable_ = CanReach(user, dir_.path()) && CanReach(user, bin_.path());
@@ -51,7 +51,8 @@ TEST_F(SfvMakeTest, ListsRegularFilesInByteOrder) {
   MakeFile(dir_ / "empty.dat", "");
   MakeFile(dir_ / "my song.mp3", "x");
   MakeFile(dir_ / "B.dat", "abc");
-  MakeFile(dir_ / "x.sfv", "older\r\n");  // the file being replaced is not listed
+  MakeFile(dir_ / "x.sfv", "older\r\n");        // the file being replaced is not listed
+  MakeFile(dir_ / ".zelvo-k3v9q0zz.part", "");  // nor what an interrupted run left
   ASSERT_EQ(::mkdir((dir_ / "sub").c_str(), 0755), 0);
   ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0644), 0);
   ASSERT_EQ(::symlink("check.txt", (dir_ / "link.txt").c_str()), 0);
@@ -78,8 +79,9 @@ TEST_F(SfvMakeTest, ListsRegularFilesInByteOrder) {
                 "empty.dat 00000000\r\n"
                 "link.txt CBF43926\r\n"
                 "my song.mp3 8CDC1683\r\n");
-  EXPECT_EQ(FolderNames(dir_.path()), (Lines{"B.dat", "check.txt", "dead", "empty.dat", "link.txt",
-                                             "my song.mp3", "pipe", "sub", "x.sfv"}));
+  EXPECT_EQ(FolderNames(dir_.path()),
+            (Lines{".zelvo-k3v9q0zz.part", "B.dat", "check.txt", "dead", "empty.dat", "link.txt",
+                   "my song.mp3", "pipe", "sub", "x.sfv"}));
 }
 
 TEST_F(SfvMakeTest, NothingMatches) {
@@ -116,10 +118,6 @@ TEST_F(SfvMakeTest, MasksAndFolders) {
        {"out/x.sfv", "out/b.dat", "out/a.dat"},
        "out/x.sfv",
        {"b.dat 00000000", "a.dat CBF43926"}},
-      {"a folder that does not exist: the SFV file lands here",
-       {"nodir/x.sfv", "check.txt"},
-       "x.sfv",
-       {"check.txt CBF43926"}},
       {"each CRC comes from the matched file itself",
        {"x.sfv", "other/*.dat"},
        "x.sfv",
@@ -134,14 +132,98 @@ TEST_F(SfvMakeTest, MasksAndFolders) {
   }
 }
 
-TEST_F(SfvMakeTest, SfvPathThatIsAFolder) {
+TEST_F(SfvMakeTest, NamesThatCannotBeWrittenFailBeforeAnyFileIsRead) {
   ASSERT_EQ(::mkdir((dir_ / "sub.sfv").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.sfv").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("pipe.sfv", (dir_ / "link.sfv").c_str()), 0);
   MakeFile(dir_ / "a.dat", "abc");
-  const RunResult result = Make({"sub.sfv", "*"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.output, kTitle + "Creating sub.sfv\nI/O error 21: Is a directory: sub.sfv\n");
-  EXPECT_EQ(FolderNames(dir_.path()), (Lines{"a.dat", "sub.sfv"}));
+  MakeFile(dir_ / "x.sfv", "unrelated\r\n");
+  const std::string long_name = std::string(300, 'n') + ".sfv";
+  struct Case {
+    std::string sfv;
+    std::string report;
+  };
+  const std::vector<Case> cases = {
+      {"sub.sfv", "Creating sub.sfv\nI/O error 21: Is a directory: sub.sfv\n"},
+      {"pipe.sfv", "Creating pipe.sfv\nI/O error 17: File exists: pipe.sfv\n"},
+      {"link.sfv", "Creating link.sfv\nI/O error 17: File exists: link.sfv\n"},
+      {"/dev/null", "Creating null\nI/O error 17: File exists: /dev/null\n"},
+      // A folder part that cannot be entered is no reason to write here instead.
+      {"typo/x.sfv", "Creating x.sfv\nI/O error 2: No such file or directory: typo/x.sfv\n"},
+      {"a.dat/x.sfv", "Creating x.sfv\nI/O error 20: Not a directory: a.dat/x.sfv\n"},
+      {long_name,
+       "Creating " + long_name + "\nI/O error 36: File name too long: " + long_name + "\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult result = Make({c.sfv, "*"});
+    EXPECT_EQ(result.status, 1) << c.sfv;
+    EXPECT_EQ(result.output, kTitle + c.report);
+  }
+  EXPECT_EQ(FolderNames(dir_.path()), (Lines{"a.dat", "link.sfv", "pipe.sfv", "sub.sfv", "x.sfv"}));
+  EXPECT_EQ(ReadFile(dir_ / "x.sfv"), "unrelated\r\n");
   EXPECT_TRUE(FolderNames(dir_ / "sub.sfv").empty());
+  struct stat st {};
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST_F(SfvMakeTest, WritesThroughALinkAndKeepsTheOwner) {
+  ASSERT_EQ(::mkdir((dir_ / "real").c_str(), 0755), 0);
+  MakeFile(dir_ / "real/x.sfv", "older\r\n");
+  ASSERT_EQ(::chmod((dir_ / "real/x.sfv").c_str(), 0640), 0);
+  const auto nobody = UnprivilegedUser();  // as root: the file belongs to someone else
+  if (nobody) {
+    ASSERT_EQ(::chown((dir_ / "real/x.sfv").c_str(), nobody->uid, nobody->gid), 0);
+  }
+  ASSERT_EQ(::symlink("real/x.sfv", (dir_ / "link.sfv").c_str()), 0);
+  MakeFile(dir_ / "a.dat", "abc");
+
+  // Neither the link nor its target is listed.
+  const RunResult result = Make({"link.sfv", "*.dat", "*.sfv", "real/*"});
+
+  EXPECT_EQ(result.status, 0) << result.output;
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir_ / "link.sfv").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(EntryLines(ReadFile(dir_ / "real/x.sfv")), Lines{"a.dat 352441C2"});
+  ASSERT_EQ(::stat((dir_ / "real/x.sfv").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (nobody) {
+    EXPECT_EQ(st.st_uid, nobody->uid);
+    EXPECT_EQ(st.st_gid, nobody->gid);
+  }
+  EXPECT_EQ(FolderNames(dir_ / "real"), Lines{"x.sfv"});
+  EXPECT_EQ(FolderNames(dir_.path()), (Lines{"a.dat", "link.sfv", "real"}));
+}
+
+TEST_F(SfvMakeTest, NamesThatCannotStandInALine) {
+  MakeFile(dir_ / "a.dat", "abc");
+  MakeFile(dir_ / "semi;colon.dat", "x");
+  MakeFile(dir_ / "cr\r.dat", "x");
+  MakeFile(dir_ / "lf\n.dat", "x");
+  MakeFile(dir_ / "eof\x1A.dat", "x");
+  MakeFile(dir_ / "esc\x1B[2J.dat", "x");  // listed, but printed harmless
+
+  const RunResult result = Make({"x.sfv", "*.dat"});
+
+  const std::string left_out =
+      " ... left out: a CR, LF, Ctrl-Z or \";\" in its name would break the SFV file.\n";
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, kTitle +
+                               "Creating x.sfv\n"
+                               "Processing file a.dat ... OK.\n"
+                               "Processing file cr?.dat" +
+                               left_out + "Processing file eof?.dat" + left_out +
+                               "Processing file esc?[2J.dat ... OK.\n"
+                               "Processing file lf?.dat" +
+                               left_out + "Processing file semi;colon.dat" + left_out +
+                               "Finished.\n");
+  EXPECT_EQ(MaskHeaderTime(ReadFile(dir_ / "x.sfv")),
+            kHeader + SizeDate("            3", "a.dat") +
+                SizeDate("            1", "esc\x1B[2J.dat") +
+                ";\r\n"
+                "a.dat 352441C2\r\n"
+                "esc\x1B[2J.dat 8CDC1683\r\n");
 }
 
 TEST_F(SfvMakeTest, LongNamesAreWrittenWholeAndCheckOut) {
@@ -180,6 +262,7 @@ TEST_F(SfvMakeTest, UnreadableFileEndsTheRunAndKeepsTheOlderFile) {
   MakeFile(dir_ / "secret.dat", "hidden");
   ASSERT_EQ(::chmod((dir_ / "secret.dat").c_str(), 0), 0);
   MakeFile(dir_ / "x.sfv", "older\r\n");
+  ASSERT_EQ(::chown((dir_ / "x.sfv").c_str(), nobody->uid, nobody->gid), 0);
 
   RunOptions options;
   options.user = nobody;
@@ -195,23 +278,43 @@ TEST_F(SfvMakeTest, UnreadableFileEndsTheRunAndKeepsTheOlderFile) {
   EXPECT_EQ(FolderNames(dir_.path()), (Lines{"a.dat", "secret.dat", "x.sfv"}));
 }
 
-TEST_F(SfvMakeTest, FolderTheUserMayNotWrite) {
+TEST_F(SfvMakeTest, WhatTheUserMayNotTouch) {
   const auto nobody = UnprivilegedUser();
   if (!nobody) GTEST_SKIP() << "needs root to run the tool as the user nobody";
-  OpenToUser(*nobody, false);
-  if (!reachable_) GTEST_SKIP() << "nobody cannot reach " << dir_.path();
   MakeFile(dir_ / "a.dat", "abc");
-  MakeFile(dir_ / "x.sfv", "older\r\n");
-  ASSERT_EQ(::chmod((dir_ / "x.sfv").c_str(), 0666), 0);
+  ASSERT_EQ(::mkdir((dir_ / "locked").c_str(), 0700), 0);  // nobody may not list it
+  MakeFile(dir_ / "locked/b.dat", "x");
+  struct Case {
+    const char* what;
+    bool user_owns_folder;
+    unsigned sfv_mode;
+    std::string mask;
+    std::string report;
+  };
+  const std::vector<Case> cases = {
+      {"a folder the user may not write", false, 0666, "*.dat",
+       "I/O error 13: Permission denied: x.sfv"},
+      {"an SFV file the user may not write", true, 0444, "*.dat",
+       "I/O error 13: Permission denied: x.sfv"},
+      {"a folder the user may not read", true, 0644, "locked/*.dat",
+       "I/O error 13: Permission denied: locked/"},
+  };
+  for (const Case& c : cases) {
+    OpenToUser(*nobody, c.user_owns_folder);
+    if (!reachable_) GTEST_SKIP() << "nobody cannot reach " << dir_.path();
+    MakeFile(dir_ / "x.sfv", "older\r\n");
+    ASSERT_EQ(::chown((dir_ / "x.sfv").c_str(), nobody->uid, nobody->gid), 0);
+    ASSERT_EQ(::chmod((dir_ / "x.sfv").c_str(), c.sfv_mode), 0);
 
-  RunOptions options;
-  options.user = nobody;
-  const RunResult result = Make({"x.sfv", "*.dat"}, options);
+    RunOptions options;
+    options.user = nobody;
+    const RunResult result = Make({"x.sfv", c.mask}, options);
 
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.output, kTitle + "Creating x.sfv\nI/O error 13: Permission denied: x.sfv\n");
-  EXPECT_EQ(ReadFile(dir_ / "x.sfv"), "older\r\n");
-  EXPECT_EQ(FolderNames(dir_.path()), (Lines{"a.dat", "x.sfv"}));
+    EXPECT_EQ(result.status, 1) << c.what;
+    EXPECT_EQ(result.output, kTitle + "Creating x.sfv\n" + c.report + "\n") << c.what;
+    EXPECT_EQ(ReadFile(dir_ / "x.sfv"), "older\r\n") << c.what;
+    EXPECT_EQ(FolderNames(dir_.path()), (Lines{"a.dat", "locked", "x.sfv"})) << c.what;
+  }
 }
 
 }  // namespace

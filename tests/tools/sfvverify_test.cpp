@@ -81,12 +81,14 @@ TEST_F(SfvVerifyTest, JudgesEachLine) {
       {"sub FFFFFFFF", true, "sub", false},                  // a folder is no file
       {"pipe FFFFFFFF", true, "pipe", false},                // nor is a FIFO
       {" CBF43926", true, "", false},
-      {"check.txt\tCBF43926", true, "check.txt\tCBF43926", false},
-      {"123456789", true, "123456789", false},  // 9 characters: checked
-      {"12345678", false, "", false},           // 8: skipped
+      {"check.txt\tCBF43926", true, "check.txt?CBF43926", false},  // a tab is printed as '?'
+      {"123456789", true, "123456789", false},                     // 9 characters: checked
+      {"12345678", false, "", false},                              // 8: skipped
       {"", false, "", false},
       {"na;me.txt CBF43926", false, "", false},
       {"; check.txt CBF43926", false, "", false},
+      {"x\x1B]0;title\x07 00000000", false, "", false},       // ";": a comment
+      {"x\x1B[2J\x7F\ty 00000000", true, "x?[2J??y", false},  // control bytes shown as '?'
   };
   std::string sfv, expected = kTitle + Processing("x.sfv");
   for (const LineCase& c : cases) {
@@ -117,6 +119,17 @@ TEST_F(SfvVerifyTest, AnyLineEnds) {
   EXPECT_EQ(result.output, kTitle + Processing("x.sfv") + Checked("check.txt", true) + kAllGood);
 }
 
+TEST_F(SfvVerifyTest, ByteOrderMarkBeforeTheFirstLine) {
+  const std::string mark = "\xEF\xBB\xBF";
+  for (const std::string& end : {std::string("\r\n"), std::string("\n")}) {
+    MakeFile(dir_ / "x.sfv", mark + "check.txt CBF43926" + end + "my song.mp3 8CDC1683" + end);
+    const RunResult result = Verify({"x.sfv"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, kTitle + Processing("x.sfv") + Checked("check.txt", true) +
+                                 Checked("my song.mp3", true) + kAllGood);
+  }
+}
+
 TEST_F(SfvVerifyTest, NothingToCheckIsNoSuccess) {
   const std::vector<std::string> sfv_texts = {"", "; only\r\n;\r\n", "short\r\n\r\n12345678\n",
                                               "\x1A"
@@ -132,8 +145,10 @@ TEST_F(SfvVerifyTest, NothingToCheckIsNoSuccess) {
 TEST_F(SfvVerifyTest, ArgumentsThatMatchNothing) {
   MakeFile(dir_ / "a.sfv", "check.txt CBF43926\r\n");
   ASSERT_EQ(::mkfifo((dir_ / "pipe.sfv").c_str(), 0644), 0);
+  // A folder part that is not there is not the current folder.
   const std::vector<std::vector<std::string>> arg_lists = {
-      {"*.rar"}, {"missing.sfv"}, {"a.sfv", "missing.sfv"}, {"pipe.sfv"}};
+      {"*.rar"},    {"missing.sfv"}, {"a.sfv", "missing.sfv"},
+      {"pipe.sfv"}, {"typo/a.sfv"},  {"check.txt/a.sfv"}};
   for (const auto& args : arg_lists) {
     const RunResult result = Verify(args);
     EXPECT_EQ(result.status, 1) << args.back();
@@ -186,8 +201,10 @@ TEST_F(SfvVerifyTest, LinesOfAMegabyte) {
                                " 00000000\r\n" + long_text + "\r\n");
   const RunResult result = Verify({"x.sfv"});
   EXPECT_EQ(result.status, 1);
+  // Each line is kept up to its first 64 KiB: the rest is skipped, not held.
+  const std::string kept(65536, 'z');
   EXPECT_EQ(result.output, kTitle + Processing("x.sfv") + Checked("check.txt", true) +
-                               Checked(long_text, false) + Checked(long_text, false) + kBadFiles);
+                               Checked(kept, false) + Checked(kept, false) + kBadFiles);
 }
 
 TEST_F(SfvVerifyTest, UnreadableFiles) {
@@ -212,6 +229,19 @@ TEST_F(SfvVerifyTest, UnreadableFiles) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.output,
             kTitle + Processing("locked.sfv") + "I/O error 13: Permission denied: locked.sfv\n");
+
+  // A folder that cannot be listed is an error, not an empty folder: for the
+  // search of SFV files, and for a name that must be looked up in another case.
+  ASSERT_EQ(::mkdir((dir_ / "closed").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((dir_ / "unlisted").c_str(), 0711), 0);
+  MakeFile(dir_ / "unlisted/x.sfv", "CHECK.TXT CBF43926\r\n");
+  ASSERT_EQ(::chmod((dir_ / "unlisted/x.sfv").c_str(), 0644), 0);
+  result = Verify({"closed/*.sfv"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, kTitle + "I/O error 13: Permission denied: closed/\n");
+  result = Verify({"unlisted/x.sfv"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, kTitle + "I/O error 13: Permission denied: unlisted/\n");
 }
 
 }  // namespace

@@ -8,10 +8,18 @@
 
 namespace zelvo {
 
+// Whether `name` has the form of the writer's temporary files, whichever run
+// made it; searches for files to list leave such names out.
+bool IsTemporaryName(std::string_view name);
+
 class AtomicFileWriter {
  public:
-  // Creates the temporary file (new, never an existing one) beside `path`.
-  // Throws FileError.
+  // Creates the temporary file (new, never an existing one) beside `path`, or
+  // beside the file a symbolic link at `path` ends in, so the link stays a
+  // link. Throws FileError at once when the file could not be put in place:
+  // what stands at the name is a folder (EISDIR), another non-regular file
+  // (EEXIST) or a file this process may not write (EACCES), or the name or
+  // its folder is unusable.
   explicit AtomicFileWriter(std::string path);
   // Abandons the file unless it was committed.
   ~AtomicFileWriter();
@@ -20,21 +28,27 @@ class AtomicFileWriter {
 
   // Appends `line` and CR LF. Throws FileError.
   void WriteLine(std::string_view line);
-  // Flushes the file to disk and renames it to the real name; an existing file
-  // of that name keeps its permission bits. Throws FileError (the temporary
+  // Flushes the file to disk and renames it to the real name; the file it
+  // replaces passes on its permission bits and, where the process may set
+  // them, its owner and group. Throws FileError (the temporary
   // file is then removed).
   void Commit();
   // Removes the temporary file; the real name is left as it was.
   void Abandon() noexcept;
 
   const std::string& path() const { return path_; }
+  // The file the rename replaces: `path()` with symbolic links followed.
+  const std::string& target() const { return target_; }
   // The temporary file's name within the target folder.
   const std::string& temp_name() const { return temp_name_; }
+  // The temporary file's path; empty once it was renamed or removed.
+  const std::string& temp_path() const { return temp_path_; }
 
  private:
   void Flush();
 
   std::string path_;
+  std::string target_;  // `path_` with symbolic links followed
   std::string temp_path_;
   std::string temp_name_;
   std::string buffer_;

@@ -7,9 +7,12 @@
 #include <compare>
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zelvo {
@@ -52,8 +55,9 @@ struct EntryKey {
 
 // The directory's entries that match `mask`, sorted by byte order. `directory`
 // is a prefix as SplitPath gives it (empty: the current directory). A
-// directory that cannot be read has no matches. Entries whose key is in
-// `left_out` are not returned.
+// directory that does not exist has no matches; one that cannot be read or
+// entered throws FileError. Entries whose key is in `left_out` are not
+// returned.
 std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::string_view mask,
                                         SearchKinds kinds,
                                         const std::vector<EntryKey>& left_out = {});
@@ -65,7 +69,25 @@ std::optional<EntryKey> KeyOf(const std::string& directory, std::string_view nam
 // The path of the existing regular file a listed name stands for, relative to
 // `directory` (a prefix as SplitPath gives it): the name as it stands, else
 // the first name in byte order that differs only in ASCII letter case. None
-// when no such file exists.
+// when no such file exists. Throws FileError when the folder must be listed
+// and cannot be read.
 std::optional<std::string> ResolveListedName(const std::string& directory, std::string_view name);
+
+// ResolveListedName for many names: a folder is listed once, the first time a
+// name in it is not found as it stands, and later names in another letter
+// case are looked up in that index. Files added to a folder after it was
+// listed are found only under their exact names.
+class ListedNameResolver {
+ public:
+  std::optional<std::string> Resolve(const std::string& directory, std::string_view name);
+
+ private:
+  // Upper-cased name -> the folder's names of that spelling, in byte order.
+  using Folder = std::unordered_map<std::string, std::vector<std::string>>;
+  using FolderKey = std::pair<dev_t, ino_t>;
+  const Folder& IndexOf(const std::string& directory);
+
+  std::map<FolderKey, Folder> folders_;
+};
 
 }  // namespace zelvo

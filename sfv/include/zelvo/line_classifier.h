@@ -23,8 +23,11 @@ struct ReaderRules {
 inline constexpr ReaderRules kCheckReleaseRules{{255, false}, 9, true};
 // The single-file check of the desktop program: it finds names in lines itself.
 inline constexpr ReaderRules kCheckSingleRules{{250, false}, 0, false};
-// The console check tool: whole lines, and a bare LF ends a line.
-inline constexpr ReaderRules kVerifyRules{{kNoLineLimit, true}, 9, true};
+// Characters the console check tool keeps per line: far more than any real
+// entry line, and little enough that a file without line ends costs no memory.
+inline constexpr std::size_t kVerifyLineLimit = 65536;
+// The console check tool: lines up to its limit, and a bare LF ends a line.
+inline constexpr ReaderRules kVerifyRules{{kVerifyLineLimit, true}, 9, true};
 
 enum class LineKind {
   kEntry,     // names a file to check

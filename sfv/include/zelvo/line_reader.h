@@ -1,6 +1,7 @@
 // The one text-line reader every SFV reader uses: a CR ends a line (an LF
-// right after it belongs to that line end), a byte 0x1A ends the file, and
-// each reader keeps a limited number of characters per line.
+// right after it belongs to that line end), a byte 0x1A ends the file, a
+// UTF-8 byte-order mark before the first line is skipped, and each reader
+// keeps a limited number of characters per line.
 #pragma once
 
 #include <cstddef>
@@ -51,6 +52,9 @@ struct LineReaderOptions {
   std::size_t max_kept = kNoLineLimit;
   // When set, an LF that does not follow a CR ends a line too.
   bool bare_lf_ends_line = false;
+  // When set, a UTF-8 byte-order mark at the very start is no part of the
+  // first line (editors on other systems write one before the text).
+  bool skip_byte_order_mark = true;
 };
 
 class LineReader {
@@ -64,6 +68,7 @@ class LineReader {
 
  private:
   bool Fill();  // false at the end of the source
+  void SkipByteOrderMark();
 
   static constexpr std::size_t kBufferSize = 65536;
   ByteSource& source_;
@@ -72,6 +77,7 @@ class LineReader {
   std::size_t start_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;
+  bool at_start_ = true;
 };
 
 }  // namespace zelvo

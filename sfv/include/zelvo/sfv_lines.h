@@ -55,4 +55,13 @@ std::string SizeDateLine(std::uint64_t size, const DateTimeFields& last_write,
 // "<name> <CRC>"
 std::string EntryLine(std::string_view name, std::uint32_t crc);
 
+// Whether a file of this name can be listed: a CR, LF or byte 0x1A would
+// break the file for every reader, and a ";" makes the entry a comment that
+// no reader checks.
+bool NameFitsSfvLine(std::string_view name);
+
+// `name` with every control byte (below 0x20, and 0x7F) shown as '?', so that
+// a name taken from a file cannot send escape sequences to a terminal.
+std::string PrintableName(std::string_view name);
+
 }  // namespace zelvo

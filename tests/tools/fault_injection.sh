@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Fails one system call of sfvmake's write path or of its reading with EIO,
+# by strace's fault injection, at its first and at a later occurrence. Every
+# run must end with exit status 1 and the I/O error report, leave the older
+# SFV file byte for byte as it was, and leave no temporary file behind.
+#
+# Each row: a name, the system call, a pattern its strace -y line must match
+# (the occurrences of the call that count), and which of those to fail.
+#
+# Usage: fault_injection.sh <sfvmake>
+set -uo pipefail
+
+sfvmake=${1:?usage: $0 <sfvmake>}
+# LeakSanitizer stops the program with ptrace at its exit, which strace
+# holds: under the sanitizer build leaks are left to the other tests.
+if [[ -n ${ZELVO_SANITIZED:-} ]]; then
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+fi
+if ! command -v strace > /dev/null; then
+  echo "skipped: strace is missing (apt-get install strace)"
+  exit 77
+fi
+if ! strace -qq -e trace=none true 2> /dev/null; then
+  echo "skipped: strace cannot trace here (ptrace not permitted)"
+  exit 77
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zelvo-faults-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+# Enough files with long names that the SFV file takes several writes.
+for i in $(seq -w 1 300); do
+  printf 'contents of file %s' "$i" > "release-file-with-a-long-name-$i.dat"
+done
+printf '; older SFV file\r\nrelease-file-with-a-long-name-001.dat 00000000\r\n' > x.sfv
+cp x.sfv older.sfv
+# Two masks: the folder is listed twice.
+args=(x.sfv '*.dat' 'release-file-*-00?.dat')
+
+rows=(
+  "create the temporary file|openat|\\.zelvo-[a-z0-9]{8}\\.part\", .*O_EXCL|first"
+  "first write|write|^write\\([0-9]+<[^>]*\\.part>|first"
+  "later write|write|^write\\([0-9]+<[^>]*\\.part>|last"
+  "keep the owner|fchown|\\.part>|first"
+  "keep the permission bits|fchmod|\\.part>|first"
+  "flush to disk|fsync|\\.part>|first"
+  "close the temporary file|close|^close\\([0-9]+<[^>]*\\.part>|first"
+  "rename over the SFV file|rename|\\.part\", \"x\\.sfv\"|first"
+  "open the folder|openat|O_DIRECTORY|first"
+  "open the folder again|openat|O_DIRECTORY|last"
+  "first read of the folder|getdents64|^getdents64|first"
+  "later read of the folder|getdents64|^getdents64|last"
+  "open the first listed file|openat|\"release-file-[^\"]*\\.dat\", O_RDONLY|first"
+  "open a later listed file|openat|\"release-file-[^\"]*\\.dat\", O_RDONLY|last"
+  "first read of a listed file|read|^read\\([0-9]+<[^>]*\\.dat>|first"
+  "later read of a listed file|read|^read\\([0-9]+<[^>]*\\.dat>|last"
+)
+
+failures=0
+injected=0
+for row in "${rows[@]}"; do
+  IFS='|' read -r what call pattern which <<< "$row"
+  # A run without faults shows which occurrence of the call to fail.
+  strace -qq -y -e trace="$call" -o trace.log "$sfvmake" "${args[@]}" > /dev/null
+  cp older.sfv x.sfv
+  occurrences=$(grep -nE "$pattern" trace.log | cut -d: -f1)
+  if [[ -z $occurrences ]]; then
+    echo "FAIL $what: no $call call matches $pattern"
+    failures=$((failures + 1))
+    continue
+  fi
+  if [[ $which == first ]]; then line=$(head -n 1 <<< "$occurrences"); else line=$(tail -n 1 <<< "$occurrences"); fi
+  # Lines of the log are the calls in order (strace -o writes one line each).
+  strace -qq -e trace="$call" -e inject="$call":error=EIO:when="$line" -o inject.log \
+    "$sfvmake" "${args[@]}" > out.txt
+  status=$?
+  problems=()
+  count=$(grep -c '(INJECTED)' inject.log)
+  injected=$((injected + count))
+  [[ $count -eq 1 ]] || problems+=("$count faults injected, not 1")
+  [[ $status -eq 1 ]] || problems+=("exit status $status")
+  grep -q '^I/O error 5: Input/output error: ' out.txt || problems+=("no I/O error report")
+  ! grep -q '^Finished\.' out.txt || problems+=("reported Finished.")
+  cmp -s x.sfv older.sfv || problems+=("the older SFV file changed")
+  leftovers=$(find . -maxdepth 1 -name '.zelvo-*.part' | wc -l)
+  [[ $leftovers -eq 0 ]] || problems+=("$leftovers temporary file(s) left")
+  if [[ ${#problems[@]} -eq 0 ]]; then
+    echo "ok   $what ($call, occurrence $which, call #$line)"
+  else
+    echo "FAIL $what ($call, occurrence $which, call #$line): ${problems[*]}"
+    sed 's/^/     | /' out.txt | tail -n 3
+    failures=$((failures + 1))
+  fi
+  cp older.sfv x.sfv
+  find . -maxdepth 1 -name '.zelvo-*.part' -delete
+done
+
+echo "${#rows[@]} cases, $injected faults injected, $failures failed"
+[[ $failures -eq 0 ]]
