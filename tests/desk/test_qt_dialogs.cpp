@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -14,10 +15,10 @@
 #include <functional>
 #include <memory>
 
+#include "platform/web_opener.h"
 #include "window/fonts.h"
 #include "window/mainform.h"
 #include "window/qt_dialog_service.h"
-#include "platform/web_opener.h"
 
 using namespace zelvo::desk;
 
@@ -255,10 +256,11 @@ void QtDialogsTest::fileDialogs_data() {
                                                     << "old.sfv" << any;
   QTest::newRow("save: cancel") << Tmainform::SaveDialog1 << ""
                                 << "" << any;
+  // The banner must exist: Open on a missing name leaves the dialog up, then Cancel.
   QTest::newRow("banner: a file that does not exist") << Tmainform::OpenDialog1 << "missing.nfo"
-                                                      << "missing.nfo" << any;
+                                                      << "" << existing;
   QTest::newRow("banner: existing text file") << Tmainform::OpenDialog1 << "notes.txt"
-                                              << "notes.txt" << any;
+                                              << "notes.txt" << existing;
   QTest::newRow("check release: existing SFV") << Tmainform::OpenDialog2 << "old.sfv"
                                                << "old.sfv" << existing;
   QTest::newRow("check release: cancel") << Tmainform::OpenDialog2 << ""
@@ -308,6 +310,14 @@ void QtDialogsTest::fileDialogs() {
     }
     dialog->setDirectory(dir.path());
     dialog->selectFile(typed);
+    // A refused name brings up the dialog's own warning: the user closes it, then cancels.
+    if (dialog->fileMode() == QFileDialog::ExistingFile &&
+        !QFileInfo::exists(dir.filePath(typed))) {
+      WhenShown<QMessageBox>([dialog](QMessageBox* warning) {
+        warning->done(QMessageBox::Ok);
+        QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+      });
+    }
     static_cast<QDialog*>(dialog)->accept();  // as the Open or Save button does
   });
   const std::optional<QString> result = dialogs_->RunFileDialog(settings);
