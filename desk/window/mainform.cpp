@@ -6,12 +6,13 @@
 #include <QScreen>
 #include <utility>
 
+#include "modes/check_release_mode.h"
+#include "modes/create_mode.h"
+#include "platform/web_opener.h"
 #include "window/app_title.h"
 #include "window/colors.h"
-#include "modes/create_mode.h"
 #include "window/fonts.h"
 #include "window/handler_guard.h"
-#include "platform/web_opener.h"
 
 // The artwork lives in a static library, so its resources are registered by hand.
 static void InitArtResources() {
@@ -128,6 +129,7 @@ Tmainform::Tmainform(DeskServices services, QWidget* parent)
 
   // Mode controllers.
   new CreateMode(*this);  // a child of the window, found with findChild<CreateMode*>()
+  new CheckReleaseMode(*this);
 }
 
 Tmainform::~Tmainform() = default;
