@@ -15,6 +15,7 @@
 #include "window/mainform.h"
 #include "window/operation_lock.h"
 #include "window/status_pane.h"
+#include "window/status_writer.h"
 #include "zelvo/crc32.h"
 #include "zelvo/file_error.h"
 #include "zelvo/file_search.h"
@@ -194,8 +195,17 @@ void CheckReleaseMode::RunCheck(const QString& sfv_path) {
 
   ClearStatus(Status2);
   ClearStatus(Status2b);
-  AddStatusLine(Status2, ProcessingSfvLine(ShownName(parts.name)));
-  AddStatusLine(Status2, QString());
+  // The panes get their lines whenever the window is about to handle events, and at the end.
+  StatusPaneWriter log(Status2);
+  StatusPaneWriter listed(Status2b);
+  form_.pump().SetBeforeEvents([&log, &listed] {
+    log.Flush();
+    listed.Flush();
+  });
+  const auto unhook = qScopeGuard([this] { form_.pump().SetBeforeEvents({}); });
+
+  log.Add(ProcessingSfvLine(ShownName(parts.name)));
+  log.Add(QString());
   form_.PumpMessages();
 
   RepairLineEnds(path);
@@ -208,25 +218,27 @@ void CheckReleaseMode::RunCheck(const QString& sfv_path) {
       const LineOutcome outcome = ClassifyLine(std::move(line), kCheckReleaseRules);
       if (outcome.kind != LineKind::kEntry) continue;
       // Looked at once per line: a file whose check has begun is finished.
-      if (form_.AbortRequested == 0) result_line = CheckEntry(outcome, directory, counts);
-      DeleteLastStatusLine(Status2);
-      AddStatusLine(Status2, result_line);
+      if (form_.AbortRequested == 0) {
+        result_line = CheckEntry(outcome, directory, counts, log, listed);
+      }
+      log.ReplaceLast(result_line);
       form_.PumpMessages();
     }
   }  // the SFV file is closed here
 
-  AddStatusLine(Status2, QStringLiteral(" "));
-  AddStatusLine(Status2, SummaryLine(counts));
-  AddStatusLine(Status2, QString());
-  AddStatusLine(Status2, QStringLiteral("Status: Ready..."));
+  log.Add(QStringLiteral(" "));
+  log.Add(SummaryLine(counts));
+  log.Add(QString());
+  log.Add(QStringLiteral("Status: Ready..."));
   ChA_CheckNow->setText(kIdleCaption);
-  AddStatusLine(Status2b, QStringLiteral("---"));
+  listed.Add(QStringLiteral("---"));
 }
 
 QString CheckReleaseMode::CheckEntry(const LineOutcome& entry, const std::string& directory,
-                                     ReleaseCounts& counts) {
+                                     ReleaseCounts& counts, StatusPaneWriter& log,
+                                     StatusPaneWriter& listed) {
   const QString name = ShownName(entry.name);
-  AddStatusLine(Status2, ProcessingLine(name));
+  log.Add(ProcessingLine(name));
   form_.PumpMessages();
   ++counts.processed;
 
@@ -238,13 +250,13 @@ QString CheckReleaseMode::CheckEntry(const LineOutcome& entry, const std::string
       return GoodResultLine(name, check.crc);
     case ListedFileState::kBad:
       ++counts.bad;
-      AddStatusLine(Status2b, BadListLine(name, OpenedFileSize(check.path)));
+      listed.Add(BadListLine(name, OpenedFileSize(check.path)));
       return BadResultLine(name, check.crc);
     case ListedFileState::kMissing:
       break;
   }
   ++counts.missing;
-  AddStatusLine(Status2b, MissingListLine(name));
+  listed.Add(MissingListLine(name));
   return MissingResultLine(name);
 }
 

@@ -19,6 +19,7 @@
 
 namespace zelvo::desk {
 
+class StatusPaneWriter;
 class Tmainform;
 
 class CheckReleaseMode : public QObject {
@@ -56,7 +57,8 @@ class CheckReleaseMode : public QObject {
   void RunCheck(const QString& sfv_path);
   // Checks the file an entry line names in `directory`, lists it in Status2b
   // when it is bad or missing, and returns its result line. Throws FileError.
-  QString CheckEntry(const LineOutcome& entry, const std::string& directory, ReleaseCounts& counts);
+  QString CheckEntry(const LineOutcome& entry, const std::string& directory, ReleaseCounts& counts,
+                     StatusPaneWriter& log, StatusPaneWriter& listed);
 
   Tmainform& form_;
 };

@@ -30,8 +30,8 @@ printf '123456789' > "$release/cd1.r00"        # CRC CBF43926
 printf 'damaged' > "$release/cd1.r01"
 printf '; made by hand\r\ncd1.r00 CBF43926\r\ncd1.r01 0A1B2C3D\r\ncd1.r02 0A1B2C3D\r\n' \
   > "$release/release.sfv"
-# A sparse 2 GiB file reads from memory; the byte-wise kernel takes seconds on it.
-truncate -s 2G "$work/long/big.r00"
+# A sparse 512 MiB file reads from memory; the byte-wise kernel takes seconds on it.
+truncate -s 512M "$work/long/big.r00"
 printf 'big.r00 00000000\r\nafter.r01 00000000\r\n' > "$work/long/long.sfv"
 
 pids=()
@@ -75,9 +75,11 @@ click() {
   sleep 0.3
 }
 
-# The text of a status pane (its left edge at 184 + 10, its top at y), through the clipboard.
+# The text of a status pane (a point of it at 300, y), through the clipboard; empty when
+# the pane changed between the selection and the copy. The xclip that empties the
+# clipboard stays until another program takes it: it must not hold this output open.
 pane_text() {
-  printf '' | xclip -selection clipboard
+  printf '' | xclip -selection clipboard > /dev/null 2>&1
   click 300 "$1"
   xdotool key ctrl+a ctrl+c
   sleep 0.3
@@ -113,6 +115,8 @@ grep -qF '[ 3 files processed ] - [ 1 good ] - [ 1 bad ] - [ 1 missing ]' <<< "$
 grep -qF 'BAD    : cd1.r01 (filesize 7)' <<< "$listed" || fail "the bad file is not listed"
 grep -qF 'MISSING: cd1.r02' <<< "$listed" || fail "the missing file is not listed"
 
+click 300 180                 # a click in each pane clears the selection made to read it
+click 300 320
 xdotool mousemove "$((win_x + 100))" "$((win_y + 200))"
 sleep 0.3
 shot=$out/check_release_after_run.png
@@ -124,7 +128,7 @@ click 490 25
 xdotool key ctrl+a
 xdotool type --delay 10 "$work/long/long.sfv"
 click 430 52
-sleep 1.5
+sleep 1
 shot=$out/check_release_running.png
 "$import" -window root -crop "689x435+${win_x}+${win_y}" +repage "$shot"
 click 430 52                  # "Abort"
