@@ -24,6 +24,7 @@
 #include "window/message_pump.h"
 #include "window/operation_lock.h"
 #include "window/status_pane.h"
+#include "window/status_writer.h"
 #include "zelvo/crc32.h"
 
 using zelvo::desk::BoxOwner;
@@ -32,6 +33,7 @@ using zelvo::desk::CreateMode;
 using zelvo::desk::MessagePump;
 using zelvo::desk::OperationLock;
 using zelvo::desk::StatusLines;
+using zelvo::desk::StatusPaneWriter;
 using zelvo::desk::Tmainform;
 using zelvo::desk::WebOpener;
 using zelvo::desk::testing::ScriptedDialogs;
@@ -133,6 +135,7 @@ class CheckReleaseModeTest : public QObject {
 
   void lineVerdicts_data();
   void lineVerdicts();
+  void paneTextsAfterRun_data();
   void paneTextsAfterRun();
   void noEntryLines();
   void relativePathAndCurrentDirectory();
@@ -143,6 +146,7 @@ class CheckReleaseModeTest : public QObject {
   void lfSfvInReadOnlyFolder();
   void unreadableListedFile();
   void startCheckFromOutside();
+  void heldLinesReachThePaneBeforeEvents();
 
  private:
   QString Path(const QString& relative) const { return dir_->filePath(relative); }
@@ -414,7 +418,19 @@ void CheckReleaseModeTest::lineVerdicts() {
 #endif
 }
 
+void CheckReleaseModeTest::paneTextsAfterRun_data() {
+  QTest::addColumn<int>("pump_interval_ms");
+  QTest::newRow("every pump runs") << 0;
+  // Lines held back between pumps reach the panes all the same.
+  QTest::newRow("pumps far apart") << 3600 * 1000;
+}
+
 void CheckReleaseModeTest::paneTextsAfterRun() {
+  QFETCH(int, pump_interval_ms);
+  form_.reset();
+  pump_ = std::make_unique<MessagePump>(std::chrono::milliseconds(pump_interval_ms));
+  form_ = std::make_unique<Tmainform>(zelvo::desk::DeskServices{*dialogs_, *web_, *pump_});
+  mode_ = form_->findChild<CheckReleaseMode*>();
   WriteFile(Path("rel/cd1.r00"), "123456789");
   WriteFile(Path("rel/cd1.r01"), QByteArray(100000, 'x'));
   RunWith(
@@ -645,6 +661,26 @@ void CheckReleaseModeTest::startCheckFromOutside() {
   mode_->StartCheck(Path("rel/set.sfv"));
   QCOMPARE(dialogs_->CountOf(ShownBox::Error), 1);
   QCOMPARE(mode_->ChA_CheckNow->text(), kIdle);
+}
+
+void CheckReleaseModeTest::heldLinesReachThePaneBeforeEvents() {
+  QPlainTextEdit* pane = mode_->Status2b;
+  const QStringList before = Listed();
+  StatusPaneWriter writer(pane);
+  QStringList seen_by_events;
+  QTimer::singleShot(0, this, [&] { seen_by_events = StatusLines(pane); });
+  pump_->SetBeforeEvents([&writer] { writer.Flush(); });
+
+  writer.Add(QStringLiteral("Processing a..."));
+  writer.ReplaceLast(QStringLiteral("a done"));  // replaced before any event: never shown
+  writer.Add(QStringLiteral("Processing b..."));
+  QCOMPARE(Listed(), before);
+  pump_->Pump();
+  QCOMPARE(seen_by_events, (before + QStringList{"a done", "Processing b..."}));
+  writer.ReplaceLast(QStringLiteral("b done"));  // replaces a line already in the pane
+  writer.Flush();
+  pump_->SetBeforeEvents({});
+  QCOMPARE(Listed(), (before + QStringList{"a done", "b done"}));
 }
 
 QTEST_MAIN(CheckReleaseModeTest)
