@@ -190,7 +190,7 @@ void CheckReleaseMode::RunCheck(const QString& sfv_path) {
   // Listed names are looked for in this folder, whatever folder is current later.
   const std::string directory = parts.directory;
   if (::chdir(directory.c_str()) != 0) {
-    // As documented: the folder change may fail; the names are still looked for there.
+    // Its outcome does not matter: the names are looked for in that folder all the same.
   }
 
   ClearStatus(Status2);
