@@ -34,8 +34,7 @@ int main(int argc, char** argv) {
   StartUpSettings start_up;
   start_up.arguments = DeskApplication::arguments().mid(1);
   start_up.start_directory = start_directory;
-  // CHECK-RELEASE ENTRY: the viewer's "Perform SFV Check" runs the check through it.
-  // start_up.check_release = [&](const QString& sfv) { check_release_mode.StartCheck(sfv); };
+  // The viewer's "Perform SFV Check" runs the window's check-release mode (the default).
   mainform.SetStartUp(std::move(start_up));
   // The viewer's "Exit": the program ends once control is back in the event loop.
   QObject::connect(mainform.Form2, &TForm2::terminateRequested, &app,

@@ -7,6 +7,7 @@
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
 #include "zelvo/line_reader.h"
+#include "zelvo/listed_file_check.h"
 #include "zelvo/sfv_lines.h"
 
 namespace zelvo {
@@ -19,11 +20,8 @@ struct SfvFile {
 
 // A listed file is good only when it exists and its CRC stands in the line.
 bool IsGood(ListedNameResolver& names, const std::string& directory, const LineOutcome& entry) {
-  const std::optional<std::string> path = names.Resolve(directory, entry.name);
-  if (!path) return false;
-  const std::uint32_t crc = FileCrc32(*path);
-  if (crc == kMissingFileCrc && !IsExistingFile(*path)) return false;
-  return LineHoldsCrc(entry.text, crc);
+  const auto crc_of = [](const std::string& path) { return FileCrc32(path); };
+  return CheckListedFile(names, directory, entry, crc_of).state == ListedFileState::kGood;
 }
 
 class Verifier {

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <utility>
 
+#include "modes/check_release_mode.h"
 #include "modes/check_single_mode.h"
 #include "modes/create_mode.h"
 #include "modes/startup_args.h"
@@ -139,6 +140,7 @@ Tmainform::Tmainform(DeskServices services, QWidget* parent)
 
   // Mode controllers.
   new CreateMode(*this);  // a child of the window, found with findChild<CreateMode*>()
+  new CheckReleaseMode(*this);
   new CheckSingleMode(*this);
 }
 
@@ -315,7 +317,9 @@ void Tmainform::SetStartUp(StartUpSettings settings) {
     };
   }
   if (!start_up_.check_release) {
-    start_up_.check_release = [this](const QString&) { cmdLabel2Click(); };
+    start_up_.check_release = [this](const QString& sfv_path) {
+      findChild<CheckReleaseMode*>()->StartCheck(sfv_path);
+    };
   }
 }
 

@@ -20,12 +20,14 @@ void MessagePump::Pump() {
   if (pumped_ && now - last_ < interval_) return;
   pumped_ = true;
   last_ = now;
+  if (before_events_) before_events_();
   QCoreApplication::processEvents();
 }
 
 void MessagePump::PumpNow() {
   pumped_ = true;
   last_ = CoarseMonotonicNow();
+  if (before_events_) before_events_();
   QCoreApplication::processEvents();
 }
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <utility>
 
 namespace zelvo::desk {
 
@@ -18,11 +20,15 @@ class MessagePump {
   void Pump();
   // Runs processEvents() now, whatever the interval (after a status line, before a box).
   void PumpNow();
+  // Called right before each processEvents() (none: empty), so a writer that
+  // holds lines back can put them on screen first.
+  void SetBeforeEvents(std::function<void()> hook) { before_events_ = std::move(hook); }
 
  private:
   std::chrono::milliseconds interval_;
   bool pumped_ = false;
   std::chrono::nanoseconds last_{};
+  std::function<void()> before_events_;
 };
 
 }  // namespace zelvo::desk

@@ -22,17 +22,29 @@ QPlainTextEdit* MakeStatusPane(QWidget* parent, int left, int top, int width, in
   pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   pane->setFrameShape(QFrame::NoFrame);
   pane->setFont(PixelFont(QStringLiteral("Courier New"), 11));
+  // A log is never undone: without an undo stack its edits cost no memory and no copies.
+  pane->setUndoRedoEnabled(false);
   SetColorInAllGroups(pane, QPalette::Base, kNavy);
   SetColorInAllGroups(pane, QPalette::Text, Qt::white);
   return pane;
 }
 
 void AddStatusLine(QPlainTextEdit* pane, const QString& text) {
+  AddStatusLines(pane, QStringList{text});
+}
+
+void AddStatusLines(QPlainTextEdit* pane, const QStringList& lines) {
+  if (lines.isEmpty()) return;
   QTextCursor cursor(pane->document());
   cursor.movePosition(QTextCursor::End);
-  if (!pane->document()->lastBlock().text().isEmpty()) cursor.insertBlock();
-  cursor.insertText(text);
-  cursor.insertBlock();
+  // One edit: the layout is updated once, not once per step.
+  cursor.beginEditBlock();
+  for (const QString& text : lines) {
+    if (!pane->document()->lastBlock().text().isEmpty()) cursor.insertBlock();
+    cursor.insertText(text);
+    cursor.insertBlock();
+  }
+  cursor.endEditBlock();
   // The caret goes behind the new line, as after typing it, and the end is shown.
   pane->moveCursor(QTextCursor::End);
   pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());

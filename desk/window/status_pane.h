@@ -11,6 +11,8 @@ QPlainTextEdit* MakeStatusPane(QWidget* parent, int left, int top, int width, in
 
 // Appends `text` (may be empty) as a new last line and scrolls to the end.
 void AddStatusLine(QPlainTextEdit* pane, const QString& text);
+// Appends each line in turn as AddStatusLine does, in one edit and one scroll.
+void AddStatusLines(QPlainTextEdit* pane, const QStringList& lines);
 // Removes every line.
 void ClearStatus(QPlainTextEdit* pane);
 // Removes the last line (a mode replaces its "Processing" line this way).

@@ -50,7 +50,7 @@ TEST(LineClassifierTest, OutcomeCarriesNameAndLine) {
 
 TEST(LineClassifierTest, ReaderLimits) {
   EXPECT_EQ(kCheckReleaseRules.reading.max_kept, 255u);
-  EXPECT_FALSE(kCheckReleaseRules.reading.bare_lf_ends_line);
+  EXPECT_TRUE(kCheckReleaseRules.reading.bare_lf_ends_line);
   EXPECT_EQ(kCheckSingleRules.reading.max_kept, 250u);
   EXPECT_EQ(kVerifyRules.reading.max_kept, 65536u);  // bounded: far above any real entry line
   EXPECT_TRUE(kVerifyRules.reading.bare_lf_ends_line);

@@ -19,8 +19,9 @@ struct ReaderRules {
   bool takes_name = true;
 };
 
-// The whole-release check of the desktop program.
-inline constexpr ReaderRules kCheckReleaseRules{{255, false}, 9, true};
+// The whole-release check of the desktop program. A bare LF ends a line, so an
+// SFV that could not be repaired in place is still read line by line.
+inline constexpr ReaderRules kCheckReleaseRules{{255, true}, 9, true};
 // The single-file check of the desktop program: it finds names in lines itself.
 inline constexpr ReaderRules kCheckSingleRules{{250, false}, 0, false};
 // Characters the console check tool keeps per line: far more than any real

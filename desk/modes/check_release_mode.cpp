@@ -1,0 +1,264 @@
+#include "modes/check_release_mode.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QScopeGuard>
+#include <cerrno>
+#include <utility>
+
+#include "window/handler_guard.h"
+#include "window/mainform.h"
+#include "window/operation_lock.h"
+#include "window/status_pane.h"
+#include "window/status_writer.h"
+#include "zelvo/crc32.h"
+#include "zelvo/file_error.h"
+#include "zelvo/file_search.h"
+#include "zelvo/line_end_repair.h"
+#include "zelvo/line_reader.h"
+#include "zelvo/listed_file_check.h"
+
+namespace zelvo::desk {
+namespace {
+
+const QString kIdleCaption = QStringLiteral("Perform SFV Check Now!");
+const QString kAbortCaption = QStringLiteral("Abort");
+
+std::string FsName(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
+QString ShownName(const std::string& name) {
+  return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+// The SFV path as an absolute path, fixed before the current directory moves,
+// so a path typed relative to the old one still names the same file.
+std::string AbsolutePath(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  return FsName(QDir::currentPath()) + "/" + path;
+}
+
+// The size of a file, read from the open file. Throws FileError.
+std::uint64_t OpenedFileSize(const std::string& path) {
+  // Non-blocking, so a FIFO put in the file's place cannot hang the window.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw FileError(errno, path);
+  struct stat st {};
+  const int result = ::fstat(fd, &st);
+  const int error = errno;
+  ::close(fd);
+  if (result != 0) throw FileError(error, path);
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+}  // namespace
+
+CheckReleaseMode::CheckReleaseMode(Tmainform& form) : QObject(&form), form_(form) {
+  setObjectName(QStringLiteral("CheckReleaseMode"));
+  BuildControls();
+  SetTabOrder();
+  ConnectHandlers();
+}
+
+void CheckReleaseMode::BuildControls() {
+  QWidget* panel = form_.Check_All_Panel;
+
+  Image1 = new QLabel(panel);
+  Image1->setGeometry(2, 2, 177, 391);
+  Image1->setAlignment(Qt::AlignCenter);
+  Image1->setPixmap(QPixmap(QStringLiteral(":/art/hint_check_release.png")));
+
+  ChA_SFV_Select = new QPushButton(QStringLiteral("SFV File..."), panel);
+  ChA_SFV_Select->setGeometry(184, 16, 113, 20);
+
+  ChA_SFV_FN_Edit = new QLineEdit(panel);
+  ChA_SFV_FN_Edit->setGeometry(304, 18, 375, 15);
+  ChA_SFV_FN_Edit->setFrame(false);
+
+  ChA_CheckNow = new QPushButton(kIdleCaption, panel);
+  ChA_CheckNow->setGeometry(184, 40, 497, 25);
+
+  Status2 = MakeStatusPane(panel, 184, 104, 497, 145);
+  AddStatusLine(Status2, QStringLiteral("Status: Ready..."));
+  AddStatusLine(Status2, QString());
+
+  Status2b = MakeStatusPane(panel, 184, 264, 497, 113);
+  AddStatusLine(Status2b, QStringLiteral("(only bad and missing files will be listed here)"));
+  AddStatusLine(Status2b, QString());
+
+  // Named as in the form layout, so the controls can be found by name.
+  const std::pair<QWidget*, const char*> names[] = {
+      {Image1, "Image1"},
+      {ChA_SFV_Select, "ChA_SFV_Select"},
+      {ChA_SFV_FN_Edit, "ChA_SFV_FN_Edit"},
+      {ChA_CheckNow, "ChA_CheckNow"},
+      {Status2, "Status2"},
+      {Status2b, "Status2b"},
+  };
+  for (const auto& [control, name] : names) control->setObjectName(QString::fromLatin1(name));
+
+  for (QWidget* control : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Status2),
+                           static_cast<QWidget*>(Status2b)}) {
+    form_.InstallGlowReset(control);
+  }
+
+  // The button is this mode's Abort button during its own runs; other runs take it out of use.
+  OperationLock::Of(&form_).Guard(ChA_CheckNow, this, OperationLock::During::OtherRuns);
+}
+
+void CheckReleaseMode::SetTabOrder() {
+  QWidget::setTabOrder(ChA_SFV_Select, ChA_SFV_FN_Edit);
+  QWidget::setTabOrder(ChA_SFV_FN_Edit, ChA_CheckNow);
+  QWidget::setTabOrder(ChA_CheckNow, Status2);
+  QWidget::setTabOrder(Status2, Status2b);
+}
+
+void CheckReleaseMode::ConnectHandlers() {
+  connect(ChA_SFV_Select, &QPushButton::clicked, this,
+          [this] { Handle([this] { ChA_SFV_SelectClick(); }); });
+  connect(ChA_CheckNow, &QPushButton::clicked, this,
+          [this] { Handle([this] { ChA_CheckNowClick(); }); });
+}
+
+void CheckReleaseMode::Handle(const std::function<void()>& handler) {
+  RunHandler(form_.dialogs(), handler);
+}
+
+void CheckReleaseMode::ChA_SFV_SelectClick() {
+  const std::optional<QString> chosen = form_.dialogs().RunFileDialog(Tmainform::OpenDialog2);
+  if (chosen) ChA_SFV_FN_Edit->setText(*chosen);
+}
+
+void CheckReleaseMode::StartCheck(const QString& sfv_path) {
+  form_.cmdLabel2Click();
+  ChA_SFV_FN_Edit->setText(sfv_path);
+  Handle([this] { ChA_CheckNowClick(); });
+}
+
+void CheckReleaseMode::ChA_CheckNowClick() {
+  if (ChA_CheckNow->text() == kAbortCaption) {
+    RequestAbort();
+    return;
+  }
+  OperationLock& lock = OperationLock::Of(&form_);
+  if (lock.busy()) return;  // one long operation at a time
+  const QString sfv_path = ChA_SFV_FN_Edit->text();
+  if (sfv_path.isEmpty()) {
+    form_.dialogs().ShowInfoBox(QStringLiteral("Small hint :)"),
+                                QStringLiteral("You need to select a SFV file first!"),
+                                BoxOwner::FreeStanding);
+    return;
+  }
+  if (!IsExistingFile(FsName(sfv_path))) {
+    form_.dialogs().ShowInfoBox(QStringLiteral("Sorry"),
+                                QStringLiteral("The SFV file you specified was not found."),
+                                BoxOwner::FreeStanding);
+    return;
+  }
+  const std::unique_ptr<OperationLock::Run> run = lock.TryBegin(this);
+  if (!run) return;
+  // A run that an error ends leaves the button ready for the next one.
+  const auto restore_button = qScopeGuard([this] {
+    ChA_CheckNow->setText(kIdleCaption);
+    ChA_CheckNow->setEnabled(true);
+  });
+  RunCheck(sfv_path);
+}
+
+void CheckReleaseMode::RequestAbort() {
+  form_.AbortRequested = 1;
+  ChA_CheckNow->setText(kIdleCaption);
+  // The aborted run still reads its remaining lines: until it has ended, the
+  // button starts nothing.
+  if (OperationLock::Of(&form_).running_owner() == this) ChA_CheckNow->setEnabled(false);
+  form_.PumpMessages();
+}
+
+void CheckReleaseMode::RunCheck(const QString& sfv_path) {
+  ReleaseCounts counts;
+  form_.AbortRequested = 0;
+  ChA_CheckNow->setText(kAbortCaption);
+
+  const std::string path = AbsolutePath(FsName(sfv_path));
+  const PathParts parts = SplitPath(path);
+  // Listed names are looked for in this folder, whatever folder is current later.
+  const std::string directory = parts.directory;
+  if (::chdir(directory.c_str()) != 0) {
+    // Its outcome does not matter: the names are looked for in that folder all the same.
+  }
+
+  ClearStatus(Status2);
+  ClearStatus(Status2b);
+  // The panes get their lines whenever the window is about to handle events, and at the end.
+  StatusPaneWriter log(Status2);
+  StatusPaneWriter listed(Status2b);
+  form_.pump().SetBeforeEvents([&log, &listed] {
+    log.Flush();
+    listed.Flush();
+  });
+  const auto unhook = qScopeGuard([this] { form_.pump().SetBeforeEvents({}); });
+
+  log.Add(ProcessingSfvLine(ShownName(parts.name)));
+  log.Add(QString());
+  form_.PumpMessages();
+
+  RepairLineEnds(path);
+  {
+    FileByteSource source(path);
+    LineReader reader(source, kCheckReleaseRules.reading);
+    ListedNameResolver names;  // each folder listed at most once per run
+    QString result_line;
+    std::string line;
+    while (reader.Next(line)) {
+      const LineOutcome outcome = ClassifyLine(std::move(line), kCheckReleaseRules);
+      if (outcome.kind != LineKind::kEntry) continue;
+      // Looked at once per line: a file whose check has begun is finished.
+      if (form_.AbortRequested == 0) {
+        result_line = CheckEntry(outcome, names, directory, counts, log, listed);
+      }
+      log.ReplaceLast(result_line);
+      form_.PumpMessages();
+    }
+  }  // the SFV file is closed here
+
+  log.Add(QStringLiteral(" "));
+  log.Add(SummaryLine(counts));
+  log.Add(QString());
+  log.Add(QStringLiteral("Status: Ready..."));
+  ChA_CheckNow->setText(kIdleCaption);
+  listed.Add(QStringLiteral("---"));
+}
+
+QString CheckReleaseMode::CheckEntry(const LineOutcome& entry, ListedNameResolver& names,
+                                     const std::string& directory, ReleaseCounts& counts,
+                                     StatusPaneWriter& log, StatusPaneWriter& listed) {
+  const QString name = ShownName(entry.name);
+  log.Add(ProcessingLine(name));
+  form_.PumpMessages();
+  ++counts.processed;
+
+  const ListedFileCheck check = CheckListedFile(
+      names, directory, entry,
+      [this](const std::string& file) { return FileCrc32(file, 2, form_.crc_hooks()); });
+  switch (check.state) {
+    case ListedFileState::kGood:
+      return GoodResultLine(name, check.crc);
+    case ListedFileState::kBad:
+      ++counts.bad;
+      listed.Add(BadListLine(name, OpenedFileSize(check.path)));
+      return BadResultLine(name, check.crc);
+    case ListedFileState::kMissing:
+      break;
+  }
+  ++counts.missing;
+  listed.Add(MissingListLine(name));
+  return MissingResultLine(name);
+}
+
+}  // namespace zelvo::desk

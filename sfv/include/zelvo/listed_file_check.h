@@ -1,0 +1,34 @@
+// The verdict on one file an SFV lists, shared by every reader that takes
+// names from lines: find the file, compute its CRC, apply the GOOD test.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "zelvo/file_search.h"
+#include "zelvo/line_classifier.h"
+
+namespace zelvo {
+
+enum class ListedFileState { kGood, kBad, kMissing };
+
+struct ListedFileCheck {
+  ListedFileState state = ListedFileState::kMissing;
+  std::uint32_t crc = 0;  // of the file read; 0 when missing
+  std::string path;       // the file read; empty when missing
+};
+
+// How a reader computes a file's CRC (with or without progress hooks).
+using CrcOfFile = std::function<std::uint32_t(const std::string& path)>;
+
+// Resolves the entry's name in `directory` with `names` (a prefix as SplitPath
+// gives it; the exact name, else the same name in another letter case, from the
+// folder's index that `names` keeps for the run), computes the
+// file's CRC with `crc_of` and looks for it in the entry's line. Folders,
+// FIFOs and devices count as missing and are never opened, as does a file
+// that vanishes before it is read. Throws FileError when `crc_of` does.
+ListedFileCheck CheckListedFile(ListedNameResolver& names, const std::string& directory,
+                                const LineOutcome& entry, const CrcOfFile& crc_of);
+
+}  // namespace zelvo
