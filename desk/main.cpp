@@ -1,11 +1,12 @@
 // sfvdesk: the desktop program.
+#include "platform/qt_web_opener.h"
 #include "window/app_title.h"
 #include "window/desk_application.h"
+#include "window/exit_signals.h"
 #include "window/fonts.h"
 #include "window/mainform.h"
 #include "window/message_pump.h"
 #include "window/qt_dialog_service.h"
-#include "platform/qt_web_opener.h"
 
 int main(int argc, char** argv) {
   using namespace zelvo::desk;
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   Tmainform mainform({dialogs, web, pump});
   dialogs.SetOwnerWindow(&mainform);
   DeskApplication::setWindowIcon(mainform.windowIcon());  // the boxes carry it too
+  const ExitSignals exit_signals(&mainform);
   mainform.show();
   return DeskApplication::exec();
 }

@@ -1,17 +1,18 @@
 #include "window/mainform.h"
 
 #include <QAbstractScrollArea>
+#include <QCloseEvent>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QScreen>
 #include <utility>
 
+#include "modes/create_mode.h"
+#include "platform/web_opener.h"
 #include "window/app_title.h"
 #include "window/colors.h"
-#include "modes/create_mode.h"
 #include "window/fonts.h"
 #include "window/handler_guard.h"
-#include "platform/web_opener.h"
 
 // The artwork lives in a static library, so its resources are registered by hand.
 static void InitArtResources() {
@@ -282,6 +283,18 @@ void Tmainform::CorvaneBannerClick() {
 void Tmainform::StartUpTimerTimer() {
   StartUpTimer->stop();
   // The command line is handled here.
+}
+
+void Tmainform::PumpMessages() {
+  services_.pump.Pump();
+  if (closing_) throw ProgramClosing();
+}
+
+void Tmainform::closeEvent(QCloseEvent* event) {
+  // A run going on must not read on unseen and write its SFV after the window
+  // is gone: its next pump ends it, and its temporary SFV is removed on the way out.
+  closing_ = true;
+  QWidget::closeEvent(event);
 }
 
 void Tmainform::InstallGlowReset(QWidget* control) {

@@ -274,10 +274,13 @@ void CreateModeTest::sfvNameOnLeavingTheEdit_data() {
                                        << "release.sfv";
   QTest::newRow("extension lower-cased") << "CD1.SFV"
                                          << "cd1.sfv";
+  // Only the file-name part is lower-cased: folder names differ by case here.
   QTest::newRow("dot in folder: no extension") << "/My.Dir/Release"
-                                               << "/my.dir/release";
+                                               << "/My.Dir/release";
   QTest::newRow("path without dots") << "/Rel/CD1"
-                                     << "/rel/cd1.sfv";
+                                     << "/Rel/cd1.sfv";
+  QTest::newRow("folder case kept") << "/data/UP/Rel"
+                                    << "/data/UP/rel.sfv";
   QTest::newRow("other extension kept") << "Set.TXT"
                                         << "set.txt";
   QTest::newRow("trailing dot") << "Archive."
@@ -306,10 +309,10 @@ void CreateModeTest::sfvNameFromSaveDialog() {
   dialogs_->file_answers.push_back(std::nullopt);
   mode_->SFV_FN_But1Click();
   QCOMPARE(dialogs_->file_dialogs_run.back().title, Tmainform::SaveDialog1.title);
-  QCOMPARE(mode_->SFVname1->text(), QStringLiteral("/rel/my.set/cd1.sfv"));
+  QCOMPARE(mode_->SFVname1->text(), QStringLiteral("/Rel/My.Set/cd1.sfv"));
   mode_->SFV_FN_But1Click();  // cancelled: nothing changes
-  QCOMPARE(mode_->SFVname1->text(), QStringLiteral("/rel/my.set/cd1.sfv"));
-  QCOMPARE(NewStatusLines(), QStringList{QStringLiteral("Output filename -> /rel/my.set/cd1.sfv")});
+  QCOMPARE(mode_->SFVname1->text(), QStringLiteral("/Rel/My.Set/cd1.sfv"));
+  QCOMPARE(NewStatusLines(), QStringList{QStringLiteral("Output filename -> /Rel/My.Set/cd1.sfv")});
 }
 
 void CreateModeTest::bannerName() {

@@ -20,6 +20,8 @@ class AtomicFileWriter {
 
   // Appends `line` and CR LF. Throws FileError.
   void WriteLine(std::string_view line);
+  // Appends `bytes` as they are (a line written in pieces). Throws FileError.
+  void Write(std::string_view bytes);
   // Flushes the file to disk and renames it to the real name; an existing file
   // of that name keeps its permission bits. Throws FileError (the temporary
   // file is then removed).

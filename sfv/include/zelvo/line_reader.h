@@ -51,6 +51,10 @@ struct LineReaderOptions {
   std::size_t max_kept = kNoLineLimit;
   // When set, an LF that does not follow a CR ends a line too.
   bool bare_lf_ends_line = false;
+  // When not 0, Next() hands a longer line over in pieces of at most this many
+  // bytes (line_continues() tells whether more of the line follows), so a line
+  // of any length is copied in bounded memory.
+  std::size_t max_piece = 0;
 };
 
 class LineReader {
@@ -61,6 +65,8 @@ class LineReader {
   // the end of the file (or at a byte 0x1A) when no byte of a further line is
   // left. Throws FileError when the source does.
   bool Next(std::string& line);
+  // True when the last Next() returned a piece of a line that goes on.
+  bool line_continues() const { return continues_; }
 
  private:
   bool Fill();  // false at the end of the source
@@ -72,6 +78,7 @@ class LineReader {
   std::size_t start_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;
+  bool continues_ = false;
 };
 
 }  // namespace zelvo
