@@ -537,9 +537,10 @@ int CreateMode::WriteSfvFile(const QByteArray& sfv_path) {
     form_.PumpMessages();
     const std::string path = entry.toStdString();
     const std::uint32_t crc = FileCrc32(path, 1, form_.crc_hooks());
-    DeleteLastStatusLine(Status1);
     // A file whose existence cannot be decided ends the run (FileError) rather than being left out.
-    if (crc == kMissingFileCrc && !IsExistingFileOrThrow(path)) {
+    const bool missing = crc == kMissingFileCrc && !IsExistingFileOrThrow(path);
+    DeleteLastStatusLine(Status1);
+    if (missing) {
       // A vanished file gets no entry line: no CRC is made up for it.
       ++left_out;
       AddStatus(QStringLiteral("(") + name + QStringLiteral(" not found, left out) ..."));
