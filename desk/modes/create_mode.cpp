@@ -151,6 +151,7 @@ void CreateMode::BuildControls() {
   ListBox1->setGeometry(328, 176, 353, 73);
   ListBox1->setFrameShape(QFrame::NoFrame);
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListBox1->setUniformItemSizes(true);  // one height for all: thousands of entries lay out at once
   SetColorInAllGroups(ListBox1, QPalette::Base, kNavy);
   SetColorInAllGroups(ListBox1, QPalette::Text, Qt::white);
 
@@ -348,19 +349,22 @@ void CreateMode::InsertEntries(const QList<QByteArray>& paths) {
   // entries gives the order of adding them one by one, in linear time after
   // the sort, and the list is filled again in one pass.
   struct Entry {
-    QString shown;
+    QString key;  // SortKey of the shown path, made once per entry
     QByteArray path;
   };
-  const auto before = [](const Entry& a, const Entry& b) { return SortsBefore(a.shown, b.shown); };
+  const auto before = [](const Entry& a, const Entry& b) { return a.key < b.key; };
   std::vector<Entry> added;
   added.reserve(static_cast<std::size_t>(paths.size()));
-  for (const QByteArray& path : paths) added.push_back({DisplayPath(path), path});
+  for (const QByteArray& path : paths) {
+    added.push_back({SortKey(DisplayPath(path)), path});
+    form_.PumpMessages();
+  }
   std::stable_sort(added.begin(), added.end(), before);
   std::vector<Entry> listed;
   listed.reserve(static_cast<std::size_t>(ListBox1->count()));
   for (int i = 0; i < ListBox1->count(); ++i) {
     const QListWidgetItem* item = ListBox1->item(i);
-    listed.push_back({item->text(), item->data(kEntryBytesRole).toByteArray()});
+    listed.push_back({SortKey(item->text()), item->data(kEntryBytesRole).toByteArray()});
   }
   std::vector<Entry> merged;
   merged.reserve(listed.size() + added.size());

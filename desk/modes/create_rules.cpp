@@ -57,8 +57,12 @@ bool AsksMp3LengthQuestion(const QString& path) {
   return characters > kMp3NameLimit && UpperBytes(path).find(".MP3") != std::string::npos;
 }
 
+QString SortKey(const QString& entry) {
+  return entry.toCaseFolded();
+}
+
 bool SortsBefore(const QString& a, const QString& b) {
-  return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+  return SortKey(a) < SortKey(b);
 }
 
 int SortedInsertIndex(const QStringList& sorted, const QString& entry) {

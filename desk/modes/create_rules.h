@@ -36,6 +36,9 @@ bool AsksVolumeQuestion(const QString& path);
 bool AsksMp3LengthQuestion(const QString& path);
 
 // The list's order: alphabetical, letters compared without regard to case.
+// SortsBefore(a, b) is SortKey(a) < SortKey(b); sorting many entries compares
+// keys made once per entry.
+QString SortKey(const QString& entry);
 bool SortsBefore(const QString& a, const QString& b);
 
 // Where `entry` goes in `sorted` so that the list stays in alphabetical order,

@@ -128,6 +128,8 @@ FileBrowser::FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* f
   folders_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   folders_->setSelectionMode(QAbstractItemView::SingleSelection);
   files_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Every file has the same height: the list lays out a folder of thousands at once.
+  files_->setUniformItemSizes(true);
 
   connect(drives_, &QComboBox::activated, this,
           [this](int index) { OpenFsFolder(drives_->itemData(index, kBytesRole).toByteArray()); });
@@ -209,9 +211,11 @@ void FileBrowser::FillFiles() {
   const QSignalBlocker blocker(files_);
   files_->clear();
   for (const QByteArray& name : EntryNames(folder_, false)) {
-    auto* item = new QListWidgetItem(DisplayPath(name), files_);
+    // Filled before it joins the list, so the list sees one insertion per file and no changes.
+    auto* item = new QListWidgetItem(DisplayPath(name));
     item->setData(kBytesRole, name);
     item->setSizeHint(QSize(0, kFileItemHeight));
+    files_->addItem(item);
   }
   if (::chdir(folder_.constData()) != 0) {
     // The folder went away between the listing and here; the lists show it as read.
