@@ -22,12 +22,20 @@ extern "C" void WriteSignalByte(int signal_number) {
   errno = saved_errno;
 }
 
+// A signal that was ignored when the program started (nohup, a background
+// job of a shell) stays ignored.
 void SetHandler(void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int signal_number : kExitSignals) ::sigaction(signal_number, &action, nullptr);
+  for (int signal_number : kExitSignals) {
+    struct sigaction current {};
+    if (::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+      continue;
+    }
+    ::sigaction(signal_number, &action, nullptr);
+  }
 }
 
 }  // namespace
