@@ -7,12 +7,12 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/web_opener.h"
-#include "scripted_dialogs.h"
 #include "window/desk_application.h"
 #include "window/fonts.h"
 #include "window/handler_guard.h"
 #include "window/mainform.h"
+#include "scripted_dialogs.h"
+#include "platform/web_opener.h"
 #include "zelvo/file_error.h"
 
 using namespace zelvo::desk;

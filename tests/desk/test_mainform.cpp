@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/web_opener.h"
-#include "scripted_dialogs.h"
 #include "window/fonts.h"
 #include "window/glow.h"
 #include "window/mainform.h"
+#include "scripted_dialogs.h"
+#include "platform/web_opener.h"
 #include "zelvo/crc32.h"
 
 using namespace zelvo::desk;

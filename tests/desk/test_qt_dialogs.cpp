@@ -14,10 +14,10 @@
 #include <functional>
 #include <memory>
 
-#include "platform/web_opener.h"
 #include "window/fonts.h"
 #include "window/mainform.h"
 #include "window/qt_dialog_service.h"
+#include "platform/web_opener.h"
 
 using namespace zelvo::desk;
 
