@@ -340,6 +340,7 @@ bool CreateMode::MayAdd(const QByteArray& fs_path) {
 }
 
 void CreateMode::InsertEntries(const QList<QByteArray>& paths) {
+  if (paths.isEmpty()) return;
   if (paths.size() == 1) {
     ListBox1->insertItem(SortedInsertIndex(Entries(), DisplayPath(paths.first())),
                          MakeEntryItem(paths.first()));

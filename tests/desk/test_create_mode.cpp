@@ -991,6 +991,9 @@ void CreateModeTest::closingEndsTheRunInsideAFile() {
   mode_->browser().SelectFile(0);  // big.r00
   mode_->FileListBox1DblClick();
   mode_->SFVname1->setText(Path("set.sfv"));
+  // A signal ignored at start stays ignored (a background job ignores SIGINT): start from the
+  // default.
+  if (signal != 0) std::signal(signal, SIG_DFL);
   const ExitSignals exit_signals(form_.get());
 
   bool ended = false;
