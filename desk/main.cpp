@@ -6,6 +6,7 @@
 #include "platform/tray_icon.h"
 #include "window/app_title.h"
 #include "window/desk_application.h"
+#include "window/exit_signals.h"
 #include "window/fonts.h"
 #include "window/mainform.h"
 #include "window/message_pump.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   QObject::connect(mainform.Form2, &TForm2::terminateRequested, &app,
                    [] { DeskApplication::exit(0); });
   DeskApplication::setWindowIcon(mainform.windowIcon());  // the boxes carry it too
+  const ExitSignals exit_signals(&mainform);
   if (mainform.TrayIcon->ShowMainForm()) mainform.show();
   return DeskApplication::exec();
 }

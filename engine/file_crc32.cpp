@@ -75,6 +75,13 @@ bool IsExistingFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsExistingFileOrThrow(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode);
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  throw FileError(errno, path);
+}
+
 std::uint32_t FileCrc32(const std::string& path) {
   return FileCrc32Impl(path, 0, nullptr);
 }

@@ -107,9 +107,13 @@ void AtomicFileWriter::Flush() {
 }
 
 void AtomicFileWriter::WriteLine(std::string_view line) {
+  Write(line);
+  Write("\r\n");
+}
+
+void AtomicFileWriter::Write(std::string_view bytes) {
   if (fd_ < 0) throw FileError(EBADF, path_);
-  buffer_ += line;
-  buffer_ += "\r\n";
+  buffer_ += bytes;
   if (buffer_.size() >= kFlushSize) Flush();
 }
 

@@ -73,12 +73,19 @@ bool LineReader::Next(std::string& line) {
     at_start_ = false;
     if (options_.skip_byte_order_mark) SkipByteOrderMark();
   }
-  bool any_byte = false;
+  bool any_byte = continues_;  // a line handed over in pieces has begun already
+  continues_ = false;
+  std::size_t piece_left = options_.max_piece == 0 ? kNoLineLimit : options_.max_piece;
   for (;;) {
     if (start_ == end_ && !Fill()) return any_byte;
+    if (piece_left == 0) {
+      continues_ = true;
+      return true;
+    }
     const char* data = buffer_.get();
     std::size_t i = start_;
-    while (i < end_) {
+    const std::size_t stop = end_ - start_ > piece_left ? start_ + piece_left : end_;
+    while (i < stop) {
       const char c = data[i];
       if (c == kCr || c == kEndOfFile || (c == kLf && options_.bare_lf_ends_line)) break;
       ++i;
@@ -87,8 +94,9 @@ bool LineReader::Next(std::string& line) {
       line.append(data + start_, std::min(i - start_, options_.max_kept - line.size()));
     }
     if (i > start_) any_byte = true;
+    if (piece_left != kNoLineLimit) piece_left -= i - start_;
     start_ = i;
-    if (i == end_) continue;
+    if (i == stop) continue;
 
     const char c = data[i];
     if (c == kEndOfFile) {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "window/handler_guard.h"
+#include "window/start_click_guard.h"
 #include "window/mainform.h"
 #include "window/operation_lock.h"
 #include "window/status_pane.h"
@@ -124,6 +125,8 @@ void CheckReleaseMode::ConnectHandlers() {
           [this] { Handle([this] { ChA_SFV_SelectClick(); }); });
   connect(ChA_CheckNow, &QPushButton::clicked, this,
           [this] { Handle([this] { ChA_CheckNowClick(); }); });
+  // The button becomes "Abort" under the pointer: a double-click starts one run.
+  GuardStartClicks({ChA_CheckNow});
 }
 
 void CheckReleaseMode::Handle(const std::function<void()>& handler) {

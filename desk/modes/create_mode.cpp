@@ -1,23 +1,27 @@
 #include "modes/create_mode.h"
 
-#include <QDateTime>
-#include <QDir>
+#include <sys/stat.h>
+
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QFocusEvent>
 #include <QPixmap>
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "modes/create_rules.h"
 #include "window/colors.h"
 #include "window/file_browser.h"
 #include "window/fonts.h"
+#include "window/fs_path.h"
 #include "window/handler_guard.h"
 #include "window/mainform.h"
 #include "window/operation_lock.h"
+#include "window/start_click_guard.h"
 #include "window/status_pane.h"
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
@@ -33,6 +37,9 @@ const QString kWinSfvOn = QStringLiteral("WIN-SFV compatibility -> on");
 const QString kWinSfvOff = QStringLiteral("WIN-SFV compatibility -> off");
 
 constexpr int kListItemHeight = 13;
+constexpr int kEntryBytesRole = Qt::UserRole;  // the entry's path as bytes
+// A banner line longer than this is copied in pieces of this size.
+constexpr std::size_t kBannerPiece = 65536;
 
 std::string FsName(const QString& path) {
   return QFile::encodeName(path).toStdString();
@@ -45,21 +52,19 @@ void SetTextColor(QWidget* widget, const QColor& color) {
   widget->setPalette(palette);
 }
 
-// Copies the banner file behind "; ", one SFV line per banner line. A line
-// ends at CR, CR LF or a bare LF; a byte 0x1A ends the banner.
-void WriteBannerLines(AtomicFileWriter& sfv, const std::string& banner_path) {
-  FileByteSource source(banner_path);
-  LineReader reader(source, LineReaderOptions{kNoLineLimit, true});
-  std::string line;
-  while (reader.Next(line)) sfv.WriteLine(BannerLine(line));
+// Size and last-write time from the file's directory entry.
+std::string SizeDateLineOf(const QByteArray& path) {
+  struct stat st {};
+  if (::stat(path.constData(), &st) != 0) throw FileError(errno, path.toStdString());
+  return SizeDateLine(static_cast<std::uint64_t>(st.st_size), PackedFileTime(st.st_mtime),
+                      FsBareName(path).toStdString());
 }
 
-// Size and last-write time from the file's directory entry.
-std::string SizeDateLineOf(const QString& path) {
-  const QFileInfo info(path);
-  const auto mtime = static_cast<std::time_t>(info.lastModified().toSecsSinceEpoch());
-  return SizeDateLine(static_cast<std::uint64_t>(info.size()), PackedFileTime(mtime),
-                      FsName(BareName(path)));
+QListWidgetItem* MakeEntryItem(const QByteArray& path) {
+  auto* item = new QListWidgetItem(DisplayPath(path));
+  item->setData(kEntryBytesRole, path);
+  item->setSizeHint(QSize(0, kListItemHeight));
+  return item;
 }
 
 // Runs `action` when the scope ends, however it ends.
@@ -146,6 +151,7 @@ void CreateMode::BuildControls() {
   ListBox1->setGeometry(328, 176, 353, 73);
   ListBox1->setFrameShape(QFrame::NoFrame);
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListBox1->setUniformItemSizes(true);  // one height for all: thousands of entries lay out at once
   SetColorInAllGroups(ListBox1, QPalette::Base, kNavy);
   SetColorInAllGroups(ListBox1, QPalette::Text, Qt::white);
 
@@ -189,6 +195,9 @@ void CreateMode::BuildControls() {
         static_cast<QWidget*>(ListBox1), static_cast<QWidget*>(DirectoryListBox1)}) {
     form_.InstallGlowReset(control);
   }
+
+  // The second click of the double-click that started a run is no Abort.
+  GuardStartClicks({CreateSFVnow, AbortButton1});
 
   // While a run goes on, nothing starts a second one and nothing changes the list it reads.
   OperationLock& lock = OperationLock::Of(&form_);
@@ -255,16 +264,24 @@ QStringList CreateMode::Entries() const {
   return entries;
 }
 
+QList<QByteArray> CreateMode::FsEntries() const {
+  QList<QByteArray> entries;
+  for (int i = 0; i < ListBox1->count(); ++i) {
+    entries << ListBox1->item(i)->data(kEntryBytesRole).toByteArray();
+  }
+  return entries;
+}
+
 void CreateMode::SFV_FN_But1Click() {
   const std::optional<QString> chosen = form_.dialogs().RunFileDialog(Tmainform::SaveDialog1);
   if (!chosen) return;
   SFVname1->setText(*chosen);
-  SFVname1->setText(AsciiLower(SFVname1->text()));
+  SFVname1->setText(LowerFileNamePart(SFVname1->text()));
   AddStatus(QStringLiteral("Output filename -> ") + SFVname1->text());
 }
 
 void CreateMode::SFVname1Exit() {
-  if (SFVname1->text().isEmpty()) return;
+  if (LacksFileName(SFVname1->text())) return;  // no file named: nothing to complete
   SFVname1->setText(CompleteSfvName(SFVname1->text()));
   AddStatus(QStringLiteral("Output filename -> ") + SFVname1->text());
 }
@@ -305,38 +322,83 @@ void CreateMode::WINSFV_ChkClick() {
   }
 }
 
-void CreateMode::AddFile(const QString& path) {
+bool CreateMode::MayAdd(const QByteArray& fs_path) {
+  const QString path = DisplayPath(fs_path);
   const QString name = BareName(path);
   if (AsksVolumeQuestion(path) &&
       !form_.dialogs().AskYesNo(
           name, QStringLiteral("Adding files not part of a RAR archive or MP3 set to the SFV file "
                                "is generally a bad idea. Sure you want to add this file?"))) {
-    return;
+    return false;
   }
   if (AsksMp3LengthQuestion(path) &&
       !form_.dialogs().AskYesNo(
           name, QStringLiteral("MP3 filenames usually should be no more than 64 characters in "
                                "length. Sure you want to add this file?"))) {
+    return false;
+  }
+  return true;
+}
+
+void CreateMode::InsertEntries(const QList<QByteArray>& paths) {
+  if (paths.isEmpty()) return;
+  if (paths.size() == 1) {
+    ListBox1->insertItem(SortedInsertIndex(Entries(), DisplayPath(paths.first())),
+                         MakeEntryItem(paths.first()));
     return;
   }
-  auto* item = new QListWidgetItem(path);
-  item->setSizeHint(QSize(0, kListItemHeight));
-  ListBox1->insertItem(SortedInsertIndex(Entries(), path), item);
+  // Many at once: one stable merge of the sorted list with the sorted new
+  // entries gives the order of adding them one by one, in linear time after
+  // the sort, and the list is filled again in one pass.
+  struct Entry {
+    QString key;  // SortKey of the shown path, made once per entry
+    QByteArray path;
+  };
+  const auto before = [](const Entry& a, const Entry& b) { return a.key < b.key; };
+  std::vector<Entry> added;
+  added.reserve(static_cast<std::size_t>(paths.size()));
+  for (const QByteArray& path : paths) {
+    added.push_back({SortKey(DisplayPath(path)), path});
+    form_.PumpMessages();
+  }
+  std::stable_sort(added.begin(), added.end(), before);
+  std::vector<Entry> listed;
+  listed.reserve(static_cast<std::size_t>(ListBox1->count()));
+  for (int i = 0; i < ListBox1->count(); ++i) {
+    const QListWidgetItem* item = ListBox1->item(i);
+    listed.push_back({SortKey(item->text()), item->data(kEntryBytesRole).toByteArray()});
+  }
+  std::vector<Entry> merged;
+  merged.reserve(listed.size() + added.size());
+  std::merge(listed.begin(), listed.end(), added.begin(), added.end(), std::back_inserter(merged),
+             before);
+  ListBox1->clear();
+  for (const Entry& entry : merged) {
+    ListBox1->addItem(MakeEntryItem(entry.path));
+    form_.PumpMessages();
+  }
 }
 
 void CreateMode::FileListBox1DblClick() {
-  const QString path = browser_->SelectedPath();
+  const QByteArray path = browser_->FsSelectedPath();
   if (path.isEmpty()) return;  // no file selected: nothing to add
-  AddFile(path);
+  if (MayAdd(path)) InsertEntries({path});
 }
 
 void CreateMode::AddAll1Click() {
-  const int count = browser_->fileCount();
-  for (int i = 0; i < count; ++i) {
-    browser_->SelectFile(i);
-    const QString path = browser_->SelectedPath();
-    if (!path.isEmpty()) AddFile(path);
+  // Adding a large folder pumps the window; meanwhile nothing may start a run
+  // or change the lists (unless a run of another mode holds the lock already).
+  const std::unique_ptr<OperationLock::Run> run = OperationLock::Of(&form_).TryBegin(this);
+  const QByteArray folder = browser_->fsFolder();
+  QList<QByteArray> paths;
+  for (int i = 0; i < browser_->fileCount(); ++i) paths << browser_->FsFilePath(i);
+  QList<QByteArray> accepted;
+  for (int i = 0; i < paths.size(); ++i) {
+    if (browser_->fsFolder() == folder) browser_->SelectFile(i);
+    if (MayAdd(paths[i])) accepted << paths[i];
+    form_.PumpMessages();
   }
+  InsertEntries(accepted);
 }
 
 void CreateMode::ListBox1DblClick() {
@@ -352,7 +414,7 @@ void CreateMode::ClearList1Click() {
 void CreateMode::CreateSFVnowClick() {
   OperationLock& lock = OperationLock::Of(&form_);
   if (lock.busy()) return;  // one long operation at a time
-  if (SFVname1->text().isEmpty()) {
+  if (LacksFileName(SFVname1->text())) {
     form_.dialogs().ShowInfoBox(
         kHintCaption, QStringLiteral("You must specify a filename for the SFV file to be created!"),
         BoxOwner::FreeStanding);
@@ -364,6 +426,13 @@ void CreateMode::CreateSFVnowClick() {
         BoxOwner::FreeStanding);
     return;
   }
+  // Fixed now, so browsing folders during the run cannot move the file.
+  const QByteArray sfv_path = AbsoluteFsPath(FsPath(SFVname1->text()));
+  const QString conflict = SfvNameConflict(sfv_path);
+  if (!conflict.isEmpty()) {
+    form_.dialogs().ShowInfoBox(kHintCaption, conflict, BoxOwner::FreeStanding);
+    return;
+  }
   LeftOut left_out;
   {
     const std::unique_ptr<OperationLock::Run> run = lock.TryBegin(this);
@@ -373,7 +442,7 @@ void CreateMode::CreateSFVnowClick() {
       AbortButton1->hide();
       CreateSFVnow->show();
     });
-    left_out = WriteSfvFile();
+    left_out = WriteSfvFile(sfv_path);
   }
   if (form_.AbortRequested != 0) return;
   AddStatus(QStringLiteral("[ Finished. Ready... ]"));
@@ -392,13 +461,51 @@ void CreateMode::CreateSFVnowClick() {
   form_.dialogs().ShowInfoBox(QStringLiteral("Progress information"), result, BoxOwner::Owned);
 }
 
-CreateMode::LeftOut CreateMode::WriteSfvFile() {
-  const QString sfv_name = SFVname1->text();
-  AddStatus(QStringLiteral("Creating ") + sfv_name);
+QString CreateMode::SfvNameConflict(const QByteArray& sfv_path) const {
+  for (const QByteArray& entry : FsEntries()) {
+    if (IsSameFile(sfv_path, entry)) {
+      return QStringLiteral(
+                 "The SFV file would replace %1, one of the files to be added to it! Please "
+                 "choose another filename for the SFV file.")
+          .arg(DisplayPath(entry));
+    }
+  }
+  const QString banner = BannerName->text();
+  if (!banner.isEmpty() && IsSameFile(sfv_path, AbsoluteFsPath(FsPath(banner)))) {
+    return QStringLiteral(
+               "The SFV file would replace %1, the banner file! Please choose another filename "
+               "for the SFV file.")
+        .arg(banner);
+  }
+  return {};
+}
+
+void CreateMode::WriteBanner(AtomicFileWriter& sfv, const std::string& banner_path) {
+  // A line ends at CR, CR LF or a bare LF; a byte 0x1A ends the banner. A long
+  // line goes over in pieces, so memory stays bounded and the window answers.
+  FileByteSource source(banner_path);
+  LineReader reader(
+      source, LineReaderOptions{
+                  .max_kept = kNoLineLimit, .bare_lf_ends_line = true, .max_piece = kBannerPiece});
+  std::string piece;
+  bool line_begun = false;
+  while (reader.Next(piece)) {
+    if (!line_begun) sfv.Write(BannerLine({}));
+    line_begun = reader.line_continues();
+    if (line_begun) {
+      sfv.Write(piece);
+    } else {
+      sfv.WriteLine(piece);
+    }
+    form_.PumpMessages();
+  }
+}
+
+CreateMode::LeftOut CreateMode::WriteSfvFile(const QByteArray& sfv_path) {
+  AddStatus(QStringLiteral("Creating ") + SFVname1->text());
   form_.PumpMessages();
 
-  // The path is fixed now, so browsing folders during the run cannot move the file.
-  AtomicFileWriter sfv(FsName(QDir::current().absoluteFilePath(sfv_name)));
+  AtomicFileWriter sfv(sfv_path.toStdString());
   sfv.WriteLine(HeaderLine(WINSFV_Chk->isChecked() ? kGeneratorDeskWinSfv : kGeneratorDesk,
                            CurrentLocalDateTime()));
   sfv.WriteLine(SeparatorLine());
@@ -408,7 +515,7 @@ CreateMode::LeftOut CreateMode::WriteSfvFile() {
     if (IsExistingFile(FsName(banner))) {
       sfv.WriteLine(BannerStartLine());
       sfv.WriteLine(SeparatorLine());
-      WriteBannerLines(sfv, FsName(banner));
+      WriteBanner(sfv, FsName(banner));
       sfv.WriteLine(BannerEndLine());
       sfv.WriteLine(SeparatorLine());
       AddStatus(QStringLiteral("(Bannerfile added) ..."));
@@ -421,8 +528,10 @@ CreateMode::LeftOut CreateMode::WriteSfvFile() {
   }
 
   if (AddFS_Chk->isChecked()) {
-    for (const QString& entry : Entries()) {
-      if (NameFitsSfvLine(FsName(BareName(entry))) && IsExistingFile(FsName(entry))) {
+    for (const QByteArray& entry : FsEntries()) {
+      // A file whose existence cannot be decided ends the run (FileError).
+      if (NameFitsSfvLine(FsBareName(entry).toStdString()) &&
+          IsExistingFileOrThrow(entry.toStdString())) {
         sfv.WriteLine(SizeDateLineOf(entry));
       }
     }
@@ -438,30 +547,32 @@ CreateMode::LeftOut CreateMode::WriteSfvFile() {
   LeftOut left_out;
   for (int i = 0; i < ListBox1->count(); ++i) {
     ListBox1->setCurrentRow(i);
-    const QString entry = ListBox1->item(i)->text();
-    const QString name = BareName(entry);
-    const std::string fs_name = FsName(name);
-    const QString shown = QFile::decodeName(PrintableName(fs_name).c_str());
-    if (!NameFitsSfvLine(fs_name)) {
+    const QByteArray entry = ListBox1->item(i)->data(kEntryBytesRole).toByteArray();
+    const QByteArray fs_name = FsBareName(entry);
+    const QString name =
+        DisplayPath(QByteArray::fromStdString(PrintableName(fs_name.toStdString())));
+    if (!NameFitsSfvLine(fs_name.toStdString())) {
       // A CR, LF, Ctrl-Z or ";" in the name would break the SFV or hide the entry.
       ++left_out.unfit_names;
-      AddStatus(QStringLiteral("(") + shown +
+      AddStatus(QStringLiteral("(") + name +
                 QStringLiteral(" cannot stand in an SFV file, left out) ..."));
     } else {
-      AddStatus(QStringLiteral("Processing file ") + shown + QStringLiteral(" ..."));
+      AddStatus(QStringLiteral("Processing file ") + name + QStringLiteral(" ..."));
       form_.PumpMessages();
-      const std::string path = FsName(entry);
+      const std::string path = entry.toStdString();
       const std::uint32_t crc = FileCrc32(path, 1, form_.crc_hooks());
-      if (crc == kMissingFileCrc && !IsExistingFile(path)) {
+      // A file whose existence cannot be decided ends the run (FileError) rather than being left
+      // out.
+      if (crc == kMissingFileCrc && !IsExistingFileOrThrow(path)) {
         // A vanished file gets no entry line: no CRC is made up for it.
         ++left_out.not_found;
         DeleteLastStatusLine(Status1);
-        AddStatus(QStringLiteral("(") + shown + QStringLiteral(" not found, left out) ..."));
+        AddStatus(QStringLiteral("(") + name + QStringLiteral(" not found, left out) ..."));
       } else {
         // The line is in the file before the pane says the file is done.
-        sfv.WriteLine(EntryLine(fs_name, crc));
+        sfv.WriteLine(EntryLine(fs_name.toStdString(), crc));
         DeleteLastStatusLine(Status1);
-        AddStatus(QStringLiteral("(") + shown + QStringLiteral(" CRC = 0x") +
+        AddStatus(QStringLiteral("(") + name + QStringLiteral(" CRC = 0x") +
                   QString::fromStdString(FormatCrc(crc)) + QStringLiteral(") ..."));
       }
     }

@@ -4,6 +4,7 @@
 // follow the work.
 #pragma once
 
+#include <QByteArray>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +15,10 @@
 #include <QPushButton>
 #include <QStringList>
 #include <functional>
+
+namespace zelvo {
+class AtomicFileWriter;
+}
 
 namespace zelvo::desk {
 
@@ -46,8 +51,10 @@ class CreateMode : public QObject {
   QPushButton* AbortButton1 = nullptr;
 
   FileBrowser& browser() { return *browser_; }
-  // The file list: the entries of ListBox1, full paths in their sorted order.
+  // The file list: the entries of ListBox1, full paths in their sorted order,
+  // as shown and as their bytes.
   QStringList Entries() const;
+  QList<QByteArray> FsEntries() const;
 
   // Event handlers.
   void SFV_FN_But1Click();
@@ -73,15 +80,22 @@ class CreateMode : public QObject {
   // Runs a handler so that an error escaping it reaches the error box.
   void Handle(const std::function<void()>& handler);
   void AddStatus(const QString& text);
-  // The adding steps for one file of the browser (its questions, then the list).
-  void AddFile(const QString& path);
+  // The questions of the adding steps for one file of the browser; true when it is to be added.
+  bool MayAdd(const QByteArray& path);
+  // Puts `paths` into ListBox1 at their sorted places, as if added one by one in this order.
+  void InsertEntries(const QList<QByteArray>& paths);
+  // Why the SFV name cannot be used (it names a listed file or the banner);
+  // empty when it can.
+  QString SfvNameConflict(const QByteArray& sfv_path) const;
+  // Copies the banner's lines behind "; " in bounded pieces, pumping between them.
+  void WriteBanner(AtomicFileWriter& sfv, const std::string& banner_path);
   // Listed files a run left out of the SFV file.
   struct LeftOut {
     int not_found = 0;
     int unfit_names = 0;  // names no SFV line can hold
   };
   // Steps "Creating" to the close of the file. Throws FileError.
-  LeftOut WriteSfvFile();
+  LeftOut WriteSfvFile(const QByteArray& sfv_path);
 
   Tmainform& form_;
   FileBrowser* browser_ = nullptr;

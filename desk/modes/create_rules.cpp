@@ -15,10 +15,6 @@ std::string UpperBytes(const QString& path) {
   return AsciiUpper(QFile::encodeName(path).toStdString());
 }
 
-int CompareWithoutCase(const QString& a, const QString& b) {
-  return QString::compare(a, b, Qt::CaseInsensitive);
-}
-
 }  // namespace
 
 QString AsciiLower(const QString& text) {
@@ -29,10 +25,20 @@ QString AsciiLower(const QString& text) {
   return lower;
 }
 
+QString LowerFileNamePart(const QString& path) {
+  const qsizetype name_start = path.lastIndexOf(u'/') + 1;
+  return path.left(name_start) + AsciiLower(path.mid(name_start));
+}
+
 QString CompleteSfvName(const QString& text) {
+  if (LacksFileName(text)) return text;
   QString name = text;
   if (!name.contains(u'.')) name += QStringLiteral(".sfv");
-  return AsciiLower(name);
+  return LowerFileNamePart(name);
+}
+
+bool LacksFileName(const QString& name) {
+  return name.isEmpty() || name.endsWith(u'/');
 }
 
 QString BareName(const QString& path) {
@@ -51,11 +57,17 @@ bool AsksMp3LengthQuestion(const QString& path) {
   return characters > kMp3NameLimit && UpperBytes(path).find(".MP3") != std::string::npos;
 }
 
+QString SortKey(const QString& entry) {
+  return entry.toCaseFolded();
+}
+
+bool SortsBefore(const QString& a, const QString& b) {
+  return SortKey(a) < SortKey(b);
+}
+
 int SortedInsertIndex(const QStringList& sorted, const QString& entry) {
   // After every entry that sorts the same, so equal names keep their order of adding.
-  const auto after = std::upper_bound(
-      sorted.begin(), sorted.end(), entry,
-      [](const QString& a, const QString& b) { return CompareWithoutCase(a, b) < 0; });
+  const auto after = std::upper_bound(sorted.begin(), sorted.end(), entry, SortsBefore);
   return static_cast<int>(after - sorted.begin());
 }
 

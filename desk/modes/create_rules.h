@@ -10,9 +10,19 @@ namespace zelvo::desk {
 // ASCII letters A-Z become a-z; every other character stays.
 QString AsciiLower(const QString& text);
 
+// `path` with the ASCII letters of its file-name part (after the last "/")
+// lower-cased; the folder part stays as written, since folder names differ by
+// case on this file system.
+QString LowerFileNamePart(const QString& path);
+
 // The SFV name as the user left it in the edit: ".sfv" appended when the text
-// holds no "." anywhere (folder part included), then lower-cased.
+// holds no "." anywhere (folder part included), then its file-name part
+// lower-cased. A text whose file-name part is empty (it ends in "/") is kept
+// as it stands: it names no file.
 QString CompleteSfvName(const QString& text);
+
+// True when `name` names no file: empty, or ending in "/".
+bool LacksFileName(const QString& name);
 
 // The part of `path` after its last "/".
 QString BareName(const QString& path);
@@ -24,6 +34,12 @@ bool AsksVolumeQuestion(const QString& path);
 // True when the bare name is longer than 64 characters and the path holds
 // ".MP3" (any case).
 bool AsksMp3LengthQuestion(const QString& path);
+
+// The list's order: alphabetical, letters compared without regard to case.
+// SortsBefore(a, b) is SortKey(a) < SortKey(b); sorting many entries compares
+// keys made once per entry.
+QString SortKey(const QString& entry);
+bool SortsBefore(const QString& a, const QString& b);
 
 // Where `entry` goes in `sorted` so that the list stays in alphabetical order,
 // letters compared without regard to case; after entries that compare equal.

@@ -12,6 +12,8 @@ bool DeskApplication::notify(QObject* receiver, QEvent* event) {
   std::optional<QString> error;
   try {
     return QApplication::notify(receiver, event);
+  } catch (const ProgramClosing&) {
+    return false;
   } catch (...) {
     error = CurrentErrorText();
   }

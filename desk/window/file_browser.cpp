@@ -1,5 +1,9 @@
 #include "window/file_browser.h"
 
+#include <mntent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -10,11 +14,15 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
+#include "window/fs_path.h"
+#include "zelvo/file_search.h"
+
 namespace zelvo::desk {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kLevelRole = Qt::UserRole + 1;
+constexpr int kBytesRole = Qt::UserRole + 2;  // a folder's path or a file's name, as bytes
 constexpr int kIndentPerLevel = 8;
 constexpr int kFolderItemHeight = 16;
 constexpr int kFileItemHeight = 13;
@@ -45,27 +53,64 @@ void SortByBytes(QStringList& names) {
   });
 }
 
-QStringList EntryNames(const QString& folder, QDir::Filters kind) {
-  // Without QDir::Hidden and QDir::System: no dot names, no FIFOs, sockets or devices.
-  QStringList names = QDir(folder).entryList(kind | QDir::NoDotAndDotDot, QDir::Unsorted);
-  SortByBytes(names);
-  return names;
+// The names of the folder's subfolders or files, as bytes in byte order. Hidden
+// (dot) names are left out; files are regular files and links to them, so no
+// FIFOs, sockets, devices or broken links.
+QList<QByteArray> EntryNames(const QByteArray& folder, bool folders) {
+  const std::string directory = JoinFsPath(folder, QByteArray()).toStdString();
+  QList<QByteArray> names;
+  for (const FoundEntry& entry : SearchDirectory(
+           directory, "*", folders ? SearchKinds::kReadable : SearchKinds::kRegularFiles)) {
+    if (entry.name.starts_with('.') || entry.is_directory != folders) continue;
+    names.append(QByteArray::fromStdString(entry.name));
+  }
+  return names;  // SearchDirectory sorts by bytes
 }
 
 // The folders from "/" down to `folder`, each as a full path.
-QStringList PathChain(const QString& folder) {
-  QStringList chain{QStringLiteral("/")};
-  QString path;
-  for (const QString& part : folder.split(u'/', Qt::SkipEmptyParts)) {
-    path += u'/' + part;
+QList<QByteArray> PathChain(const QByteArray& folder) {
+  QList<QByteArray> chain{QByteArrayLiteral("/")};
+  QByteArray path;
+  for (const QByteArray& part : folder.split('/')) {
+    if (part.isEmpty()) continue;
+    path += '/' + part;
     chain.append(path);
   }
   return chain;
 }
 
-QString LastComponent(const QString& path) {
-  if (path == u'/') return path;
-  return path.mid(path.lastIndexOf(u'/') + 1);
+// The mount points of the system as bytes (spaces and other escapes of the
+// mount table decoded).
+QList<QByteArray> MountPoints() {
+  QList<QByteArray> points;
+  FILE* table = ::setmntent("/proc/self/mounts", "r");
+  if (table == nullptr) return points;
+  while (const mntent* entry = ::getmntent(table)) points.append(QByteArray(entry->mnt_dir));
+  ::endmntent(table);
+  return points;
+}
+
+// The bytes of a mount point Qt reports as text.
+QByteArray MountPointBytes(const QString& root, const QList<QByteArray>& points) {
+  for (const QByteArray& point : points) {
+    if (DisplayPath(point) == root) return point;
+  }
+  return FsPath(root);
+}
+
+// The mount point that holds `folder`: the longest one that is `folder` or a folder above it.
+QByteArray MountPointOf(const QByteArray& folder, const QList<QByteArray>& points) {
+  QByteArray best = QByteArrayLiteral("/");
+  for (const QByteArray& point : points) {
+    const bool holds = point == "/" || folder == point || folder.startsWith(point + '/');
+    if (holds && point.size() > best.size()) best = point;
+  }
+  return best;
+}
+
+bool IsFolder(const QByteArray& path) {
+  struct stat st {};
+  return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -83,14 +128,16 @@ FileBrowser::FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* f
   folders_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   folders_->setSelectionMode(QAbstractItemView::SingleSelection);
   files_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Every file has the same height: the list lays out a folder of thousands at once.
+  files_->setUniformItemSizes(true);
 
   connect(drives_, &QComboBox::activated, this,
-          [this](int index) { OpenFolder(drives_->itemData(index, kPathRole).toString()); });
+          [this](int index) { OpenFsFolder(drives_->itemData(index, kBytesRole).toByteArray()); });
   connect(folders_, &QListWidget::itemActivated, this,
-          [this](QListWidgetItem* item) { OpenFolder(item->data(kPathRole).toString()); });
+          [this](QListWidgetItem* item) { OpenFsFolder(item->data(kBytesRole).toByteArray()); });
   connect(files_, &QListWidget::itemDoubleClicked, this, &FileBrowser::fileDoubleClicked);
 
-  OpenFolder(QDir::currentPath());
+  OpenFsFolder(QByteArrayLiteral("."));
 }
 
 QStringList FileBrowser::DriveRoots() {
@@ -105,27 +152,36 @@ QStringList FileBrowser::DriveRoots() {
 }
 
 void FileBrowser::OpenFolder(const QString& folder) {
-  const QString wanted = QDir::cleanPath(QDir(folder).absolutePath());
-  if (!QFileInfo(wanted).isDir()) return;  // a folder that went away is not shown
+  OpenFsFolder(FsPath(folder));
+}
+
+void FileBrowser::OpenFsFolder(const QByteArray& folder) {
+  const QByteArray wanted = CleanFsPath(AbsoluteFsPath(folder));
+  if (!IsFolder(wanted)) return;  // a folder that went away is not shown
   folder_ = wanted;
   FillDrives();
   FillFolders();
   FillFiles();
-  emit folderOpened(folder_);
+  emit folderOpened(this->folder());
+}
+
+QString FileBrowser::folder() const {
+  return DisplayPath(folder_);
 }
 
 void FileBrowser::FillDrives() {
-  QStringList roots = DriveRoots();
-  const QString current = QStorageInfo(folder_).rootPath();
-  if (!current.isEmpty() && !roots.contains(current)) {
-    roots.append(current);
-    SortByBytes(roots);
-  }
+  const QList<QByteArray> points = MountPoints();
+  QList<QByteArray> roots;
+  for (const QString& root : DriveRoots()) roots.append(MountPointBytes(root, points));
+  const QByteArray current = MountPointOf(folder_, points);
+  if (!roots.contains(current)) roots.append(current);
+  std::sort(roots.begin(), roots.end());
   const QSignalBlocker blocker(drives_);
   drives_->clear();
-  for (const QString& root : roots) {
-    drives_->addItem(root);
-    drives_->setItemData(drives_->count() - 1, root, kPathRole);
+  for (const QByteArray& root : roots) {
+    drives_->addItem(DisplayPath(root));
+    drives_->setItemData(drives_->count() - 1, DisplayPath(root), kPathRole);
+    drives_->setItemData(drives_->count() - 1, root, kBytesRole);
   }
   drives_->setCurrentIndex(static_cast<int>(roots.indexOf(current)));
 }
@@ -135,33 +191,44 @@ void FileBrowser::FillFolders() {
   folders_->clear();
   const QIcon open_icon = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
   const QIcon closed_icon = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
-  const QStringList chain = PathChain(folder_);
-  for (int level = 0; level < chain.size(); ++level) {
-    auto* item = new QListWidgetItem(open_icon, LastComponent(chain[level]), folders_);
-    item->setData(kPathRole, chain[level]);
+  auto add = [this](const QIcon& icon, const QByteArray& path, const QByteArray& name, int level) {
+    auto* item = new QListWidgetItem(icon, DisplayPath(name), folders_);
+    item->setData(kPathRole, DisplayPath(path));
+    item->setData(kBytesRole, path);
     item->setData(kLevelRole, level);
+  };
+  const QList<QByteArray> chain = PathChain(folder_);
+  for (int level = 0; level < chain.size(); ++level) {
+    add(open_icon, chain[level], level == 0 ? chain[level] : FsBareName(chain[level]), level);
   }
   folders_->setCurrentRow(folders_->count() - 1);
-  for (const QString& name : EntryNames(folder_, QDir::Dirs)) {
-    auto* item = new QListWidgetItem(closed_icon, name, folders_);
-    item->setData(kPathRole, JoinPath(folder_, name));
-    item->setData(kLevelRole, static_cast<int>(chain.size()));
+  for (const QByteArray& name : EntryNames(folder_, true)) {
+    add(closed_icon, JoinFsPath(folder_, name), name, static_cast<int>(chain.size()));
   }
 }
 
 void FileBrowser::FillFiles() {
   const QSignalBlocker blocker(files_);
   files_->clear();
-  for (const QString& name : EntryNames(folder_, QDir::Files)) {
-    auto* item = new QListWidgetItem(name, files_);
+  for (const QByteArray& name : EntryNames(folder_, false)) {
+    // Filled before it joins the list, so the list sees one insertion per file and no changes.
+    auto* item = new QListWidgetItem(DisplayPath(name));
+    item->setData(kBytesRole, name);
     item->setSizeHint(QSize(0, kFileItemHeight));
+    files_->addItem(item);
   }
-  QDir::setCurrent(folder_);
+  if (::chdir(folder_.constData()) != 0) {
+    // The folder went away between the listing and here; the lists show it as read.
+  }
 }
 
 QString FileBrowser::FilePath(int index) const {
+  return DisplayPath(FsFilePath(index));
+}
+
+QByteArray FileBrowser::FsFilePath(int index) const {
   const QListWidgetItem* item = files_->item(index);
-  return item == nullptr ? QString() : JoinPath(folder_, item->text());
+  return item == nullptr ? QByteArray() : JoinFsPath(folder_, item->data(kBytesRole).toByteArray());
 }
 
 void FileBrowser::SelectFile(int index) {
@@ -169,8 +236,12 @@ void FileBrowser::SelectFile(int index) {
 }
 
 QString FileBrowser::SelectedPath() const {
+  return DisplayPath(FsSelectedPath());
+}
+
+QByteArray FileBrowser::FsSelectedPath() const {
   const QList<QListWidgetItem*> selected = files_->selectedItems();
-  return selected.isEmpty() ? QString() : JoinPath(folder_, selected.first()->text());
+  return selected.isEmpty() ? QByteArray() : FsFilePath(files_->row(selected.first()));
 }
 
 }  // namespace zelvo::desk

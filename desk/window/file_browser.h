@@ -3,9 +3,12 @@
 // chosen folder and that folder's subfolders; the file list shows the files
 // of the chosen folder (hidden ones left out) in byte order of their names.
 // Whenever the file list reads a folder, that folder becomes the current
-// directory.
+// directory. Folders and files are kept as the bytes of their names, so names
+// that are not valid UTF-8 are listed (shown with replacement characters) and
+// open as they are.
 #pragma once
 
+#include <QByteArray>
 #include <QComboBox>
 #include <QListWidget>
 #include <QObject>
@@ -24,16 +27,21 @@ class FileBrowser : public QObject {
 
   // Shows `folder` in all three lists and makes it the current directory.
   void OpenFolder(const QString& folder);
+  void OpenFsFolder(const QByteArray& folder);
   // Reads the chosen folder again.
-  void Reload() { OpenFolder(folder_); }
+  void Reload() { OpenFsFolder(folder_); }
 
-  const QString& folder() const { return folder_; }
+  // The chosen folder as shown, and as its bytes.
+  QString folder() const;
+  const QByteArray& fsFolder() const { return folder_; }
   int fileCount() const { return files_->count(); }
-  // The full path of the file at `index` of the file list.
+  // The full path of the file at `index` of the file list (shown form, and bytes).
   QString FilePath(int index) const;
+  QByteArray FsFilePath(int index) const;
   void SelectFile(int index);
   // The full path of the selected file; empty when none is selected.
   QString SelectedPath() const;
+  QByteArray FsSelectedPath() const;
 
   // The roots of the mounted file systems that the drive list offers.
   static QStringList DriveRoots();
@@ -51,7 +59,7 @@ class FileBrowser : public QObject {
   QComboBox* drives_;
   QListWidget* folders_;
   QListWidget* files_;
-  QString folder_;
+  QByteArray folder_;
 };
 
 // `folder` joined with `name`, with one "/" between them.

@@ -24,6 +24,8 @@ void RunHandler(DialogService& dialogs, const std::function<void()>& handler) {
   std::optional<QString> error;
   try {
     handler();
+  } catch (const ProgramClosing&) {
+    return;
   } catch (...) {
     error = CurrentErrorText();
   }

@@ -1,6 +1,7 @@
 #include "window/mainform.h"
 
 #include <QAbstractScrollArea>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QIcon>
@@ -348,6 +349,18 @@ void Tmainform::StartUpTimerTimer() {
 
 void Tmainform::TrayIconClick() {
   TrayIcon->RestoreMainWindow();
+}
+
+void Tmainform::PumpMessages() {
+  services_.pump.Pump();
+  if (closing_) throw ProgramClosing();
+}
+
+void Tmainform::closeEvent(QCloseEvent* event) {
+  // A run going on must not read on unseen and write its SFV after the window
+  // is gone: its next pump ends it, and its temporary SFV is removed on the way out.
+  closing_ = true;
+  QWidget::closeEvent(event);
 }
 
 void Tmainform::InstallGlowReset(QWidget* control) {

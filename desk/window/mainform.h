@@ -81,8 +81,11 @@ class Tmainform : public QWidget {
 
   DialogService& dialogs() { return services_.dialogs; }
   MessagePump& pump() { return services_.pump; }
-  // PumpMessages: throttled event processing.
-  void PumpMessages() { services_.pump.Pump(); }
+  // PumpMessages: throttled event processing. Once the window has been closed
+  // it throws ProgramClosing, so a run going on ends at once.
+  void PumpMessages();
+  // True once the window has been closed (by the user, or by an exit signal).
+  bool closing() const { return closing_; }
   // The hooks FileCrc32 gets in this program: progress on Gauge1..3 by target, pumping.
   const FileCrcHooks& crc_hooks() const { return crc_hooks_; }
   // The bar of a progress target (1..3), or null for any other target.
@@ -117,6 +120,7 @@ class Tmainform : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildWindow();
@@ -134,6 +138,7 @@ class Tmainform : public QWidget {
   DeskServices services_;
   FileCrcHooks crc_hooks_;
   StartUpSettings start_up_;
+  bool closing_ = false;
 };
 
 }  // namespace zelvo::desk

@@ -1,9 +1,13 @@
 // The create mode driven through its handlers, with scripted dialogs: the
 // controls, the name and adding rules, the options, the written bytes, an
 // abort during a large file, and the runs that end in an error.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -12,12 +16,14 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <memory>
 
 #include "modes/create_mode.h"
 #include "modes/create_rules.h"
 #include "platform/web_opener.h"
 #include "scripted_dialogs.h"
+#include "window/exit_signals.h"
 #include "window/file_browser.h"
 #include "window/mainform.h"
 #include "window/message_pump.h"
@@ -33,6 +39,7 @@
 using zelvo::desk::AsksVolumeQuestion;
 using zelvo::desk::BoxOwner;
 using zelvo::desk::CreateMode;
+using zelvo::desk::ExitSignals;
 using zelvo::desk::MessagePump;
 using zelvo::desk::OperationLock;
 using zelvo::desk::StatusLines;
@@ -141,6 +148,16 @@ class CreateModeTest : public QObject {
   void writeErrorLeavesTheProcessingLine();
   void leavingTheEditLogsTheName();
 
+  void sfvNameWithoutFileName();
+  void sfvNameThatIsAListedFileOrTheBanner_data();
+  void sfvNameThatIsAListedFileOrTheBanner();
+  void secondClickOfTheStartingDoubleClick();
+  void closingEndsTheRunInsideAFile_data();
+  void closingEndsTheRunInsideAFile();
+  void undecidableListedFileEndsTheRun_data();
+  void undecidableListedFileEndsTheRun();
+  void namesThatAreNotUtf8KeptAsBytes();
+
  private:
   // Opens `folder` in the browser and adds every file of it, answering Yes to every question.
   void AddFolder(const QString& folder);
@@ -148,6 +165,8 @@ class CreateModeTest : public QObject {
   void TypeSfvName(const QString& text);
   QString Path(const QString& relative) const { return dir_->filePath(relative); }
   QStringList NewStatusLines() const { return StatusLines(mode_->Status1).mid(2); }
+  // Writes a 64 MiB file whose reading takes many pumps.
+  void WriteLargeFile(const QString& path);
   QStringList PartFilesIn(const QString& folder) const {
     return QDir(folder).entryList({QStringLiteral(".zelvo-*")}, QDir::Files | QDir::Hidden);
   }
@@ -192,6 +211,12 @@ void CreateModeTest::AddFolder(const QString& folder) {
 void CreateModeTest::TypeSfvName(const QString& text) {
   mode_->SFVname1->setText(text);
   mode_->SFVname1Exit();
+}
+
+void CreateModeTest::WriteLargeFile(const QString& path) {
+  QByteArray big(64 * 1024 * 1024, '\0');
+  for (qsizetype i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>(i / 4096);
+  WriteFile(path, big);
 }
 
 void CreateModeTest::controlsStartInPlace_data() {
@@ -286,10 +311,13 @@ void CreateModeTest::sfvNameOnLeavingTheEdit_data() {
                                        << "release.sfv";
   QTest::newRow("extension lower-cased") << "CD1.SFV"
                                          << "cd1.sfv";
+  // Only the file-name part is lower-cased: folder names differ by case here.
   QTest::newRow("dot in folder: no extension") << "/My.Dir/Release"
-                                               << "/my.dir/release";
+                                               << "/My.Dir/release";
   QTest::newRow("path without dots") << "/Rel/CD1"
-                                     << "/rel/cd1.sfv";
+                                     << "/Rel/cd1.sfv";
+  QTest::newRow("folder case kept") << "/data/UP/Rel"
+                                    << "/data/UP/rel.sfv";
   QTest::newRow("other extension kept") << "Set.TXT"
                                         << "set.txt";
   QTest::newRow("trailing dot") << "Archive."
@@ -318,10 +346,10 @@ void CreateModeTest::sfvNameFromSaveDialog() {
   dialogs_->file_answers.push_back(std::nullopt);
   mode_->SFV_FN_But1Click();
   QCOMPARE(dialogs_->file_dialogs_run.back().title, Tmainform::SaveDialog1.title);
-  QCOMPARE(mode_->SFVname1->text(), QStringLiteral("/rel/my.set/cd1.sfv"));
+  QCOMPARE(mode_->SFVname1->text(), QStringLiteral("/Rel/My.Set/cd1.sfv"));
   mode_->SFV_FN_But1Click();  // cancelled: nothing changes
-  QCOMPARE(mode_->SFVname1->text(), QStringLiteral("/rel/my.set/cd1.sfv"));
-  QCOMPARE(NewStatusLines(), QStringList{QStringLiteral("Output filename -> /rel/my.set/cd1.sfv")});
+  QCOMPARE(mode_->SFVname1->text(), QStringLiteral("/Rel/My.Set/cd1.sfv"));
+  QCOMPARE(NewStatusLines(), QStringList{QStringLiteral("Output filename -> /Rel/My.Set/cd1.sfv")});
 }
 
 void CreateModeTest::bannerName() {
@@ -949,6 +977,270 @@ void CreateModeTest::leavingTheEditLogsTheName() {
   const QStringList after_run = NewStatusLines();
   mode_->ListBox1->setFocus();
   QCOMPARE(NewStatusLines(), after_run);
+}
+
+void CreateModeTest::sfvNameWithoutFileName() {
+  WriteFile(Path("rel/a.r00"), "x");
+  AddFolder(Path("rel"));
+  // A name ending in "/" names a folder, not a file: no hidden ".sfv" is made of it.
+  TypeSfvName(Path("Rel/"));
+  QCOMPARE(mode_->SFVname1->text(), Path("Rel/"));
+  QVERIFY(NewStatusLines().isEmpty());
+  mode_->CreateSFVnowClick();
+
+  QCOMPARE(dialogs_->shown.size(), std::size_t{1});
+  QCOMPARE(dialogs_->shown[0].caption, QStringLiteral("Looks like you need a hint! :)"));
+  QCOMPARE(dialogs_->shown[0].text,
+           QStringLiteral("You must specify a filename for the SFV file to be created!"));
+  QVERIFY(NewStatusLines().isEmpty());
+  QCOMPARE(QDir(Path("rel")).entryList(QDir::Files | QDir::Hidden), QStringList{"a.r00"});
+}
+
+void CreateModeTest::sfvNameThatIsAListedFileOrTheBanner_data() {
+  QTest::addColumn<QString>("sfv");      // as typed; relative names lie in rel/
+  QTest::addColumn<QString>("refused");  // the file named in the box; empty: written
+  QTest::addColumn<bool>("banner");
+
+  const QString volume = QStringLiteral("rel/c.r02");
+  const QString nfo = QStringLiteral("rel/rel.nfo");
+  QTest::newRow("a listed file") << "@rel/c.r02" << volume << false;
+  QTest::newRow("a listed file, written another way") << "@rel/./../rel//c.r02" << volume << false;
+  QTest::newRow("a listed file, relative") << "c.r02" << volume << false;
+  QTest::newRow("a link to a listed file") << "@link.r02" << volume << false;
+  QTest::newRow("the banner") << "@rel/rel.nfo" << nfo << true;
+  QTest::newRow("the banner, relative") << "./rel.nfo" << nfo << true;
+  QTest::newRow("another case is another file") << "@rel/C.R02" << QString() << true;
+}
+
+void CreateModeTest::sfvNameThatIsAListedFileOrTheBanner() {
+  QFETCH(QString, sfv);
+  QFETCH(QString, refused);
+  QFETCH(bool, banner);
+
+  WriteFile(Path("rel/b.r01"), "123456789");
+  WriteFile(Path("rel/c.r02"), "volume");
+  WriteFile(Path("rel/rel.nfo"), "banner\r\n");
+  QVERIFY(QFile::link(Path("rel/c.r02"), Path("link.r02")));
+  AddFolder(Path("rel"));  // b.r01, c.r02; the banner is asked about and added too
+  mode_->ListBox1->setCurrentRow(2);
+  mode_->ListBox1DblClick();  // rel.nfo out of the list again
+  QCOMPARE(mode_->Entries(), (QStringList{Path("rel/b.r01"), Path("rel/c.r02")}));
+  if (banner) mode_->BannerName->setText(Path("rel/rel.nfo"));
+  mode_->SFVname1->setText(sfv.startsWith(u'@') ? Path(sfv.mid(1)) : sfv);
+  dialogs_->shown.clear();
+  mode_->CreateSFVnowClick();
+
+  QCOMPARE(ReadAll(Path("rel/c.r02")), QByteArray("volume"));
+  QCOMPARE(ReadAll(Path("rel/rel.nfo")), QByteArray("banner\r\n"));
+  QVERIFY(PartFilesIn(Path("rel")).isEmpty());
+  QCOMPARE(dialogs_->shown.size(), std::size_t{1});
+  if (refused.isEmpty()) {
+    QCOMPARE(dialogs_->shown[0].text,
+             QStringLiteral("Your SFV file has been created successfully!"));
+    QVERIFY(ReadAll(Path("rel/C.R02")).contains("\r\nc.r02 "));
+    return;
+  }
+  // Refused before anything is read or written: a box that says why, no status line.
+  QCOMPARE(dialogs_->shown[0].kind, ShownBox::Info);
+  QCOMPARE(dialogs_->shown[0].caption, QStringLiteral("Looks like you need a hint! :)"));
+  QCOMPARE(dialogs_->shown[0].owner, BoxOwner::FreeStanding);
+  const QString why = banner ? QStringLiteral(", the banner file!")
+                             : QStringLiteral(", one of the files to be added to it!");
+  QVERIFY2(dialogs_->shown[0].text.startsWith(QStringLiteral("The SFV file would replace ") +
+                                              (banner ? mode_->BannerName->text() : Path(refused)) +
+                                              why),
+           qPrintable(dialogs_->shown[0].text));
+  QVERIFY(NewStatusLines().isEmpty());
+  QCOMPARE(form_->Gauge1->progress(), 0);
+}
+
+void CreateModeTest::secondClickOfTheStartingDoubleClick() {
+  WriteLargeFile(Path("big.r00"));
+  WriteFile(Path("small.r01"), "123456789");
+  AddFolder(dir_->path());
+  mode_->AddFS_Chk->setChecked(false);
+  mode_->SFVname1->setText(Path("set.sfv"));
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+
+  // The second click of a double-click reaches the Abort button that now lies
+  // under the pointer as a double-click event and its release.
+  bool second_click_sent = false;
+  QTimer poll;
+  poll.setInterval(0);
+  connect(&poll, &QTimer::timeout, this, [&] {
+    const int percent = form_->Gauge1->progress();
+    if (second_click_sent || percent <= 0 || mode_->AbortButton1->isHidden()) return;
+    second_click_sent = true;
+    const QPoint at = mode_->AbortButton1->rect().center();
+    const QPoint global = mode_->AbortButton1->mapToGlobal(at);
+    for (QEvent::Type type : {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, global, Qt::LeftButton,
+                        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(mode_->AbortButton1, &event);
+    }
+  });
+  poll.start();
+  QTest::mouseClick(mode_->CreateSFVnow, Qt::LeftButton);  // the first click starts the run
+  poll.stop();
+
+  QVERIFY(second_click_sent);
+  QCOMPARE(form_->AbortRequested, 0);
+  const QByteArray written = ReadAll(Path("set.sfv"));
+  QVERIFY2(written.contains("\r\nbig.r00 ") && written.endsWith("\r\nsmall.r01 CBF43926\r\n"),
+           written.constData());
+  QVERIFY(!NewStatusLines().contains(QStringLiteral("[ Operation aborted by user ]")));
+  QCOMPARE(dialogs_->shown.back().text,
+           QStringLiteral("Your SFV file has been created successfully!"));
+
+  // A single click on Abort still aborts: the guard takes only the second click of a double-click.
+  dialogs_->shown.clear();
+  poll.disconnect();
+  connect(&poll, &QTimer::timeout, this, [&] {
+    if (form_->Gauge1->progress() <= 0 || mode_->AbortButton1->isHidden()) return;
+    QTest::mouseClick(mode_->AbortButton1, Qt::LeftButton);
+  });
+  form_->Gauge1->SetProgress(0);
+  poll.start();
+  QTest::mouseClick(mode_->CreateSFVnow, Qt::LeftButton);
+  poll.stop();
+  QCOMPARE(form_->AbortRequested, 1);
+  QCOMPARE(NewStatusLines().last(), QStringLiteral("[ Operation aborted by user ]"));
+}
+
+void CreateModeTest::closingEndsTheRunInsideAFile_data() {
+  QTest::addColumn<int>("signal");  // 0: the window is closed
+  QTest::newRow("window closed") << 0;
+  QTest::newRow("SIGTERM") << int{SIGTERM};
+  QTest::newRow("SIGINT") << int{SIGINT};
+  QTest::newRow("SIGHUP") << int{SIGHUP};
+}
+
+void CreateModeTest::closingEndsTheRunInsideAFile() {
+  QFETCH(int, signal);
+  WriteLargeFile(Path("big.r00"));
+  WriteFile(Path("set.sfv"), "older\r\n");
+  mode_->browser().OpenFolder(dir_->path());
+  mode_->browser().SelectFile(0);  // big.r00
+  mode_->FileListBox1DblClick();
+  mode_->SFVname1->setText(Path("set.sfv"));
+  // A signal ignored at start stays ignored (a background job ignores SIGINT): start from the
+  // default.
+  if (signal != 0) std::signal(signal, SIG_DFL);
+  const ExitSignals exit_signals(form_.get());
+
+  bool ended = false;
+  QTimer poll;
+  poll.setInterval(0);
+  connect(&poll, &QTimer::timeout, this, [&] {
+    const int percent = form_->Gauge1->progress();
+    if (ended || percent <= 0 || percent >= 100) return;
+    ended = true;
+    if (signal == 0) {
+      form_->close();
+    } else {
+      QCOMPARE(::kill(::getpid(), signal), 0);
+    }
+  });
+  poll.start();
+  mode_->CreateSFVnow->click();  // through the handler guard, as a click runs it
+  poll.stop();
+
+  QVERIFY(ended);
+  QVERIFY(form_->closing());
+  QVERIFY2(form_->Gauge1->progress() < 100, "the file was read to its end");
+  QCOMPARE(NewStatusLines().last(), QStringLiteral("Processing file big.r00 ..."));
+  QCOMPARE(ReadAll(Path("set.sfv")), QByteArray("older\r\n"));
+  QVERIFY(PartFilesIn(dir_->path()).isEmpty());
+  QVERIFY(dialogs_->shown.empty());  // neither an error box nor a closing box
+  QVERIFY(!OperationLock::Of(form_.get()).busy());
+}
+
+void CreateModeTest::undecidableListedFileEndsTheRun_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<bool>("sizes");
+  QTest::addColumn<int>("error");
+
+  QTest::newRow("link loop, size/date lines") << "loop" << true << int{ELOOP};
+  QTest::newRow("link loop, entry lines") << "loop" << false << int{ELOOP};
+  QTest::newRow("folder without search right") << "no access" << false << int{EACCES};
+}
+
+void CreateModeTest::undecidableListedFileEndsTheRun() {
+  QFETCH(QString, kind);
+  QFETCH(bool, sizes);
+  QFETCH(int, error);
+  if (kind == QStringLiteral("no access") && ::geteuid() == 0) {
+    QSKIP("root may search any folder");
+  }
+  WriteFile(Path("rel/a.r00"), "123456789");
+  WriteFile(Path("rel/b.r01"), "x");
+  WriteFile(Path("set.sfv"), "older\r\n");
+  AddFolder(Path("rel"));
+  const QString listed = Path("rel/b.r01");
+  if (kind == QStringLiteral("loop")) {
+    QVERIFY(QFile::remove(listed));
+    QCOMPARE(::symlink("b.r01", QFile::encodeName(listed).constData()), 0);
+  } else {
+    QVERIFY(QFile::setPermissions(Path("rel"), QFile::ReadOwner | QFile::WriteOwner));
+  }
+  mode_->AddFS_Chk->setChecked(sizes);
+  mode_->SFVname1->setText(Path("set.sfv"));
+  mode_->CreateSFVnow->click();
+  QFile::setPermissions(Path("rel"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+  // Not "not found, left out": the error box, and the older SFV stays.
+  QCOMPARE(dialogs_->shown.size(), std::size_t{1});
+  QCOMPARE(dialogs_->shown[0].kind, ShownBox::Error);
+  QCOMPARE(dialogs_->shown[0].text, QStringLiteral("I/O error %1: %2: %3.")
+                                        .arg(error)
+                                        .arg(QString::fromLocal8Bit(std::strerror(error)), listed));
+  QVERIFY(!NewStatusLines().contains(QStringLiteral("(b.r01 not found, left out) ...")));
+  QCOMPARE(ReadAll(Path("set.sfv")), QByteArray("older\r\n"));
+  QVERIFY(PartFilesIn(dir_->path()).isEmpty());
+  QVERIFY(!mode_->CreateSFVnow->isHidden());
+  QVERIFY(!OperationLock::Of(form_.get()).busy());
+}
+
+void CreateModeTest::namesThatAreNotUtf8KeptAsBytes() {
+  // Latin-1 names: bytes 0xE9 and 0xFF are no UTF-8.
+  const QByteArray folder = QFile::encodeName(dir_->path()) + "/r\xe9l";
+  const QByteArray file = folder + "/caf\xe9.r00";
+  QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+  {
+    FILE* raw = std::fopen(file.constData(), "wb");
+    QVERIFY(raw != nullptr);
+    std::fputs("123456789", raw);
+    std::fclose(raw);
+  }
+  WriteFile(Path("r\u00e9l/plain.r01"), "");  // a UTF-8 neighbour whose folder is another one
+  mode_->browser().OpenFolder(dir_->path());
+  QStringList folders;
+  for (int i = 0; i < mode_->DirectoryListBox1->count(); ++i) {
+    folders << mode_->DirectoryListBox1->item(i)->text();
+  }
+  QVERIFY2(folders.contains(QStringLiteral("r\ufffdl")), qPrintable(folders.join(u'|')));
+  mode_->browser().OpenFsFolder(folder);
+  QCOMPARE(mode_->browser().fsFolder(), folder);
+  QCOMPARE(mode_->browser().fileCount(), 1);
+  QCOMPARE(mode_->FileListBox1->item(0)->text(), QStringLiteral("caf\ufffd.r00"));
+
+  mode_->AddAll1Click();
+  QCOMPARE(mode_->FsEntries(), QList<QByteArray>{file});
+  mode_->AddFS_Chk->setChecked(false);
+  mode_->SFVname1->setText(QStringLiteral("set.sfv"));  // in the current folder: the one shown
+  mode_->CreateSFVnowClick();
+
+  const QByteArray sfv = folder + "/set.sfv";
+  FILE* raw = std::fopen(sfv.constData(), "rb");
+  QVERIFY(raw != nullptr);
+  char bytes[512] = {};
+  const std::size_t n = std::fread(bytes, 1, sizeof bytes, raw);
+  std::fclose(raw);
+  QVERIFY2(QByteArray(bytes, static_cast<qsizetype>(n)).endsWith(";\r\ncaf\xe9.r00 CBF43926\r\n"),
+           bytes);
+  QVERIFY(NewStatusLines().contains(QStringLiteral("(caf\ufffd.r00 CRC = 0xCBF43926) ...")));
 }
 
 QTEST_MAIN(CreateModeTest)

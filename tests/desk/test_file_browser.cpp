@@ -1,5 +1,8 @@
 // The linked drive, folder and file lists on a folder tree made for each test.
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <QComboBox>
 #include <QDir>
@@ -52,6 +55,7 @@ class FileBrowserTest : public QObject {
   void selectedPath();
   void driveListOffersMountedVolumes();
   void vanishedFolderIsNotOpened();
+  void namesThatAreNotUtf8KeptAsBytes();
 
  private:
   QString Path(const QString& relative) const { return dir_->filePath(relative); }
@@ -199,6 +203,32 @@ void FileBrowserTest::vanishedFolderIsNotOpened() {
   browser_->OpenFolder(dir_->path());
   browser_->OpenFolder(Path("gone"));
   QCOMPARE(browser_->folder(), dir_->path());
+}
+
+void FileBrowserTest::namesThatAreNotUtf8KeptAsBytes() {
+  // Latin-1 bytes are no UTF-8: such names are listed, shown with replacement
+  // characters, and opened by their bytes.
+  const QByteArray base = QFile::encodeName(dir_->path());
+  const QByteArray folder = base + "/d\xe9j\xe0";
+  QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+  for (const QByteArray& name : {QByteArray("\xff.r00"), QByteArray("ok.r01")}) {
+    FILE* file = std::fopen((folder + '/' + name).constData(), "wb");
+    QVERIFY(file != nullptr);
+    std::fclose(file);
+  }
+  browser_->OpenFolder(dir_->path());
+  QCOMPARE(Texts(folders_).last(), QStringLiteral("d\ufffdj\ufffd"));
+
+  emit folders_->itemActivated(folders_->item(folders_->count() - 1));
+  QCOMPARE(browser_->fsFolder(), folder);
+  QCOMPARE(Texts(folders_).last(), QStringLiteral("d\ufffdj\ufffd"));  // the path part shows it too
+  QCOMPARE(Texts(files_), (QStringList{QStringLiteral("ok.r01"), QStringLiteral("\ufffd.r00")}));
+  QCOMPARE(browser_->FsFilePath(1), folder + "/\xff.r00");
+  browser_->SelectFile(1);
+  QCOMPARE(browser_->FsSelectedPath(), folder + "/\xff.r00");
+  char current[4096];
+  QVERIFY(::getcwd(current, sizeof current) != nullptr);
+  QCOMPARE(QByteArray(current), folder);
 }
 
 QTEST_MAIN(FileBrowserTest)

@@ -161,6 +161,33 @@ TEST_F(FileCrc32Test, NotARegularFileYieldsFFFFFFFFWithoutHookCalls) {
   }
 }
 
+TEST_F(FileCrc32Test, ExistenceThatCannotBeDecidedThrows) {
+  Write("real", "x");
+  fs::create_directory(dir_ / "folder");
+  fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
+  fs::create_symlink("loop", dir_ / "loop");  // a link to itself: ELOOP
+  const struct {
+    const char* name;
+    bool exists;
+    int error;  // 0: decided
+  } cases[] = {
+      {"real", true, 0},      {"missing", false, 0}, {"folder", false, 0},
+      {"dangling", false, 0}, {"real/x", false, 0},  // ENOTDIR: nothing stands there
+      {"loop", false, ELOOP},
+  };
+  for (const auto& c : cases) {
+    const std::string path = (dir_ / c.name).string();
+    try {
+      EXPECT_EQ(IsExistingFileOrThrow(path), c.exists) << c.name;
+      EXPECT_EQ(c.error, 0) << c.name << " did not throw";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.error_number(), c.error) << c.name;
+      EXPECT_EQ(e.path(), path);
+    }
+    EXPECT_EQ(IsExistingFile(path), c.exists) << c.name;
+  }
+}
+
 struct Outcome {
   bool threw = false;
   int error_number = 0;

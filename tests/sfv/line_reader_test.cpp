@@ -122,6 +122,46 @@ TEST(LineReaderTest, ReadsLinesWhateverTheReadSizes) {
   }
 }
 
+// Reads in pieces of at most `piece` bytes and joins the pieces of each line.
+Lines ReadJoinedPieces(ByteSource& source, LineReaderOptions options, std::size_t piece) {
+  options.max_piece = piece;
+  LineReader reader(source, options);
+  Lines lines;
+  std::string part;
+  bool continued = false;
+  while (reader.Next(part)) {
+    EXPECT_LE(part.size(), piece);
+    if (continued) {
+      lines.back() += part;
+    } else {
+      lines.push_back(part);
+    }
+    continued = reader.line_continues();
+  }
+  EXPECT_FALSE(continued);
+  return lines;
+}
+
+TEST(LineReaderTest, PiecesJoinToTheSameLines) {
+  for (const ReaderCase& c : ReaderCases()) {
+    if (c.options.max_kept != kNoLineLimit) continue;
+    for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{64}}) {
+      for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, kNoLineLimit}) {
+        ChunkedSource source(c.input, chunk);
+        EXPECT_EQ(ReadJoinedPieces(source, c.options, piece), c.expected)
+            << c.what << ", piece " << piece << ", chunk " << chunk;
+      }
+    }
+  }
+  // A line as long as the piece, or longer than the reader's buffer.
+  const std::string long_line((1 << 17) + 5, 'x');
+  for (const std::string& line : {std::string(65536, 'y'), long_line}) {
+    const std::string input = line + "\r\nnext";
+    MemoryByteSource source(input);
+    EXPECT_EQ(ReadJoinedPieces(source, kBareLf, 65536), (Lines{line, "next"}));
+  }
+}
+
 TEST(LineReaderTest, CrLfAcrossTheBufferBorder) {
   // A CR as the last byte of the reader's first buffer and its LF as the first
   // byte of the next buffer stay one line end.

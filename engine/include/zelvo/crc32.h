@@ -51,4 +51,10 @@ std::uint32_t FileCrc32(const std::string& path, ProgressTarget target, const Fi
 // sockets, devices and directories do not count.
 bool IsExistingFile(const std::string& path);
 
+// IsExistingFile for callers that must not mistake a failed test for a missing
+// file: false only when nothing stands at the path (ENOENT, ENOTDIR) or what
+// stands there is no regular file; a test that cannot decide (EACCES, EIO,
+// ELOOP, ...) throws FileError.
+bool IsExistingFileOrThrow(const std::string& path);
+
 }  // namespace zelvo

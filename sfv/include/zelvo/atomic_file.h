@@ -28,6 +28,8 @@ class AtomicFileWriter {
 
   // Appends `line` and CR LF. Throws FileError.
   void WriteLine(std::string_view line);
+  // Appends `bytes` as they are (a line written in pieces). Throws FileError.
+  void Write(std::string_view bytes);
   // Flushes the file to disk and renames it to the real name; the file it
   // replaces passes on its permission bits and, where the process may set
   // them, its owner and group. Throws FileError (the temporary

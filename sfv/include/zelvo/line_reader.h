@@ -55,6 +55,10 @@ struct LineReaderOptions {
   // When set, a UTF-8 byte-order mark at the very start is no part of the
   // first line (editors on other systems write one before the text).
   bool skip_byte_order_mark = true;
+  // When not 0, Next() hands a longer line over in pieces of at most this many
+  // bytes (line_continues() tells whether more of the line follows), so a line
+  // of any length is copied in bounded memory.
+  std::size_t max_piece = 0;
 };
 
 class LineReader {
@@ -65,6 +69,8 @@ class LineReader {
   // the end of the file (or at a byte 0x1A) when no byte of a further line is
   // left. Throws FileError when the source does.
   bool Next(std::string& line);
+  // True when the last Next() returned a piece of a line that goes on.
+  bool line_continues() const { return continues_; }
 
  private:
   bool Fill();  // false at the end of the source
@@ -78,6 +84,7 @@ class LineReader {
   std::size_t end_ = 0;
   bool ended_ = false;
   bool at_start_ = true;
+  bool continues_ = false;
 };
 
 }  // namespace zelvo
