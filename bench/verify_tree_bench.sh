@@ -28,10 +28,11 @@ cd "$work"
 echo "Making 200 folders of 100 small files in $work ..."
 block=$(head -c 3000 /dev/urandom | base64 -w 0)
 for ((d = 0; d < 200; d++)); do
-  folder=$(printf 'album%03d' "$d")
+  printf -v folder 'album%03d' "$d"
   mkdir "$folder"
   for ((f = 0; f < 100; f++)); do
-    printf '%s %d %d\n' "$block" "$d" "$f" > "$folder/$(printf 'track%03d.mp3' "$f")"
+    printf -v track 'track%03d.mp3' "$f"  # no subshell per file
+    printf '%s %d %d\n' "$block" "$d" "$f" > "$folder/$track"
   done
   (cd "$folder" && "$sfvmake" "$folder.sfv" '*.mp3' > /dev/null)
 done
