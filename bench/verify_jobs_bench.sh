@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Times checking a 1 GiB release (16 files of 64 MiB) from the page cache with
 # sfvverify -j 2 next to cat (reading alone, one thread) and sfvverify -j 1,
-# in alternating rounds, and prints the medians and their ratios. Both runs
-# share the machine with whatever else runs, so only the ratios of one run
-# mean something.
+# in alternating rounds, and prints the medians and their ratios, the CPU time
+# of one more run of each and the load average. The runs share the machine
+# with whatever else runs: only the ratios of one run mean something, and only
+# while the load leaves a second core free.
 #
 # Usage: bench/verify_jobs_bench.sh <build-dir> [rounds]
 set -euo pipefail
@@ -48,6 +49,7 @@ run() {
     2) seconds_of "$sfvverify" -j 2 release.sfv ;;
   esac
 }
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 declare -a times
 for ((round = 1; round <= rounds; round++)); do
   for ((k = 0; k < ${#names[@]}; k++)); do times[k]+="$(run "$k") "; done
@@ -65,6 +67,20 @@ for ((k = 0; k < ${#names[@]}; k++)); do
   awk -v n="${names[k]}" -v m="$m" -v c="$cat_median" -v g="$gib" \
     'BEGIN { printf "  %-16s %9.3f %8.2f %9.2f\n", n, m, g / m, m / c }'
 done
+if [[ -x /usr/bin/time ]]; then
+  echo
+  echo "  CPU seconds of one more run (user + system):"
+  for ((k = 0; k < ${#names[@]}; k++)); do
+    case $k in
+      0) cpu=$(/usr/bin/time -f '%U %S' cat "${files[@]}" 2>&1 > /dev/null) ;;
+      1) cpu=$(/usr/bin/time -f '%U %S' "$sfvverify" -j 1 release.sfv 2>&1 > /dev/null) ;;
+      2) cpu=$(/usr/bin/time -f '%U %S' "$sfvverify" -j 2 release.sfv 2>&1 > /dev/null) ;;
+    esac
+    awk -v n="${names[k]}" -v c="$cpu" 'BEGIN { split(c, t, " "); printf "  %-16s %9.3f\n", n, t[1] + t[2] }'
+  done
+fi
+echo
+echo "  load average before the rounds: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"
 awk -v two="$two_median" -v one="$one_median" -v c="$cat_median" \
   'BEGIN { printf "\n  sfvverify -j 2 / cat            = %.2f   (target <= 0.7)\n", two / c;
            printf "  sfvverify -j 2 / sfvverify -j 1 = %.2f\n", two / one }'
