@@ -8,6 +8,7 @@
 #   <build-dir>/tools/sfvverify must exist; <build-dir>/tools/sfvmake writes the
 #   SFV file when it exists, otherwise rhash does.
 set -euo pipefail
+source "$(cd "$(dirname "$0")" && pwd)/timing.sh"
 
 if [[ $# -lt 1 || $# -gt 2 ]]; then
   echo "usage: $0 <build-dir> [rounds]" >&2
@@ -71,7 +72,6 @@ for ((round = 1; round <= rounds; round++)); do
   done
 done
 
-median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 gib=1.073741824  # GB in 1 GiB
 cat_median=$(echo "${times[0]}" | median)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the normal build, the tool suite again
-# with the fast CRC kernels switched off, the fuzzers for a bounded time, and
-# the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# with the fast CRC kernels switched off, the tool suite under ThreadSanitizer,
+# the fuzzers for a bounded time, and the whole suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -18,6 +19,13 @@ ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
 
 echo "== tool suite with the fast CRC kernels switched off"
 ZELVO_CRC_KERNEL=slice16 ctest --test-dir "$root/build" --output-on-failure -j"$jobs" -L "engine|sfv|tools"
+
+echo "== tool suite under ThreadSanitizer (sfvverify checks with one and with four threads)"
+cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVO_TSAN=ON \
+  -DZELVO_BUILD_DESK=OFF -DZELVO_BENCH=OFF -DZELVO_WERROR=$werror >/dev/null
+cmake --build "$root/build-tsan" -j"$jobs" --target tool_tests
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} \
+  ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs" -L tools
 
 echo "== fuzzers (${fuzz_seconds}s each)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -9,8 +9,12 @@ namespace zelvo {
 
 ListedFileCheck CheckListedFile(ListedNameResolver& names, const std::string& directory,
                                 const LineOutcome& entry, const CrcOfFile& crc_of) {
+  return CheckResolvedFile(names.Resolve(directory, entry.name), entry, crc_of);
+}
+
+ListedFileCheck CheckResolvedFile(std::optional<std::string> path, const LineOutcome& entry,
+                                  const CrcOfFile& crc_of) {
   ListedFileCheck check;
-  std::optional<std::string> path = names.Resolve(directory, entry.name);
   if (!path) return check;
   const std::uint32_t crc = crc_of(*path);
   if (crc == kMissingFileCrc && !IsExistingFile(*path)) return check;

@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -46,36 +47,49 @@ void Console::Report(const FileError& error) {
 namespace {
 
 // Returns the exit status when the opening already ended the run.
-std::optional<int> Start(Console& out, const ToolTexts& texts, int argc, char** argv) {
+std::optional<int> Start(Console& out, const ToolTexts& texts, std::string_view program_path,
+                         const std::vector<std::string>& args, const StartSettings& settings) {
   const std::string title = std::string(kTitlePrefix) + std::string(texts.title);
-  const std::string_view only = argc == 2 ? std::string_view(argv[1]) : std::string_view();
+  const std::string_view only =
+      args.size() == 1 && !settings.names_only ? std::string_view(args[0]) : std::string_view();
   if (only == "--version") {
     out.Line(title);
     return 0;
   }
-  out.Line(title);
-  out.Line("");
   const bool help = only == "--help";
-  if (help || argc - 1 < texts.min_arguments) {
-    const std::string program = SplitPath(argc > 0 ? argv[0] : "").name;
-    out.Line("Usage: " + program + std::string(texts.arguments));
-    out.Line(texts.explanation);
-    return help ? 0 : 1;
+  const bool refused = !settings.refusal.empty();
+  const bool usage = help || refused || static_cast<int>(args.size()) < texts.min_arguments;
+  if (usage || settings.show_title) {
+    out.Line(title);
+    out.Line("");
   }
-  return std::nullopt;
+  if (!usage) return std::nullopt;
+  if (refused) out.Line(settings.refusal);
+  out.Line("Usage: " + SplitPath(program_path).name + std::string(texts.arguments));
+  out.Line(texts.explanation);
+  if (help && !texts.options.empty()) out.Line(texts.options);
+  return help ? 0 : 1;
 }
 
 }  // namespace
 
-int RunTool(const ToolTexts& texts, int argc, char** argv, ToolMain tool) {
+int RunTool(const ToolTexts& texts, std::string_view program_path, std::vector<std::string> args,
+            const StartSettings& settings, const ToolMain& tool) {
   Console out;
-  if (const std::optional<int> status = Start(out, texts, argc, argv)) return *status;
+  if (const std::optional<int> status = Start(out, texts, program_path, args, settings)) {
+    return *status;
+  }
   try {
-    return tool(out, std::vector<std::string>(argv + 1, argv + argc));
+    return tool(out, args);
   } catch (const FileError& error) {
     out.Report(error);
     return 1;
   }
+}
+
+int RunTool(const ToolTexts& texts, int argc, char** argv, ToolMain tool) {
+  return RunTool(texts, argc > 0 ? argv[0] : "",
+                 std::vector<std::string>(argv + std::min(argc, 1), argv + argc), {}, tool);
 }
 
 }  // namespace zelvo::console

@@ -2,6 +2,7 @@
 // start every tool shares (title, --help, --version, usage).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@ struct ToolTexts {
   std::string_view arguments;    // after the program name in the usage line
   std::string_view explanation;  // the line under the usage line
   int min_arguments;
+  std::string_view options = {};  // further lines --help prints, if any
 };
 
 inline constexpr ToolTexts kMakeTexts{
@@ -62,10 +64,20 @@ class Console {
 };
 
 // The work of one tool: its arguments (the program name left out) in, exit status out.
-using ToolMain = int (*)(Console& out, const std::vector<std::string>& args);
+using ToolMain = std::function<int(Console& out, const std::vector<std::string>& args)>;
+
+// How a tool that takes options of its own starts.
+struct StartSettings {
+  bool show_title = true;   // false: a run prints only its results
+  bool names_only = false;  // the options ended with "--": no argument is --help or --version
+  std::string refusal;      // not empty: why the options were refused (usage follows, status 1)
+};
 
 // Runs a tool: prints its opening, handles --help, --version and too few
 // arguments, then runs `tool`; a file error ends the run with its report and 1.
 int RunTool(const ToolTexts& texts, int argc, char** argv, ToolMain tool);
+// The same for a tool that has already taken its options from `args`.
+int RunTool(const ToolTexts& texts, std::string_view program_path, std::vector<std::string> args,
+            const StartSettings& settings, const ToolMain& tool);
 
 }  // namespace zelvo::console

@@ -17,6 +17,14 @@ const std::string kVerifyTitle = "Zelvo 1.2 command line utilities - Complete SF
 const std::string kVerifyUsage =
     "Usage: sfvverify filename.sfv\n"
     "... will crc-check all files listed in the given SFV!\n";
+const std::string kVerifyOptions =
+    "\n"
+    "Options, in front of the SFV files:\n"
+    "  -r      check every *.sfv under the given folders, each against its own folder\n"
+    "  -j N    check up to N files at once (default 1); lines keep the order of the SFV\n"
+    "  -q      print only bad and missing files and the closing line\n"
+    "  --      end of options (for an SFV whose name begins with '-')\n"
+    "  --help  show this text\n";
 
 TEST(ToolStartTest, UsageHelpAndVersion) {
   struct Case {
@@ -31,8 +39,17 @@ TEST(ToolStartTest, UsageHelpAndVersion) {
       {&kSfvMake, {"--help"}, 0, kMakeTitle + "\n" + kMakeUsage},
       {&kSfvMake, {"--version"}, 0, kMakeTitle},
       {&kSfvVerify, {}, 1, kVerifyTitle + "\n" + kVerifyUsage},
-      {&kSfvVerify, {"--help"}, 0, kVerifyTitle + "\n" + kVerifyUsage},
+      {&kSfvVerify, {"--help"}, 0, kVerifyTitle + "\n" + kVerifyUsage + kVerifyOptions},
       {&kSfvVerify, {"--version"}, 0, kVerifyTitle},
+      // Options without an SFV, or options that are wrong: the usage, status 1.
+      {&kSfvVerify, {"-r"}, 1, kVerifyTitle + "\n" + kVerifyUsage},
+      {&kSfvVerify, {"-q", "-j", "2"}, 1, kVerifyTitle + "\n" + kVerifyUsage},
+      {&kSfvVerify, {"-q", "--help"}, 0, kVerifyTitle + "\n" + kVerifyUsage + kVerifyOptions},
+      {&kSfvVerify, {"-x.sfv"}, 1, kVerifyTitle + "\n" + "Unknown option: -x\n" + kVerifyUsage},
+      {&kSfvVerify,
+       {"-j", "0", "x.sfv"},
+       1,
+       kVerifyTitle + "\n" + "Option -j needs a number from 1 to 256, not 0\n" + kVerifyUsage},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -44,14 +44,44 @@ bool Drain(int out_fd, int err_fd, RunResult& result) {
   return true;
 }
 
+// The arguments with the options the environment adds for sfvverify.
+std::vector<std::string> WithAddedOptions(const std::string& program,
+                                          const std::vector<std::string>& args) {
+  const char* added = std::getenv("ZELVO_TEST_SFVVERIFY_OPTIONS");
+  const bool is_verify = program.size() >= 9 && program.ends_with("sfvverify") &&
+                         (program.size() == 9 || program[program.size() - 10] == '/');
+  const bool starts_only = args.size() == 1 && (args[0] == "--help" || args[0] == "--version");
+  if (added == nullptr || !is_verify || starts_only) return args;
+  std::vector<std::string> all;
+  std::istringstream words(added);
+  for (std::string word; words >> word;) all.push_back(word);
+  all.insert(all.end(), args.begin(), args.end());
+  return all;
+}
+
+// Opens a terminal pair; returns the controlling side and sets `child_side`.
+int OpenTerminal(int& child_side) {
+  const int main_side = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (main_side < 0 || ::grantpt(main_side) != 0 || ::unlockpt(main_side) != 0) return -1;
+  child_side = ::open(::ptsname(main_side), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return child_side < 0 ? -1 : main_side;
+}
+
 }  // namespace
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options) {
   int out_pipe[2], err_pipe[2];
-  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) return {};
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0) return {};
+  if (options.stderr_terminal) {
+    err_pipe[0] = OpenTerminal(err_pipe[1]);
+    if (err_pipe[0] < 0) return {};
+  } else if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
+    return {};
+  }
   std::vector<std::string> argv_text{program};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  const std::vector<std::string> all_args = WithAddedOptions(program, args);
+  argv_text.insert(argv_text.end(), all_args.begin(), all_args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);

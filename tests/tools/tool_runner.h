@@ -16,6 +16,7 @@ struct RunOptions {
   std::string folder;                        // working directory of the program
   std::optional<UserIds> user = {};          // run as this user (needs root)
   std::optional<rlim_t> max_file_size = {};  // RLIMIT_FSIZE; writes past it fail
+  bool stderr_terminal = false;              // standard error is a terminal
 };
 
 struct RunResult {
@@ -27,7 +28,9 @@ struct RunResult {
 
 // Runs `program` with `args`. The local time zone is UTC so that file times
 // print the same everywhere. A program that has not ended after a minute is
-// killed and reported as hung.
+// killed and reported as hung. When ZELVO_TEST_SFVVERIFY_OPTIONS is set, its
+// blank-separated words go in front of the arguments of every sfvverify run
+// (except --help and --version), so the whole suite can run with other options.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options);
 

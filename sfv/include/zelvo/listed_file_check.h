@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "zelvo/file_search.h"
@@ -28,6 +29,10 @@ using CrcOfFile = std::function<std::uint32_t(const std::string& path)>;
 // file's CRC with `crc_of` and looks for it in the entry's line. Folders,
 // FIFOs and devices count as missing and are never opened, as does a file
 // that vanishes before it is read. Throws FileError when `crc_of` does.
+// The same for a name already resolved (nullopt: no such file).
+ListedFileCheck CheckResolvedFile(std::optional<std::string> path, const LineOutcome& entry,
+                                  const CrcOfFile& crc_of);
+
 ListedFileCheck CheckListedFile(ListedNameResolver& names, const std::string& directory,
                                 const LineOutcome& entry, const CrcOfFile& crc_of);
 

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Times checking a 1 GiB release (16 files of 64 MiB) from the page cache with
+# sfvverify -j 2 next to cat (reading alone, one thread) and sfvverify -j 1,
+# in alternating rounds, and prints the medians and their ratios, the CPU time
+# of one more run of each and the load average. The runs share the machine
+# with whatever else runs: only the ratios of one run mean something, and only
+# while the load leaves a second core free.
+#
+# Usage: bench/verify_jobs_bench.sh <build-dir> [rounds]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/timing.sh"
+
+if [[ $# -lt 1 || $# -gt 2 ]]; then
+  echo "usage: $0 <build-dir> [rounds]" >&2
+  exit 2
+fi
+build=$(realpath "$1")
+rounds=${2:-5}
+sfvverify=$build/tools/sfvverify
+sfvmake=$build/tools/sfvmake
+for tool in "$sfvverify" "$sfvmake"; do
+  [[ -x $tool ]] || { echo "no $tool: build the sfvmake and sfvverify targets first" >&2; exit 2; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zelvo-jobs-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+echo "Making the release in $work ..."
+files=()
+for i in $(seq 0 15); do
+  name=$(printf 'release.r%02d' "$i")
+  head -c 64M /dev/urandom > "$name"
+  files+=("$name")
+done
+"$sfvmake" release.sfv 'release.r??' > /dev/null
+"$sfvverify" -j 2 release.sfv > /dev/null || { echo "sfvverify -j 2 failed" >&2; exit 1; }
+cmp <("$sfvverify" -j 1 release.sfv) <("$sfvverify" -j 2 release.sfv) ||
+  { echo "-j 1 and -j 2 print different output" >&2; exit 1; }
+cat "${files[@]}" > /dev/null  # warm the page cache
+cat "${files[@]}" > /dev/null
+
+names=(cat "sfvverify -j 1" "sfvverify -j 2")
+run() {
+  case $1 in
+    0) seconds_of cat "${files[@]}" ;;
+    1) seconds_of "$sfvverify" -j 1 release.sfv ;;
+    2) seconds_of "$sfvverify" -j 2 release.sfv ;;
+  esac
+}
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+declare -a times
+for ((round = 1; round <= rounds; round++)); do
+  for ((k = 0; k < ${#names[@]}; k++)); do times[k]+="$(run "$k") "; done
+done
+
+gib=1.073741824  # GB in 1 GiB
+cat_median=$(echo "${times[0]}" | median)
+one_median=$(echo "${times[1]}" | median)
+two_median=$(echo "${times[2]}" | median)
+echo
+echo "1 GiB release from the page cache, $(nproc) cores, median of $rounds alternating rounds:"
+printf '  %-16s %9s %8s %9s\n' "" "seconds" "GB/s" "x cat"
+for ((k = 0; k < ${#names[@]}; k++)); do
+  m=$(echo "${times[k]}" | median)
+  awk -v n="${names[k]}" -v m="$m" -v c="$cat_median" -v g="$gib" \
+    'BEGIN { printf "  %-16s %9.3f %8.2f %9.2f\n", n, m, g / m, m / c }'
+done
+if [[ -x /usr/bin/time ]]; then
+  echo
+  echo "  CPU seconds of one more run (user + system):"
+  for ((k = 0; k < ${#names[@]}; k++)); do
+    case $k in
+      0) cpu=$(/usr/bin/time -f '%U %S' cat "${files[@]}" 2>&1 > /dev/null) ;;
+      1) cpu=$(/usr/bin/time -f '%U %S' "$sfvverify" -j 1 release.sfv 2>&1 > /dev/null) ;;
+      2) cpu=$(/usr/bin/time -f '%U %S' "$sfvverify" -j 2 release.sfv 2>&1 > /dev/null) ;;
+    esac
+    awk -v n="${names[k]}" -v c="$cpu" 'BEGIN { split(c, t, " "); printf "  %-16s %9.3f\n", n, t[1] + t[2] }'
+  done
+fi
+echo
+echo "  load average before the rounds: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"
+awk -v two="$two_median" -v one="$one_median" -v c="$cat_median" \
+  'BEGIN { printf "\n  sfvverify -j 2 / cat            = %.2f   (target <= 0.7)\n", two / c;
+           printf "  sfvverify -j 2 / sfvverify -j 1 = %.2f\n", two / one }'

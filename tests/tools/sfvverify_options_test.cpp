@@ -1,0 +1,240 @@
+// sfvverify with options: a whole tree, quiet runs, "--", several files at
+// once, and the progress line on a terminal.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tool_test_support.h"
+
+namespace zelvo::testing {
+namespace {
+
+const std::string kTitle = "Zelvo 1.2 command line utilities - Complete SFV Check\n\n";
+
+// The summary's time and rate vary from run to run.
+std::string MaskTimes(const std::string& output) {
+  static const std::regex times(R"(in \d+\.\d\d seconds \(\d+\.\d MB/s\))");
+  return std::regex_replace(output, times, "in S seconds (R MB/s)");
+}
+
+class SfvVerifyOptionsTest : public ::testing::Test {
+ protected:
+  // A small collection: one SFV at the top, two below, a link back into it.
+  void SetUp() override {
+    MakeFile(dir_ / "check.txt", "123456789");  // CBF43926
+    MakeFile(dir_ / "A.SFV", "check.txt CBF43926\r\nmissing.txt 00000000\r\n");
+    MakeFile(dir_ / "notes.txt", "x.txt 8CDC1683\r\n");
+    ASSERT_EQ(::mkdir((dir_ / "a").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir_ / "a/c").c_str(), 0755), 0);
+    MakeFile(dir_ / "a/x.txt", "x");  // 8CDC1683
+    MakeFile(dir_ / "a/b.sfv", "x.txt 8CDC1683\n");
+    MakeFile(dir_ / "a/c/x.txt", "x");
+    MakeFile(dir_ / "a/c/z.Sfv", "x.txt 00000000\r\n");
+    ASSERT_EQ(::symlink("a", (dir_ / "link").c_str()), 0);  // never followed
+  }
+  RunResult Verify(const std::vector<std::string>& args, RunOptions options = {}) {
+    if (options.folder.empty()) options.folder = dir_.path();
+    RunResult result = RunProgram(options.user ? program_for_user_ : kSfvVerify, args, options);
+    EXPECT_FALSE(result.hung);
+    if (!options.stderr_terminal) {
+      EXPECT_EQ(result.errors, "");
+    }
+    result.output = MaskTimes(result.output);
+    return result;
+  }
+  bool OpenToUser(const UserIds& user) {
+    if (::chmod(dir_.path().c_str(), 0755) != 0 || ::chmod(bin_.path().c_str(), 0755) != 0) {
+      return false;
+    }
+    program_for_user_ = CopyProgram(kSfvVerify, bin_.path());
+    return CanReach(user, dir_.path()) && CanReach(user, bin_.path());
+  }
+
+  TempDir dir_;
+  TempDir bin_;
+  std::string program_for_user_;
+};
+
+const std::string kTreeSections =
+    "Processing SFV: A.SFV...\n"
+    "Checking file check.txt ... GOOD!\n"
+    "Checking file missing.txt ... BAD!\n"
+    "Processing SFV: a/b.sfv...\n"
+    "Checking file x.txt ... GOOD!\n"
+    "Processing SFV: a/c/z.Sfv...\n"
+    "Checking file x.txt ... BAD!\n"
+    "There were bad files!\n";
+const std::string kTreeSummary =
+    "Checked 3 SFV files: 2 good, 1 bad, 1 missing, 0 unreadable; 11 bytes read in S seconds (R "
+    "MB/s)\n";
+
+TEST_F(SfvVerifyOptionsTest, TreeRuns) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string output;
+  };
+  ASSERT_EQ(::mkdir((dir_ / "empty").c_str(), 0755), 0);
+  const std::string none =
+      "nothing to do.\n"
+      "Checked 0 SFV files: 0 good, 0 bad, 0 missing, 0 unreadable; 0 bytes read in S seconds (R "
+      "MB/s)\n";
+  const std::vector<Case> cases = {
+      {{"-r", "."}, 1, kTitle + kTreeSections + kTreeSummary},
+      {{"-r", dir_.path()}, 1, kTitle + kTreeSections + kTreeSummary},  // shown from the folder
+      {{"-r", "a"},
+       1,
+       kTitle + "Processing SFV: b.sfv...\nChecking file x.txt ... GOOD!\n"
+                "Processing SFV: c/z.Sfv...\nChecking file x.txt ... BAD!\nThere were bad files!\n"
+                "Checked 2 SFV files: 1 good, 1 bad, 0 missing, 0 unreadable; 2 bytes read in S "
+                "seconds (R MB/s)\n"},
+      {{"-r", "link/c/"},  // a link named as the folder to walk is taken
+       1,
+       kTitle + "Processing SFV: z.Sfv...\nChecking file x.txt ... BAD!\nThere were bad files!\n"
+                "Checked 1 SFV files: 0 good, 1 bad, 0 missing, 0 unreadable; 1 bytes read in S "
+                "seconds (R MB/s)\n"},
+      {{"-r", "a/c", "a/c"},
+       1,
+       kTitle + "Processing SFV: z.Sfv...\nChecking file x.txt ... BAD!\n"
+                "Processing SFV: z.Sfv...\nChecking file x.txt ... BAD!\n"
+                "There were bad files!\n"
+                "Checked 2 SFV files: 0 good, 2 bad, 0 missing, 0 "
+                "unreadable; 2 bytes read in S seconds (R MB/s)\n"},
+      {{"-r", "empty"}, 1, kTitle + none},
+      {{"-r", "nope", "check.txt"},
+       1,
+       kTitle + "I/O error 2: No such file or directory: nope\n" +
+           "I/O error 20: Not a directory: check.txt\n" + "nothing to do.\n" +
+           "Checked 0 SFV files: 0 good, 0 bad, 0 missing, 2 unreadable; 0 bytes read in S "
+           "seconds (R MB/s)\n"},
+      {{"-rq", "."}, 1, "MISSING: missing.txt\nBAD: a/c/x.txt\n" + kTreeSummary},
+      {{"-q", "A.SFV", "a/c/z.Sfv"},
+       1,
+       "MISSING: missing.txt\nBAD: a/c/x.txt\nThere were bad files!\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult result = Verify(c.args);
+    EXPECT_EQ(result.status, c.status) << c.args[1];
+    EXPECT_EQ(result.output, c.output) << c.args[1];
+  }
+}
+
+TEST_F(SfvVerifyOptionsTest, AllGoodOnlyWhenSomethingWasChecked) {
+  MakeFile(dir_ / "a/c/z.Sfv", "x.txt 8CDC1683\r\n");
+  RunResult result = Verify({"-r", "a"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.output.ends_with(
+      "All tested files were good!\n"
+      "Checked 2 SFV files: 2 good, 0 bad, 0 missing, 0 unreadable; 2 bytes read in S seconds (R "
+      "MB/s)\n"))
+      << result.output;
+  result = Verify({"-q", "a/b.sfv"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, "All tested files were good!\n");
+  MakeFile(dir_ / "a/b.sfv", "; nothing listed\r\n");
+  MakeFile(dir_ / "a/c/z.Sfv", "");
+  result = Verify({"-rq", "a"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output,
+            "Checked 2 SFV files: 0 good, 0 bad, 0 missing, 0 unreadable; 0 bytes read in S "
+            "seconds (R MB/s)\n");
+}
+
+TEST_F(SfvVerifyOptionsTest, TreeRunGoesOnPastWhatCannotBeRead) {
+  const auto nobody = UnprivilegedUser();
+  if (!nobody) GTEST_SKIP() << "needs root to run the tool as the user nobody";
+  if (!OpenToUser(*nobody)) GTEST_SKIP() << "nobody cannot reach " << dir_.path();
+  ASSERT_EQ(::chmod((dir_ / "check.txt").c_str(), 0), 0);
+  ASSERT_EQ(::chmod((dir_ / "a/c").c_str(), 0), 0);
+  MakeFile(dir_ / "locked.sfv", "x.txt 8CDC1683\r\n");
+  ASSERT_EQ(::chmod((dir_ / "locked.sfv").c_str(), 0), 0);
+  RunOptions options;
+  options.user = nobody;
+  const RunResult result = Verify({"-r", "."}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, kTitle +
+                               "Processing SFV: A.SFV...\n"
+                               "Checking file check.txt ... \n"
+                               "I/O error 13: Permission denied: check.txt\n"
+                               "Checking file missing.txt ... BAD!\n"
+                               "Processing SFV: a/b.sfv...\n"
+                               "Checking file x.txt ... GOOD!\n"
+                               "I/O error 13: Permission denied: a/c\n"
+                               "Processing SFV: locked.sfv...\n"
+                               "I/O error 13: Permission denied: locked.sfv\n"
+                               "There were bad files!\n"
+                               "Checked 3 SFV files: 1 good, 0 bad, 1 missing, 3 unreadable; 1 "
+                               "bytes read in S seconds (R MB/s)\n");
+}
+
+TEST_F(SfvVerifyOptionsTest, DoubleDashEndsTheOptions) {
+  MakeFile(dir_ / "-x.sfv", "check.txt CBF43926\r\n");
+  const RunResult result = Verify({"-q", "--", "-x.sfv"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, "All tested files were good!\n");
+  EXPECT_EQ(Verify({"--", "--help"}).output, kTitle + "nothing to do.\n");  // a name, not help
+}
+
+TEST_F(SfvVerifyOptionsTest, SameOutputOnAnyNumberOfThreads) {
+  // A big file first and many small ones after it: the small ones finish first.
+  MakeFile(dir_ / "a/big.bin", std::string(24 << 20, 'b'));
+  std::string lines = "big.bin 00000000\r\n";
+  for (int i = 0; i < 50; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    MakeFile(dir_ / "a/" + name, "x");
+    lines += name + (i % 7 == 3 ? " 00000000" : " 8CDC1683") + "\r\n";
+    if (i % 11 == 5) lines += "gone" + std::to_string(i) + " 8CDC1683\n";
+  }
+  MakeFile(dir_ / "a/many.sfv", lines);
+  const std::vector<std::vector<std::string>> arg_lists = {
+      {"-r", "."}, {"-rq", "."}, {"a/many.sfv", "A.SFV", "a/*.sfv"}, {"-q", "a/many.sfv"}};
+  for (const auto& args : arg_lists) {
+    std::vector<std::string> one{"-j", "1"};
+    one.insert(one.end(), args.begin(), args.end());
+    const RunResult expected = Verify(one);
+    EXPECT_NE(expected.output.find("BAD"), std::string::npos);
+    for (const std::string jobs : {"2", "4", "16"}) {
+      std::vector<std::string> several{"-j", jobs};
+      several.insert(several.end(), args.begin(), args.end());
+      const RunResult result = Verify(several);
+      EXPECT_EQ(result.status, expected.status) << args[1] << " with -j " << jobs;
+      EXPECT_EQ(result.output, expected.output) << args[1] << " with -j " << jobs;
+    }
+  }
+}
+
+TEST_F(SfvVerifyOptionsTest, ProgressOnATerminalOnlyForBigFiles) {
+  // A sparse file over 64 MiB, read with the slowest kernel so that the line shows.
+  const int fd = ::open((dir_ / "huge.bin").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, 80 << 20), 0);
+  ::close(fd);
+  MakeFile(dir_ / "x.sfv", "check.txt CBF43926\r\nhuge.bin 00000000\r\n");
+  ::setenv("ZELVO_CRC_KERNEL", "bytewise", 1);
+  RunOptions terminal;
+  terminal.stderr_terminal = true;
+  const RunResult plain = Verify({"x.sfv"});
+  for (const std::string jobs : {"1", "2"}) {
+    const RunResult shown = Verify({"-j", jobs, "x.sfv"}, terminal);
+    EXPECT_EQ(shown.status, plain.status);
+    EXPECT_EQ(shown.output, plain.output);  // standard output is untouched
+    // Drawn and stepped back over, and finally blanked out.
+    EXPECT_TRUE(std::regex_search(shown.errors, std::regex(R"(\d+% +\d+\.\d MB/s\x08+)")))
+        << shown.errors;
+    const std::size_t width = std::string("100%      0.0 MB/s").size();
+    EXPECT_TRUE(shown.errors.ends_with(std::string(width, ' ') + std::string(width, '\b')));
+  }
+  ::unsetenv("ZELVO_CRC_KERNEL");
+  MakeFile(dir_ / "x.sfv", "check.txt CBF43926\r\n");
+  EXPECT_EQ(Verify({"x.sfv"}, terminal).errors, "");
+}
+
+}  // namespace
+}  // namespace zelvo::testing

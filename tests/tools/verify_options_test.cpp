@@ -1,0 +1,69 @@
+// sfvverify's options: what each argument list gives, and what is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "verify_options.h"
+
+namespace zelvo {
+namespace {
+
+struct OptionsCase {
+  std::vector<std::string> args;
+  bool tree;
+  bool quiet;
+  int jobs;
+  bool names_only;
+  std::vector<std::string> rest;
+};
+
+TEST(VerifyOptionsTest, TakesOptionsFromTheFront) {
+  const std::vector<OptionsCase> cases = {
+      {{"x.sfv"}, false, false, 1, false, {"x.sfv"}},
+      {{}, false, false, 1, false, {}},
+      {{"-r", "music"}, true, false, 1, false, {"music"}},
+      {{"-q", "-j", "4", "a.sfv", "-r"}, false, true, 4, false, {"a.sfv", "-r"}},
+      {{"-rq", "-j2", "m"}, true, true, 2, false, {"m"}},
+      {{"-qj", "3", "m"}, false, true, 3, false, {"m"}},
+      {{"-j", "1", "-j", "256", "m"}, false, false, 256, false, {"m"}},  // the last one counts
+      {{"--", "-x.sfv"}, false, false, 1, true, {"-x.sfv"}},
+      {{"-q", "--", "--", "--help"}, false, true, 1, true, {"--", "--help"}},
+      {{"-", "x"}, false, false, 1, false, {"-", "x"}},  // a lone dash is a name
+      {{"-q", "--help"}, false, true, 1, false, {"--help"}},
+      {{"--version", "-q"}, false, false, 1, false, {"--version", "-q"}},
+  };
+  for (const OptionsCase& c : cases) {
+    const auto parsed = ParseVerifyOptions(c.args);
+    ASSERT_TRUE(std::holds_alternative<VerifyOptions>(parsed)) << std::get<std::string>(parsed);
+    const VerifyOptions& options = std::get<VerifyOptions>(parsed);
+    EXPECT_EQ(options.tree, c.tree);
+    EXPECT_EQ(options.quiet, c.quiet);
+    EXPECT_EQ(options.jobs, c.jobs);
+    EXPECT_EQ(options.names_only, c.names_only);
+    EXPECT_EQ(options.arguments, c.rest);
+  }
+}
+
+TEST(VerifyOptionsTest, RefusesWhatItDoesNotKnow) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"-x.sfv"}, "Unknown option: -x"},
+      {{"-rz", "m"}, "Unknown option: -z"},
+      {{"--jobs=2", "m"}, "Unknown option: --jobs=2"},
+      {{"-j"}, "Option -j needs a number"},
+      {{"-j", "0", "m"}, "Option -j needs a number from 1 to 256, not 0"},
+      {{"-j", "257", "m"}, "Option -j needs a number from 1 to 256, not 257"},
+      {{"-j4x", "m"}, "Option -j needs a number from 1 to 256, not 4x"},
+      {{"-j", "-2", "m"}, "Option -j needs a number from 1 to 256, not -2"},
+      {{"-j", "99999999999", "m"}, "Option -j needs a number from 1 to 256, not 99999999999"},
+  };
+  for (const auto& [args, reason] : cases) {
+    const auto parsed = ParseVerifyOptions(args);
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << args[0];
+    EXPECT_EQ(std::get<std::string>(parsed), reason);
+  }
+}
+
+}  // namespace
+}  // namespace zelvo

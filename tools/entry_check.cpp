@@ -1,0 +1,44 @@
+#include "entry_check.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+
+#include "zelvo/crc32.h"
+#include "zelvo/file_search.h"
+#include "zelvo/listed_file_check.h"
+
+namespace zelvo {
+namespace {
+
+// The console tools have no bar; the engine calls the progress hook only for
+// a bar's number, and this is the check-release one the tool stands in for.
+constexpr ProgressTarget kWatchedTarget = 2;
+
+}  // namespace
+
+EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
+                       const LineOutcome& entry, ReadWatcher* watcher) {
+  std::optional<std::string> path = names.Resolve(directory, entry.name);
+  struct stat st {};
+  const std::uint64_t size =
+      path && ::stat(path->c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  const auto crc_of = [watcher, size](const std::string& file) {
+    if (watcher == nullptr) return FileCrc32(file);
+    watcher->Started(size);
+    const FileCrcHooks hooks{[watcher](ProgressTarget, int percent) { watcher->Read(percent); },
+                             [watcher] { watcher->BetweenBlocks(); }};
+    return FileCrc32(file, kWatchedTarget, hooks);
+  };
+  switch (CheckResolvedFile(std::move(path), entry, crc_of).state) {
+    case ListedFileState::kGood:
+      return {Verdict::kGood, size};
+    case ListedFileState::kBad:
+      return {Verdict::kBad, size};
+    case ListedFileState::kMissing:
+      break;
+  }
+  return {};
+}
+
+}  // namespace zelvo

@@ -1,0 +1,55 @@
+// The check of one file an SFV lists: found or not, and whether its CRC
+// stands in the line.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zelvo/file_search.h"
+#include "zelvo/line_classifier.h"
+
+namespace zelvo {
+
+enum class Verdict { kGood, kBad, kMissing };
+
+struct EntryResult {
+  Verdict verdict = Verdict::kMissing;
+  std::uint64_t bytes = 0;  // the size of the file read
+};
+
+// Sees a listed file while it is read. Called on the thread that reads it.
+class ReadWatcher {
+ public:
+  virtual ~ReadWatcher() = default;
+  // Reading of a file of `size` bytes begins.
+  virtual void Started(std::uint64_t size) = 0;
+  // `percent` of it has been read.
+  virtual void Read(int percent) = 0;
+  // Between blocks; may throw to stop the reading.
+  virtual void BetweenBlocks() = 0;
+};
+
+// The run's lookup of listed names (each folder listed at most once), for
+// threads that read files at the same time.
+class SharedNameResolver {
+ public:
+  std::optional<std::string> Resolve(const std::string& directory, std::string_view name) {
+    const std::lock_guard lock(mutex_);
+    return names_.Resolve(directory, name);
+  }
+
+ private:
+  std::mutex mutex_;
+  ListedNameResolver names_;
+};
+
+// Checks `entry`, an entry line of an SFV whose names resolve in `directory`
+// (a prefix as SplitPath gives it). A file that does not exist is missing,
+// never good. Throws FileError when the file exists but cannot be read.
+EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
+                       const LineOutcome& entry, ReadWatcher* watcher = nullptr);
+
+}  // namespace zelvo

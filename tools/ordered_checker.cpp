@@ -1,0 +1,185 @@
+#include "ordered_checker.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace zelvo {
+namespace {
+
+// Thrown between blocks to stop reading a file whose result is not wanted.
+struct Stopped {};
+
+CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher) {
+  CheckOutcome outcome;
+  try {
+    outcome.result = CheckEntry(*task.names, task.directory, task.entry, watcher);
+  } catch (const Stopped&) {
+  } catch (...) {
+    outcome.error = std::current_exception();
+  }
+  return outcome;
+}
+
+std::int64_t Ticks(ProgressLine::Clock::time_point t) {
+  return t.time_since_epoch().count();
+}
+
+}  // namespace
+
+struct OrderedChecker::Slot {
+  explicit Slot(CheckTask t) : task(std::move(t)) {}
+  const CheckTask task;
+  bool begun = false;  // Begin was called; the adding thread only
+  // Written by the reading thread, read for the progress line.
+  std::atomic<std::uint64_t> size{0};
+  std::atomic<int> percent{0};
+  std::atomic<std::int64_t> started{0};  // clock ticks; 0 before reading began
+  // Guarded by mutex_.
+  bool done = false;
+  CheckOutcome outcome;
+};
+
+// Records a file's progress in its slot and stops it when the checker stops.
+class OrderedChecker::SlotWatcher : public ReadWatcher {
+ public:
+  SlotWatcher(Slot& slot, const std::atomic<bool>& stop) : slot_(slot), stop_(stop) {}
+  void Started(std::uint64_t size) override {
+    slot_.size = size;
+    slot_.started = std::max<std::int64_t>(Ticks(ProgressLine::Clock::now()), 1);
+  }
+  void Read(int percent) override { slot_.percent = percent; }
+  void BetweenBlocks() override {
+    if (stop_.load(std::memory_order_relaxed)) throw Stopped{};
+  }
+
+ private:
+  Slot& slot_;
+  const std::atomic<bool>& stop_;
+};
+
+// Draws the progress line straight from the reading, on the calling thread.
+class OrderedChecker::ProgressWatcher : public ReadWatcher {
+ public:
+  explicit ProgressWatcher(ProgressLine& progress) : progress_(progress) {}
+  void Started(std::uint64_t size) override {
+    size_ = size;
+    start_ = ProgressLine::Clock::now();
+  }
+  void Read(int percent) override {
+    const auto now = ProgressLine::Clock::now();
+    progress_.Show(size_, percent, now - start_, now);
+  }
+  void BetweenBlocks() override {}
+
+ private:
+  ProgressLine& progress_;
+  std::uint64_t size_ = 0;
+  ProgressLine::Clock::time_point start_;
+};
+
+OrderedChecker::OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* progress)
+    : jobs_(jobs < 1 ? 1 : jobs), reporter_(reporter), progress_(progress) {
+  if (jobs_ == 1) return;
+  threads_.reserve(static_cast<std::size_t>(jobs_));
+  for (int i = 0; i < jobs_; ++i) threads_.emplace_back([this] { Work(); });
+}
+
+OrderedChecker::~OrderedChecker() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  stop_reading_ = true;
+  work_ready_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+  if (progress_ != nullptr) progress_->Erase();
+}
+
+void OrderedChecker::Add(CheckTask task) {
+  if (jobs_ == 1) {
+    CheckHere(std::move(task));
+    return;
+  }
+  // Enough queued to keep every thread busy while the head is reported.
+  while (window_.size() >= static_cast<std::size_t>(2 * jobs_)) ReportHead();
+  window_.push_back(std::make_unique<Slot>(std::move(task)));
+  {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(window_.back().get());
+  }
+  work_ready_.notify_one();
+}
+
+void OrderedChecker::Drain() {
+  while (!window_.empty()) ReportHead();
+}
+
+void OrderedChecker::CheckHere(CheckTask task) {
+  reporter_.Begin(task);
+  CheckOutcome outcome;
+  if (progress_ != nullptr) {
+    ProgressWatcher watcher(*progress_);
+    outcome = Run(task, &watcher);
+    progress_->Erase();
+  } else {
+    outcome = Run(task, nullptr);
+  }
+  reporter_.End(task, outcome);
+}
+
+void OrderedChecker::ReportHead() {
+  Slot& head = *window_.front();
+  if (!head.begun) {
+    head.begun = true;
+    reporter_.Begin(head.task);
+  }
+  {
+    std::unique_lock lock(mutex_);
+    while (!head.done) {
+      if (progress_ == nullptr) {
+        work_done_.wait(lock);
+        continue;
+      }
+      work_done_.wait_for(lock, ProgressLine::kInterval);
+      if (head.done) break;
+      lock.unlock();
+      ShowHeadProgress(head);
+      lock.lock();
+    }
+  }
+  if (progress_ != nullptr) progress_->Erase();
+  const std::unique_ptr<Slot> done = std::move(window_.front());
+  window_.pop_front();
+  reporter_.End(done->task, done->outcome);
+}
+
+void OrderedChecker::ShowHeadProgress(const Slot& head) {
+  const std::int64_t started = head.started;
+  if (started == 0) return;
+  const auto now = ProgressLine::Clock::now();
+  const auto start = ProgressLine::Clock::time_point(ProgressLine::Clock::duration(started));
+  progress_->Show(head.size, head.percent, now - start, now);
+}
+
+void OrderedChecker::Work() {
+  for (;;) {
+    Slot* slot = nullptr;
+    {
+      std::unique_lock lock(mutex_);
+      work_ready_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+      if (stopping_) return;
+      slot = pending_.front();
+      pending_.pop_front();
+    }
+    SlotWatcher watcher(*slot, stop_reading_);
+    CheckOutcome outcome = Run(slot->task, &watcher);
+    {
+      std::lock_guard lock(mutex_);
+      slot->outcome = std::move(outcome);
+      slot->done = true;
+    }
+    work_done_.notify_one();
+  }
+}
+
+}  // namespace zelvo

@@ -1,0 +1,38 @@
+// The options sfvverify takes in front of its SFV arguments.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace zelvo {
+
+// The most files checked at once.
+inline constexpr int kMaxJobs = 256;
+
+struct VerifyOptions {
+  bool tree = false;                   // -r: the arguments are folders searched for SFV files
+  bool quiet = false;                  // -q: only bad and missing files and the closing line
+  int jobs = 1;                        // -j N: files checked at once
+  bool names_only = false;             // "--" ended the options
+  std::vector<std::string> arguments;  // what follows the options
+};
+
+// What --help adds to the usage lines.
+inline constexpr std::string_view kVerifyOptionsHelp =
+    "\n"
+    "Options, in front of the SFV files:\n"
+    "  -r      check every *.sfv under the given folders, each against its own folder\n"
+    "  -j N    check up to N files at once (default 1); lines keep the order of the SFV\n"
+    "  -q      print only bad and missing files and the closing line\n"
+    "  --      end of options (for an SFV whose name begins with '-')\n"
+    "  --help  show this text";
+
+// Takes the options from the front of `args` (the program name left out).
+// Options end at the first argument that is not one, at "--" (dropped), and
+// at --help or --version (kept, for the usual start). Single-letter options
+// may be grouped ("-rq", "-j4"). Returns the reason when an option is wrong.
+std::variant<VerifyOptions, std::string> ParseVerifyOptions(const std::vector<std::string>& args);
+
+}  // namespace zelvo

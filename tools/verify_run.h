@@ -1,0 +1,55 @@
+// One sfvverify run: checks SFV files, prints what it finds and ends with the
+// closing lines and the exit status.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "console.h"
+#include "ordered_checker.h"
+#include "progress_line.h"
+#include "sfv_tree.h"
+#include "verify_options.h"
+
+namespace zelvo {
+
+class VerifyRun : public CheckReporter {
+ public:
+  VerifyRun(console::Console& out, const VerifyOptions& options);
+
+  // Checks every entry line of `sfv`. A file error ends the run (FileError
+  // escapes), except in a tree run, where it is reported and the run goes on.
+  void Check(const SfvToCheck& sfv);
+  // Reports a folder of a tree run that cannot be read.
+  void ReportUnreadable(const FileError& error);
+  // Prints the closing lines and returns the exit status.
+  int Finish();
+
+  void Begin(const CheckTask& task) override;
+  void End(const CheckTask& task, const CheckOutcome& outcome) override;
+
+ private:
+  void CheckLines(const SfvToCheck& sfv);
+  void ReportError(const FileError& error);
+  std::string Summary() const;
+
+  console::Console& out_;
+  const VerifyOptions& options_;
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::unique_ptr<ProgressLine> progress_;
+  SharedNameResolver names_;  // outlives the checker's threads
+  OrderedChecker checker_;
+
+  bool checked_any_ = false;
+  bool found_bad_ = false;
+  std::uint64_t sfv_files_ = 0;
+  std::uint64_t good_ = 0;
+  std::uint64_t bad_ = 0;
+  std::uint64_t missing_ = 0;
+  std::uint64_t unreadable_ = 0;
+  std::uint64_t bytes_ = 0;
+};
+
+}  // namespace zelvo
