@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "window/handler_guard.h"
-#include "window/start_click_guard.h"
 #include "window/mainform.h"
 #include "window/operation_lock.h"
+#include "window/start_click_guard.h"
 #include "window/status_pane.h"
 #include "window/status_writer.h"
 #include "zelvo/crc32.h"
@@ -242,7 +242,7 @@ QString CheckReleaseMode::CheckEntry(const LineOutcome& entry, ListedNameResolve
                                      const std::string& directory, ReleaseCounts& counts,
                                      StatusPaneWriter& log, StatusPaneWriter& listed) {
   const QString name = ShownName(entry.name);
-  log.Add(ProcessingLine(name));
+  log.Add(EntryProcessingLine(name));
   form_.PumpMessages();
   ++counts.processed;
 

@@ -18,7 +18,7 @@ QString ProcessingSfvLine(const QString& sfv_name) {
   return QStringLiteral("Processing SFV file ") + sfv_name + QStringLiteral("...");
 }
 
-QString ProcessingLine(const QString& name) {
+QString EntryProcessingLine(const QString& name) {
   return QStringLiteral("Processing ") + name + QStringLiteral("...");
 }
 

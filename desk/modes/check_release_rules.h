@@ -19,7 +19,7 @@ struct ReleaseCounts {
 // "Processing SFV file <name>..."
 QString ProcessingSfvLine(const QString& sfv_name);
 // "Processing <name>..." (the whole name)
-QString ProcessingLine(const QString& name);
+QString EntryProcessingLine(const QString& name);
 
 // A name as the GOOD and BAD texts show it: its first 12 characters.
 QString CutName(const QString& name);

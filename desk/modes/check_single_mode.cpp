@@ -231,7 +231,7 @@ void CheckSingleMode::CheckTargets(const QString& sfv_path, const QStringList& t
 
   for (const QString& target : targets) {
     const QString name = BareName(target);
-    AddStatusLine(Status3, ProcessingLine(name));
+    AddStatusLine(Status3, TargetProcessingLine(name));
     form_.PumpMessages();
 
     const std::string path = FsName(target);

@@ -22,7 +22,7 @@ TargetVerdict LookUpTarget(ByteSource& sfv, const std::string& name,
   return TargetVerdict::kNotListed;
 }
 
-QString ProcessingLine(const QString& name) {
+QString TargetProcessingLine(const QString& name) {
   return QStringLiteral("( Processing file ") + name + QStringLiteral(" )");
 }
 

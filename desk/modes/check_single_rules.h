@@ -30,7 +30,7 @@ TargetVerdict LookUpTarget(ByteSource& sfv, const std::string& name,
                            std::optional<std::uint32_t> crc);
 
 // "( Processing file <name> )"
-QString ProcessingLine(const QString& name);
+QString TargetProcessingLine(const QString& name);
 // "GOOD      : <name>", "BAD       : <name>" or "NOT LISTED: <name>"
 QString ResultLine(TargetVerdict verdict, const QString& name);
 // "[ <tested> files tested ] - [ <good> good ] - [ <failed> bad/not listed ]"

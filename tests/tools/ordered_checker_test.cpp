@@ -41,13 +41,13 @@ class RecordingReporter : public CheckReporter {
   std::string stop_at_;
 };
 
-CheckTask Task(const std::string& directory, const std::string& line) {
-  CheckTask task{directory + "/", ClassifyLine(line, kVerifyRules)};
-  return task;
-}
-
 class OrderedCheckerTest : public ::testing::Test {
  protected:
+  CheckTask Task(const std::string& directory, const std::string& line) {
+    return CheckTask{directory + "/", ClassifyLine(line, kVerifyRules), &names_};
+  }
+
+  SharedNameResolver names_;  // one lookup of listed names per test, as a run has one
   void SetUp() override {
     WriteFile(dir_ / "big.bin", std::string(8 << 20, 'b'));  // read last, reported first
     WriteFile(dir_ / "check.txt", "123456789");              // CBF43926
