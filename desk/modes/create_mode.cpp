@@ -484,9 +484,11 @@ void CreateMode::WriteBanner(AtomicFileWriter& sfv, const std::string& banner_pa
   // A line ends at CR, CR LF or a bare LF; a byte 0x1A ends the banner. A long
   // line goes over in pieces, so memory stays bounded and the window answers.
   FileByteSource source(banner_path);
-  LineReader reader(
-      source, LineReaderOptions{
-                  .max_kept = kNoLineLimit, .bare_lf_ends_line = true, .max_piece = kBannerPiece});
+  // A banner is copied as its bytes, a byte-order mark included.
+  LineReader reader(source, LineReaderOptions{.max_kept = kNoLineLimit,
+                                              .bare_lf_ends_line = true,
+                                              .skip_byte_order_mark = false,
+                                              .max_piece = kBannerPiece});
   std::string piece;
   bool line_begun = false;
   while (reader.Next(piece)) {

@@ -7,25 +7,19 @@
 #
 # Usage: create_e2e.sh <sfvdesk> <output folder> [<sfvverify>]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
 desk=$(realpath "$1")
 out=$(realpath -m "$2")
 verify=${3:-}
 [[ -n "$verify" ]] && verify=$(realpath -m "$verify")
 
-# ImageMagick itself, not a stand-in that may come first on the PATH.
-import=/usr/bin/import
-for tool in Xvfb xdotool "$import"; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
+e2e_require_tools Xvfb xdotool "$E2E_IMPORT"
 
 mkdir -p "$out"
-work=$out/create-e2e
-rm -rf "$work"
-mkdir -p "$work"
+e2e_use_work_dir "$out/create-e2e"
+work=$E2E_WORK
+E2E_DESK=$desk
 release=$work/release
 mkdir -p "$release"
 head -c 3000000 /dev/urandom > "$release/cd1.r00"
@@ -33,47 +27,11 @@ head -c 3000000 /dev/urandom > "$release/cd1.r01"
 head -c 1234567 /dev/urandom > "$release/cd1.rar"
 printf '123456789' > "$release/song.mp3"
 
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-  wait 2> /dev/null || true
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [[ -s "$work/sfvdesk.log" ]] && sed 's/^/  sfvdesk: /' "$work/sfvdesk.log"
-  exit 1
-}
-
-# A display of our own: Xvfb picks a free number and writes it to fd 5.
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5> "$work/display" 2> "$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 1 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$work/display")
-unset QT_QPA_PLATFORM
+e2e_start_display
 
 # Started in the folder above the release, so the folder list has to be used.
-(cd "$work" && exec "$desk" > "$work/sfvdesk.log" 2>&1) &
-pids+=($!)
-
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zelvo v1\.2$' | head -n 1) ||
-  fail "the main window did not appear"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-win_x=$X
-win_y=$Y
-
-# Clicks at a point given relative to the window's client area.
-click() {
-  xdotool mousemove "$((win_x + $1))" "$((win_y + $2))"
-  sleep 0.2
-  xdotool click 1
-  sleep 0.4
-}
+e2e_start_desk "$work"
+e2e_wait_main_window
 
 click 100 416          # "Create SFV File" in the command strip
 click 400 24           # SFVname1
@@ -92,15 +50,14 @@ sleep 0.5
 xdotool windowactivate --sync "$box" 2> /dev/null || xdotool windowfocus --sync "$box" || true
 xdotool key Return
 for _ in $(seq 1 50); do
-  xdotool search --onlyvisible --name '^Progress information$' > /dev/null 2>&1 || break
+  e2e_window_gone '^Progress information$' && break
   sleep 0.1
 done
-xdotool search --onlyvisible --name '^Progress information$' > /dev/null 2>&1 &&
-  fail "the closing box did not close on Return"
+e2e_window_gone '^Progress information$' || fail "the closing box did not close on Return"
 sleep 0.5
 
 shot=$out/create_mode_after_run.png
-"$import" -window root -crop "689x393+${win_x}+${win_y}" +repage "$shot"
+e2e_window_shot "$shot" 689x393
 echo "screenshot: $shot"
 
 sfv=$release/release.sfv

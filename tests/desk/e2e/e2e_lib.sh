@@ -1,0 +1,169 @@
+# Shared set-up of the sfvdesk end-to-end scripts; sourced, not run:
+#   source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
+#
+# Sourcing it installs an exit trap that ends every tracked process and removes
+# the paths queued for removal. The functions keep their state in globals:
+#   E2E_WORK      the test's work folder (e2e_use_work_dir / e2e_use_temp_work_dir)
+#   E2E_DESK      the sfvdesk program that e2e_start_desk runs
+#   E2E_SHOTS     the folder e2e_shot saves into
+#   E2E_LOGS      extra logs e2e_fail prints besides sfvdesk's own
+#   desk_pid      the sfvdesk last started by e2e_start_desk
+#   window, win_x, win_y   the main window and its client area's top left
+#                 (X, Y, WIDTH, HEIGHT as xdotool reports them are set too)
+
+# ImageMagick itself, not a stand-in that may come first on the PATH.
+E2E_IMPORT=/usr/bin/import
+E2E_CONVERT=/usr/bin/convert
+
+E2E_WORK=""
+E2E_DESK=""
+E2E_SHOTS=""
+E2E_LOGS=()
+E2E_PIDS=()
+E2E_REMOVE_AT_EXIT=()
+desk_pid=""
+window=""
+win_x=0
+win_y=0
+
+# Ends the test as skipped (exit 77) when one of the named programs is missing.
+e2e_require_tools() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" > /dev/null; then
+      echo "SKIP: $tool is not installed"
+      exit 77
+    fi
+  done
+}
+
+# Ends every tracked process and removes the queued paths; runs at exit.
+e2e_cleanup() {
+  set +e
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+  for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2> /dev/null; done
+  ((${#E2E_REMOVE_AT_EXIT[@]})) && rm -rf "${E2E_REMOVE_AT_EXIT[@]}"
+  return 0
+}
+trap e2e_cleanup EXIT
+
+# Has the given process ended at exit.
+e2e_track_pid() { E2E_PIDS+=("$1"); }
+
+# Prints the message and the logs (sfvdesk's first), then ends the test as failed.
+e2e_fail() {
+  echo "FAIL: $*"
+  local log
+  for log in "$E2E_WORK/sfvdesk.log" "${E2E_LOGS[@]}"; do
+    [[ -s "$log" ]] && sed "s|^|  $(basename "$log" .log): |" "$log"
+  done
+  exit 1
+}
+
+# Makes the given folder the work folder, empty.
+e2e_use_work_dir() {
+  E2E_WORK=$1
+  rm -rf "$E2E_WORK"
+  mkdir -p "$E2E_WORK"
+}
+
+# Makes a new temporary folder the work folder; it is removed at exit.
+e2e_use_temp_work_dir() {
+  E2E_WORK=$(mktemp -d)
+  E2E_REMOVE_AT_EXIT+=("$E2E_WORK")
+}
+
+# Runs the command until it succeeds, for at most 10 seconds; fails the test with the
+# given text when it never does.
+e2e_wait_until() {
+  local what=$1
+  shift
+  for _ in $(seq 100); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  e2e_fail "$what"
+}
+
+# Starts a private Xvfb display (it picks a free number and writes it to fd 5) and
+# points DISPLAY at it, with Qt on its X11 platform.
+e2e_start_display() {
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5> "$E2E_WORK/display" \
+    > "$E2E_WORK/xvfb.log" 2>&1 &
+  e2e_track_pid $!
+  e2e_wait_until "Xvfb did not start" test -s "$E2E_WORK/display"
+  export DISPLAY=":$(head -n 1 "$E2E_WORK/display")"
+  unset QT_QPA_PLATFORM
+}
+
+# A private XDG runtime folder inside the work folder.
+e2e_use_private_runtime_dir() {
+  export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# Starts sfvdesk in the given folder with the given arguments; its output goes to
+# sfvdesk.log in the work folder.
+e2e_start_desk() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec "$E2E_DESK" "$@" >> "$E2E_WORK/sfvdesk.log" 2>&1) &
+  desk_pid=$!
+  e2e_track_pid "$desk_pid"
+}
+
+# Prints the id of the first visible window whose title matches, waiting up to 30 s;
+# further arguments narrow the search (e.g. --pid N). Fails (status) on a timeout.
+e2e_find_window() {
+  local title=$1
+  shift
+  timeout 30 xdotool search --sync --onlyvisible "$@" --name "$title" | head -n 1
+}
+
+# True while no visible window has a matching title.
+e2e_window_gone() { ! xdotool search --onlyvisible --name "$1" > /dev/null 2>&1; }
+
+# Waits for the main window (further arguments narrow the search) and reads its place.
+e2e_wait_main_window() {
+  window=$(e2e_find_window '^Zelvo v1\.2$' "$@") || e2e_fail "the main window did not appear"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  win_x=$X
+  win_y=$Y
+}
+
+# Moves the mouse to a point given relative to the main window's client area.
+e2e_move() { xdotool mousemove --sync "$((win_x + $1))" "$((win_y + $2))"; }
+
+# Clicks at a point given relative to the main window's client area.
+e2e_click() {
+  e2e_move "$1" "$2"
+  sleep 0.2
+  xdotool click 1
+  sleep 0.4
+}
+
+# Saves a screenshot of the whole screen as <name>.png in the screenshot folder.
+e2e_shot() { "$E2E_IMPORT" -window root "$E2E_SHOTS/$1.png"; }
+
+# Saves a screenshot of the main window's client area, <width>x<height> from its top left.
+e2e_window_shot() {
+  "$E2E_IMPORT" -window root -crop "$2+${win_x}+${win_y}" +repage "$1"
+}
+
+# The colour of one screen pixel, as rrggbb.
+e2e_pixel() {
+  "$E2E_IMPORT" -window root -crop "1x1+$1+$2" +repage "$E2E_WORK/pixel.png"
+  "$E2E_CONVERT" "$E2E_WORK/pixel.png" -format '%[hex:p{0,0}]' info: | cut -c1-6 | tr 'A-F' 'a-f'
+}
+
+# Waits until the screen pixel x, y has one of the given colours (space-separated).
+e2e_wait_for_pixel() {
+  local x=$1 y=$2 colours=$3 what=$4 seen=""
+  for _ in $(seq 100); do
+    seen=$(e2e_pixel "$x" "$y")
+    [[ " $colours " == *" $seen "* ]] && return 0
+    sleep 0.1
+  done
+  e2e_fail "$what: pixel $x,$y is $seen, not one of $colours"
+}
