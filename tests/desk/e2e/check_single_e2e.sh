@@ -7,20 +7,14 @@
 #
 # Usage: check_single_e2e.sh <sfvdesk> <output folder> [<sfvverify>]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
 desk=$(realpath "$1")
 out=$(realpath -m "$2")
 verify=${3:-}
 [[ -n "$verify" ]] && verify=$(realpath -m "$verify")
 
-# ImageMagick itself, not a stand-in that may come first on the PATH.
-import=/usr/bin/import
-for tool in Xvfb xdotool xclip gzip "$import"; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
+e2e_require_tools Xvfb xdotool xclip gzip "$E2E_IMPORT"
 
 mkdir -p "$out"
 work=$out/check-single-e2e
@@ -30,8 +24,8 @@ upper=${work^^}
 if [[ $upper == *.0* || $upper == *.R* || $upper == *.M* ]]; then
   work=$(mktemp -d -p /tmp)
 fi
-rm -rf "$work"
-mkdir -p "$work"
+e2e_use_work_dir "$work"
+E2E_DESK=$desk
 release=$work/release
 mkdir -p "$release"
 head -c 3000000 /dev/urandom > "$release/cd1.r00"
@@ -52,84 +46,48 @@ sfv=$release/release.sfv
 # cd1.r01 is damaged after its CRC was taken.
 printf 'X' | dd of="$release/cd1.r01" bs=1 seek=1000 conv=notrunc status=none
 
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-  wait 2> /dev/null || true
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [[ -s "$work/sfvdesk.log" ]] && sed 's/^/  sfvdesk: /' "$work/sfvdesk.log"
-  exit 1
-}
-
-# A display of our own: Xvfb picks a free number and writes it to fd 5.
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5> "$work/display" 2> "$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 1 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$work/display")
-unset QT_QPA_PLATFORM
+e2e_start_display
 
 # Started in the folder above the release, so the SFV's choice has to move the browser.
-(cd "$work" && exec "$desk" > "$work/sfvdesk.log" 2>&1) &
-pids+=($!)
-
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zelvo v1\.2$' | head -n 1) ||
-  fail "the main window did not appear"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-win_x=$X
-win_y=$Y
-
-# Clicks at a point given relative to the window's client area.
-click() {
-  xdotool mousemove "$((win_x + $1))" "$((win_y + $2))"
-  sleep 0.2
-  xdotool click 1
-  sleep 0.4
-}
+e2e_start_desk "$work"
+e2e_wait_main_window
 
 # Waits for a window whose title matches, gives it the keyboard and presses a key.
 answer() {
   local title=$1 key=$2 box
   box=$(timeout 20 xdotool search --sync --onlyvisible --name "$title" | head -n 1) ||
-    fail "no window titled $title appeared"
+    e2e_fail "no window titled $title appeared"
   sleep 0.3
   xdotool windowactivate --sync "$box" 2> /dev/null || xdotool windowfocus --sync "$box" || true
   xdotool key "$key"
   for _ in $(seq 1 50); do
-    xdotool search --onlyvisible --name "$title" > /dev/null 2>&1 || return 0
+    e2e_window_gone "$title" && return 0
     sleep 0.1
   done
-  fail "the window titled $title did not close"
+  e2e_fail "the window titled $title did not close"
 }
 
 # The text of Status3: selected with Ctrl+A, which also sets the X primary selection.
 pane_text() {
-  click 440 330
+  e2e_click 440 330
   xdotool key ctrl+a
   sleep 0.2
   timeout 5 xclip -o -selection primary 2> /dev/null || true
 }
 
-click 568 416  # "Check Single File(s)" in the command strip
-click 245 35   # "SFV File..."
+e2e_click 568 416  # "Check Single File(s)" in the command strip
+e2e_click 245 35   # "SFV File..."
 dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Select SFV File$' | head -n 1) ||
-  fail "the file dialog did not appear"
+  e2e_fail "the file dialog did not appear"
 sleep 0.5
 xdotool windowactivate --sync "$dialog" 2> /dev/null || xdotool windowfocus --sync "$dialog" || true
 xdotool type --delay 20 "$sfv"  # the file name field has the focus, "*.sfv" selected
 answer '^Select SFV File$' Return
 
-click 596 76                # "Add whole directory": the files beside the SFV
+e2e_click 596 76            # "Add whole directory": the files beside the SFV
 answer '^notes\.txt$' y     # added anyway: it will be NOT LISTED
 answer '^release\.sfv$' Return  # No, the default button
-click 596 168               # "Check Now!"
+e2e_click 596 168           # "Check Now!"
 
 text=""
 for _ in $(seq 1 60); do
@@ -139,9 +97,9 @@ for _ in $(seq 1 60); do
 done
 echo "--- Status3"
 echo "$text"
-click 440 300  # a plain click ends the selection, so the screenshot shows the pane as it is
+e2e_click 440 300  # a plain click ends the selection, so the screenshot shows the pane as it is
 shot=$out/check_single_after_run.png
-"$import" -window root -crop "689x393+${win_x}+${win_y}" +repage "$shot"
+e2e_window_shot "$shot" 689x393
 echo "screenshot: $shot"
 
 expected=$(printf '%s\n' \
@@ -152,8 +110,8 @@ expected=$(printf '%s\n' \
   'NOT LISTED: notes.txt' \
   '' \
   '[ 5 files tested ] - [ 2 good ] - [ 3 bad/not listed ]')
-[[ $text == "$expected" ]] || fail "the pane does not show the expected results"
-[[ $(grep -c $'\r$' "$sfv") -eq $(wc -l < "$sfv") ]] || fail "the SFV's line ends were not repaired"
+[[ $text == "$expected" ]] || e2e_fail "the pane does not show the expected results"
+[[ $(grep -c $'\r$' "$sfv") -eq $(wc -l < "$sfv") ]] || e2e_fail "the SFV's line ends were not repaired"
 
 if [[ -x "$verify" ]]; then
   echo "--- sfvverify"
@@ -163,7 +121,7 @@ if [[ -x "$verify" ]]; then
     desk_verdict=$(grep -oP "^(GOOD|BAD)(?= *: ${name//./\\.}$)" <<< "$text")
     verify_verdict=$(grep -oP "^Checking file ${name//./\\.} \.\.\. \K(GOOD|BAD)" <<< "$verify_out")
     [[ -n "$desk_verdict" && "$desk_verdict" == "$verify_verdict" ]] ||
-      fail "$name: sfvdesk says ${desk_verdict:-nothing}, sfvverify says ${verify_verdict:-nothing}"
+      e2e_fail "$name: sfvdesk says ${desk_verdict:-nothing}, sfvverify says ${verify_verdict:-nothing}"
   done
 else
   echo "sfvverify not built ($verify): its comparison is skipped"

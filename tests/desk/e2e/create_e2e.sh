@@ -33,19 +33,19 @@ e2e_start_display
 e2e_start_desk "$work"
 e2e_wait_main_window
 
-click 100 416          # "Create SFV File" in the command strip
-click 400 24           # SFVname1
+e2e_click 100 416      # "Create SFV File" in the command strip
+e2e_click 400 24       # SFVname1
 xdotool type --delay 40 "Release"
-click 240 120          # the folder list ("/" at its top); the name edit loses the focus
+e2e_click 240 120      # the folder list ("/" at its top); the name edit loses the focus
 xdotool key End        # the last entry: the one subfolder, "release"
 sleep 0.2
 xdotool key Return     # opens it: the file list now shows the release
 sleep 0.8
-click 560 112          # "Add whole directory"
-click 92 372           # "Create SFV file now!"
+e2e_click 560 112      # "Add whole directory"
+e2e_click 92 372       # "Create SFV file now!"
 
 box=$(timeout 60 xdotool search --sync --onlyvisible --name '^Progress information$' | head -n 1) ||
-  fail "the closing box did not appear"
+  e2e_fail "the closing box did not appear"
 sleep 0.5
 xdotool windowactivate --sync "$box" 2> /dev/null || xdotool windowfocus --sync "$box" || true
 xdotool key Return
@@ -53,7 +53,7 @@ for _ in $(seq 1 50); do
   e2e_window_gone '^Progress information$' && break
   sleep 0.1
 done
-e2e_window_gone '^Progress information$' || fail "the closing box did not close on Return"
+e2e_window_gone '^Progress information$' || e2e_fail "the closing box did not close on Return"
 sleep 0.5
 
 shot=$out/create_mode_after_run.png
@@ -61,12 +61,12 @@ e2e_window_shot "$shot" 689x393
 echo "screenshot: $shot"
 
 sfv=$release/release.sfv
-[[ -f "$sfv" ]] || fail "no SFV file was written at $sfv"
+[[ -f "$sfv" ]] || e2e_fail "no SFV file was written at $sfv"
 echo "--- $sfv"
 cat "$sfv"
-[[ $(grep -c $'\r$' "$sfv") -eq $(wc -l < "$sfv") ]] || fail "not every line ends in CR LF"
+[[ $(grep -c $'\r$' "$sfv") -eq $(wc -l < "$sfv") ]] || e2e_fail "not every line ends in CR LF"
 for name in cd1.r00 cd1.r01 cd1.rar song.mp3; do
-  grep -q "^$name [0-9A-F]\{8\}"$'\r$' "$sfv" || fail "no entry line for $name"
+  grep -q "^$name [0-9A-F]\{8\}"$'\r$' "$sfv" || e2e_fail "no entry line for $name"
 done
 
 if [[ -x "$verify" ]]; then
@@ -76,19 +76,19 @@ if [[ -x "$verify" ]]; then
   status=$?
   set -e
   echo "$verify_out"
-  [[ $status -eq 0 ]] || fail "sfvverify ended with $status"
-  [[ $(grep -c 'GOOD!' <<< "$verify_out") -eq 4 ]] || fail "sfvverify did not find 4 good files"
+  [[ $status -eq 0 ]] || e2e_fail "sfvverify ended with $status"
+  [[ $(grep -c 'GOOD!' <<< "$verify_out") -eq 4 ]] || e2e_fail "sfvverify did not find 4 good files"
 else
   echo "sfvverify not built ($verify): its check is skipped"
 fi
 
 if command -v cksfv > /dev/null; then
   echo "--- cksfv"
-  (cd "$release" && cksfv -q -f release.sfv) || fail "cksfv found a problem"
+  (cd "$release" && cksfv -q -f release.sfv) || e2e_fail "cksfv found a problem"
 fi
 if command -v rhash > /dev/null; then
   echo "--- rhash"
-  (cd "$release" && rhash --skip-ok -c release.sfv) || fail "rhash found a problem"
+  (cd "$release" && rhash --skip-ok -c release.sfv) || e2e_fail "rhash found a problem"
 fi
 
 echo "PASS: the create mode wrote an SFV that checks out"

@@ -7,6 +7,7 @@
 #   E2E_DESK      the sfvdesk program that e2e_start_desk runs
 #   E2E_SHOTS     the folder e2e_shot saves into
 #   E2E_LOGS      extra logs e2e_fail prints besides sfvdesk's own
+#   E2E_CLICK_PAUSE  seconds e2e_click waits after the click (0.4)
 #   desk_pid      the sfvdesk last started by e2e_start_desk
 #   window, win_x, win_y   the main window and its client area's top left
 #                 (X, Y, WIDTH, HEIGHT as xdotool reports them are set too)
@@ -19,6 +20,7 @@ E2E_WORK=""
 E2E_DESK=""
 E2E_SHOTS=""
 E2E_LOGS=()
+E2E_CLICK_PAUSE=0.4
 E2E_PIDS=()
 E2E_REMOVE_AT_EXIT=()
 desk_pid=""
@@ -37,12 +39,13 @@ e2e_require_tools() {
   done
 }
 
-# Ends every tracked process and removes the queued paths; runs at exit.
+# Ends every tracked process, the last started first, and removes the queued paths;
+# runs at exit.
 e2e_cleanup() {
   set +e
-  local pid
-  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
-  for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2> /dev/null; done
+  local i
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do kill "${E2E_PIDS[i]}" 2> /dev/null; done
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do wait "${E2E_PIDS[i]}" 2> /dev/null; done
   ((${#E2E_REMOVE_AT_EXIT[@]})) && rm -rf "${E2E_REMOVE_AT_EXIT[@]}"
   return 0
 }
@@ -93,7 +96,9 @@ e2e_start_display() {
     > "$E2E_WORK/xvfb.log" 2>&1 &
   e2e_track_pid $!
   e2e_wait_until "Xvfb did not start" test -s "$E2E_WORK/display"
-  export DISPLAY=":$(head -n 1 "$E2E_WORK/display")"
+  local number
+  number=$(head -n 1 "$E2E_WORK/display")
+  export DISPLAY=":$number"
   unset QT_QPA_PLATFORM
 }
 
@@ -132,15 +137,16 @@ e2e_wait_main_window() {
   win_y=$Y
 }
 
-# Moves the mouse to a point given relative to the main window's client area.
-e2e_move() { xdotool mousemove --sync "$((win_x + $1))" "$((win_y + $2))"; }
+# Moves the mouse to a point given relative to the main window's client area. Not
+# --sync: that waits some 15 s when the pointer is already there.
+e2e_move() { xdotool mousemove "$((win_x + $1))" "$((win_y + $2))"; }
 
 # Clicks at a point given relative to the main window's client area.
 e2e_click() {
   e2e_move "$1" "$2"
   sleep 0.2
   xdotool click 1
-  sleep 0.4
+  sleep "$E2E_CLICK_PAUSE"
 }
 
 # Saves a screenshot of the whole screen as <name>.png in the screenshot folder.
