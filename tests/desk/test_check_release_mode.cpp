@@ -16,6 +16,7 @@
 #include <chrono>
 #include <memory>
 
+#include "mode_test_window.h"
 #include "modes/check_release_mode.h"
 #include "modes/create_mode.h"
 #include "platform/web_opener.h"
@@ -36,25 +37,15 @@ using zelvo::desk::StatusLines;
 using zelvo::desk::StatusPaneWriter;
 using zelvo::desk::Tmainform;
 using zelvo::desk::WebOpener;
+using zelvo::desk::testing::ModeTestWindow;
 using zelvo::desk::testing::ScriptedDialogs;
 using zelvo::desk::testing::ShownBox;
+using zelvo::desk::testing::WriteFile;
 
 namespace {
 
-class NoWeb : public WebOpener {
- public:
-  void Open(const QUrl&) override {}
-};
-
 const QString kIdle = QStringLiteral("Perform SFV Check Now!");
 const QString kReady = QStringLiteral("Status: Ready...");
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-  QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QByteArray CrLfLines(const QList<QByteArray>& lines) {
   QByteArray bytes;
@@ -119,7 +110,7 @@ class AsUnprivilegedUser {
 
 }  // namespace
 
-class CheckReleaseModeTest : public QObject {
+class CheckReleaseModeTest : public QObject, private ModeTestWindow {
   Q_OBJECT
 
  private slots:
@@ -149,40 +140,23 @@ class CheckReleaseModeTest : public QObject {
   void heldLinesReachThePaneBeforeEvents();
 
  private:
-  QString Path(const QString& relative) const { return dir_->filePath(relative); }
   // Writes `sfv` (bytes) as set.sfv in the release folder and checks it.
   void RunWith(const QByteArray& sfv);
   QStringList Log() const { return StatusLines(mode_->Status2); }
   QStringList Listed() const { return StatusLines(mode_->Status2b); }
 
-  std::unique_ptr<ScriptedDialogs> dialogs_;
-  std::unique_ptr<NoWeb> web_;
-  std::unique_ptr<MessagePump> pump_;
-  std::unique_ptr<Tmainform> form_;
   CheckReleaseMode* mode_ = nullptr;
-  std::unique_ptr<QTemporaryDir> dir_;
-  QString start_dir_;
 };
 
 void CheckReleaseModeTest::init() {
-  start_dir_ = QDir::currentPath();
-  dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/check-XXXXXX"));
-  QVERIFY(dir_->isValid());
-  dialogs_ = std::make_unique<ScriptedDialogs>();
-  web_ = std::make_unique<NoWeb>();
-  // Every pump runs, so events posted by a test are handled inside a file's read.
-  pump_ = std::make_unique<MessagePump>(std::chrono::milliseconds(0));
-  form_ = std::make_unique<Tmainform>(zelvo::desk::DeskServices{*dialogs_, *web_, *pump_});
+  QVERIFY(OpenWindow(QStringLiteral("check")));
   form_->cmdLabel2Click();
   mode_ = form_->findChild<CheckReleaseMode*>();
   QVERIFY(mode_ != nullptr);
 }
 
 void CheckReleaseModeTest::cleanup() {
-  form_.reset();
-  QDir::setCurrent(start_dir_);
-  dir_.reset();
-  dialogs_.reset();
+  CloseWindow();
 }
 
 void CheckReleaseModeTest::RunWith(const QByteArray& sfv) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "mode_test_window.h"
 #include "modes/check_single_mode.h"
 #include "modes/check_single_rules.h"
 #include "modes/create_mode.h"
@@ -34,37 +35,19 @@ using zelvo::desk::StatusLines;
 using zelvo::desk::TargetVerdict;
 using zelvo::desk::Tmainform;
 using zelvo::desk::WebOpener;
+using zelvo::desk::testing::ModeTestWindow;
 using zelvo::desk::testing::ScriptedDialogs;
 using zelvo::desk::testing::ShownBox;
+using zelvo::desk::testing::WriteFile;
 
 Q_DECLARE_METATYPE(TargetVerdict)
 Q_DECLARE_METATYPE(std::optional<std::uint32_t>)
 
 namespace {
 
-class NoWeb : public WebOpener {
- public:
-  void Open(const QUrl&) override {}
-};
-
 const QString kNotListedQuestion =
     QStringLiteral("The file is probably not listed in the SFV at all. Add it anyway?");
 const QString kHintCaption = QStringLiteral("Small hint! :)");
-
-// A folder for the test's files whose own path trips no adding question (it
-// looks at the whole path).
-QString TestBase() {
-  const QString build = qEnvironmentVariable("ZELVO_TEST_TMP");
-  if (!build.isEmpty() && AsksNotListedQuestion(build + QStringLiteral("/x"))) return build;
-  return QDir::tempPath();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-  QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
@@ -81,7 +64,7 @@ const QByteArray kCheckBytes = "123456789";
 
 }  // namespace
 
-class CheckSingleModeTest : public QObject {
+class CheckSingleModeTest : public QObject, private ModeTestWindow {
   Q_OBJECT
 
  private slots:
@@ -116,37 +99,20 @@ class CheckSingleModeTest : public QObject {
  private:
   // Opens `folder` in the browser and adds every file of it, answering Yes to every question.
   void AddFolder(const QString& folder);
-  QString Path(const QString& relative) const { return dir_->filePath(relative); }
   QStringList Pane() const { return StatusLines(mode_->Status3); }
 
-  std::unique_ptr<ScriptedDialogs> dialogs_;
-  std::unique_ptr<NoWeb> web_;
-  std::unique_ptr<MessagePump> pump_;
-  std::unique_ptr<Tmainform> form_;
   CheckSingleMode* mode_ = nullptr;
-  std::unique_ptr<QTemporaryDir> dir_;
-  QString start_dir_;
 };
 
 void CheckSingleModeTest::init() {
-  start_dir_ = QDir::currentPath();
-  dir_ = std::make_unique<QTemporaryDir>(TestBase() + QStringLiteral("/single-XXXXXX"));
-  QVERIFY(dir_->isValid());
-  dialogs_ = std::make_unique<ScriptedDialogs>();
-  web_ = std::make_unique<NoWeb>();
-  // Every pump runs, so events posted by a test are handled inside a run.
-  pump_ = std::make_unique<MessagePump>(std::chrono::milliseconds(0));
-  form_ = std::make_unique<Tmainform>(zelvo::desk::DeskServices{*dialogs_, *web_, *pump_});
+  QVERIFY(OpenWindow(QStringLiteral("single")));
   form_->cmdLabel3Click();
   mode_ = form_->findChild<CheckSingleMode*>();
   QVERIFY(mode_ != nullptr);
 }
 
 void CheckSingleModeTest::cleanup() {
-  form_.reset();
-  QDir::setCurrent(start_dir_);
-  dir_.reset();
-  dialogs_.reset();
+  CloseWindow();
 }
 
 void CheckSingleModeTest::AddFolder(const QString& folder) {

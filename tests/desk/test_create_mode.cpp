@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 
+#include "mode_test_window.h"
 #include "modes/create_mode.h"
 #include "modes/create_rules.h"
 #include "platform/web_opener.h"
@@ -45,15 +46,12 @@ using zelvo::desk::OperationLock;
 using zelvo::desk::StatusLines;
 using zelvo::desk::Tmainform;
 using zelvo::desk::WebOpener;
+using zelvo::desk::testing::ModeTestWindow;
 using zelvo::desk::testing::ScriptedDialogs;
 using zelvo::desk::testing::ShownBox;
+using zelvo::desk::testing::WriteFile;
 
 namespace {
-
-class NoWeb : public WebOpener {
- public:
-  void Open(const QUrl&) override {}
-};
 
 const QString kVolumeQuestion = QStringLiteral(
     "Adding files not part of a RAR archive or MP3 set to the SFV file is generally a bad idea. "
@@ -61,21 +59,6 @@ const QString kVolumeQuestion = QStringLiteral(
 const QString kMp3Question = QStringLiteral(
     "MP3 filenames usually should be no more than 64 characters in length. Sure you want to add "
     "this file?");
-
-// A folder for the test's files whose own path trips none of the adding
-// questions (they look at the whole path).
-QString TestBase() {
-  const QString build = qEnvironmentVariable("ZELVO_TEST_TMP");
-  if (!build.isEmpty() && AsksVolumeQuestion(build + QStringLiteral("/x"))) return build;
-  return QDir::tempPath();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-  QCOMPARE(file.write(bytes), bytes.size());
-}
 
 void SetModified(const QString& path, const QDateTime& when) {
   QFile file(path);
@@ -106,7 +89,7 @@ QByteArray CrLfLines(const QStringList& lines) {
 
 }  // namespace
 
-class CreateModeTest : public QObject {
+class CreateModeTest : public QObject, private ModeTestWindow {
   Q_OBJECT
 
  private slots:
@@ -163,7 +146,6 @@ class CreateModeTest : public QObject {
   void AddFolder(const QString& folder);
   // Sets the SFV name as typed into the edit and left.
   void TypeSfvName(const QString& text);
-  QString Path(const QString& relative) const { return dir_->filePath(relative); }
   QStringList NewStatusLines() const { return StatusLines(mode_->Status1).mid(2); }
   // Writes a 64 MiB file whose reading takes many pumps.
   void WriteLargeFile(const QString& path);
@@ -171,34 +153,18 @@ class CreateModeTest : public QObject {
     return QDir(folder).entryList({QStringLiteral(".zelvo-*")}, QDir::Files | QDir::Hidden);
   }
 
-  std::unique_ptr<ScriptedDialogs> dialogs_;
-  std::unique_ptr<NoWeb> web_;
-  std::unique_ptr<MessagePump> pump_;
-  std::unique_ptr<Tmainform> form_;
   CreateMode* mode_ = nullptr;
-  std::unique_ptr<QTemporaryDir> dir_;
-  QString start_dir_;
 };
 
 void CreateModeTest::init() {
-  start_dir_ = QDir::currentPath();
-  dir_ = std::make_unique<QTemporaryDir>(TestBase() + QStringLiteral("/create-XXXXXX"));
-  QVERIFY(dir_->isValid());
-  dialogs_ = std::make_unique<ScriptedDialogs>();
-  web_ = std::make_unique<NoWeb>();
-  // Every pump runs, so events posted by a test are handled inside a file's read.
-  pump_ = std::make_unique<MessagePump>(std::chrono::milliseconds(0));
-  form_ = std::make_unique<Tmainform>(zelvo::desk::DeskServices{*dialogs_, *web_, *pump_});
+  QVERIFY(OpenWindow(QStringLiteral("create")));
   form_->cmdLabel1Click();
   mode_ = form_->findChild<CreateMode*>();
   QVERIFY(mode_ != nullptr);
 }
 
 void CreateModeTest::cleanup() {
-  form_.reset();
-  QDir::setCurrent(start_dir_);
-  dir_.reset();
-  dialogs_.reset();
+  CloseWindow();
 }
 
 void CreateModeTest::AddFolder(const QString& folder) {

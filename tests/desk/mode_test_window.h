@@ -1,0 +1,76 @@
+// What the mode tests share: the real main window over scripted dialogs, a
+// pump that runs on every call (events posted by a test are handled inside a
+// run), and a temporary folder for the test's files.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <chrono>
+#include <memory>
+
+#include "modes/create_rules.h"
+#include "platform/web_opener.h"
+#include "scripted_dialogs.h"
+#include "window/mainform.h"
+#include "window/message_pump.h"
+
+namespace zelvo::desk::testing {
+
+class NoWeb : public WebOpener {
+ public:
+  void Open(const QUrl&) override {}
+};
+
+// Writes `bytes` to `path`, making its folder first.
+inline void WriteFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A folder for the test's files whose own path trips none of the adding
+// questions (they look at the whole path).
+inline QString TestBase() {
+  const QString build = qEnvironmentVariable("ZELVO_TEST_TMP");
+  if (!build.isEmpty() && AsksVolumeQuestion(build + QStringLiteral("/x"))) return build;
+  return QDir::tempPath();
+}
+
+// A base of the mode test classes: OpenWindow in init(), CloseWindow in cleanup().
+class ModeTestWindow {
+ protected:
+  // Builds the window over a new temporary folder `<name>-XXXXXX`; false when
+  // the folder could not be made.
+  bool OpenWindow(const QString& name) {
+    start_dir_ = QDir::currentPath();
+    dir_ = std::make_unique<QTemporaryDir>(TestBase() + QLatin1Char('/') + name +
+                                           QStringLiteral("-XXXXXX"));
+    if (!dir_->isValid()) return false;
+    dialogs_ = std::make_unique<ScriptedDialogs>();
+    web_ = std::make_unique<NoWeb>();
+    pump_ = std::make_unique<MessagePump>(std::chrono::milliseconds(0));
+    form_ = std::make_unique<Tmainform>(DeskServices{*dialogs_, *web_, *pump_});
+    return true;
+  }
+  // Closes the window and goes back to the folder the test started in.
+  void CloseWindow() {
+    form_.reset();
+    QDir::setCurrent(start_dir_);
+    dir_.reset();
+    dialogs_.reset();
+  }
+  QString Path(const QString& relative) const { return dir_->filePath(relative); }
+
+  std::unique_ptr<ScriptedDialogs> dialogs_;
+  std::unique_ptr<NoWeb> web_;
+  std::unique_ptr<MessagePump> pump_;
+  std::unique_ptr<Tmainform> form_;
+  std::unique_ptr<QTemporaryDir> dir_;
+  QString start_dir_;
+};
+
+}  // namespace zelvo::desk::testing
