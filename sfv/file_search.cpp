@@ -102,14 +102,6 @@ PathParts SplitPath(std::string_view path) {
   return {std::string(path.substr(0, slash + 1)), std::string(path.substr(slash + 1))};
 }
 
-std::string UsableDirectory(const std::string& directory) {
-  if (directory.empty()) return directory;
-  struct stat st {};
-  if (::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
-  if (::access(directory.c_str(), X_OK) != 0) return "";
-  return directory;
-}
-
 std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::string_view mask,
                                         SearchKinds kinds, const std::vector<EntryKey>& left_out) {
   std::vector<FoundEntry> found;

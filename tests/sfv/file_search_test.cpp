@@ -120,13 +120,6 @@ TEST_F(SearchTest, CurrentDirectoryWhenNoFolder) {
   EXPECT_EQ(Names(found), (std::vector<std::string>{"c.txt"}));
 }
 
-TEST_F(SearchTest, UsableDirectory) {
-  EXPECT_EQ(UsableDirectory(""), "");
-  EXPECT_EQ(UsableDirectory(Prefix()), Prefix());
-  EXPECT_EQ(UsableDirectory(Prefix() + "missing/"), "");
-  EXPECT_EQ(UsableDirectory(Prefix() + "c.txt/"), "");
-}
-
 TEST_F(SearchTest, ListedNamesFallBackToAnotherLetterCase) {
   struct Case {
     std::string name;

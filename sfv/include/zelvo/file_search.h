@@ -28,10 +28,6 @@ struct PathParts {
 };
 PathParts SplitPath(std::string_view path);
 
-// The directory part as a prefix for names in it: the directory itself when
-// it can be entered, else empty (the current directory).
-std::string UsableDirectory(const std::string& directory);
-
 enum class SearchKinds {
   kRegularFiles,  // regular files only (links followed)
   kReadable,      // regular files and directories, "." and ".." included;
