@@ -31,13 +31,11 @@ class SfvMakeTest : public ::testing::Test {
   }
   // Lets the user nobody reach the folder and run the program.
   void OpenToUser(const UserIds& user, bool user_owns_folder) {
-    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
     const uid_t owner = user_owns_folder ? user.uid : ::geteuid();
     const gid_t group = user_owns_folder ? user.gid : ::getegid();
     ASSERT_EQ(::chown(dir_.path().c_str(), owner, group), 0);
-    ASSERT_EQ(::chmod(bin_.path().c_str(), 0755), 0);
-    program_for_user_ = CopyProgram(kSfvMake, bin_.path());
-    reachable_ = CanReach(user, dir_.path()) && CanReach(user, bin_.path());
+    program_for_user_ = ProgramForUser(kSfvMake, dir_.path(), bin_.path(), user);
+    reachable_ = !program_for_user_.empty();
   }
 
   TempDir dir_;

@@ -50,11 +50,8 @@ class SfvVerifyOptionsTest : public ::testing::Test {
     return result;
   }
   bool OpenToUser(const UserIds& user) {
-    if (::chmod(dir_.path().c_str(), 0755) != 0 || ::chmod(bin_.path().c_str(), 0755) != 0) {
-      return false;
-    }
-    program_for_user_ = CopyProgram(kSfvVerify, bin_.path());
-    return CanReach(user, dir_.path()) && CanReach(user, bin_.path());
+    program_for_user_ = ProgramForUser(kSfvVerify, dir_.path(), bin_.path(), user);
+    return !program_for_user_.empty();
   }
 
   TempDir dir_;

@@ -33,4 +33,12 @@ std::string CopyProgram(const std::string& program, const std::string& folder) {
   return copy;
 }
 
+std::string ProgramForUser(const std::string& program, const std::string& folder,
+                           const std::string& bin, const UserIds& user) {
+  if (::chmod(folder.c_str(), 0755) != 0 || ::chmod(bin.c_str(), 0755) != 0) return {};
+  std::string copy = CopyProgram(program, bin);
+  if (!CanReach(user, folder) || !CanReach(user, bin)) return {};
+  return copy;
+}
+
 }  // namespace zelvo::testing

@@ -27,4 +27,10 @@ std::vector<std::string> EntryLines(const std::string& sfv);
 // be out of other users' reach).
 std::string CopyProgram(const std::string& program, const std::string& folder);
 
+// Opens `folder` and `bin` to everyone (mode 0755) and copies `program` into
+// `bin`: the copy's path, or empty when either folder lies out of `user`'s
+// reach (a temporary folder below one only root may enter).
+std::string ProgramForUser(const std::string& program, const std::string& folder,
+                           const std::string& bin, const UserIds& user);
+
 }  // namespace zelvo::testing
