@@ -10,31 +10,16 @@
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/timing.sh"
 
-if [[ $# -lt 1 || $# -gt 2 ]]; then
-  echo "usage: $0 <build-dir> [rounds]" >&2
-  exit 2
-fi
-build=$(realpath "$1")
-rounds=${2:-5}
-sfvverify=$build/tools/sfvverify
-sfvmake=$build/tools/sfvmake
-[[ -x $sfvverify ]] || { echo "no $sfvverify: build the sfvverify target first" >&2; exit 2; }
+bench_args "$@"
+require_built "$sfvverify"
 for tool in rhash cksfv; do
   command -v "$tool" > /dev/null || { echo "$tool is missing (apt-get install $tool)" >&2; exit 2; }
 done
 [[ -x /usr/bin/time ]] || { echo "/usr/bin/time is missing (apt-get install time)" >&2; exit 2; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zelvo-release-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+enter_work_dir release
 
-echo "Making the release in $work ..."
-files=()
-for i in $(seq 0 15); do
-  name=$(printf 'release.r%02d' "$i")
-  head -c 64M /dev/urandom > "$name"
-  files+=("$name")
-done
+make_release
 if [[ -x $sfvmake ]]; then
   "$sfvmake" release.sfv 'release.r??' > /dev/null
   made_by=sfvmake

@@ -1,5 +1,5 @@
-# Shared by the benchmark scripts: the median of blank-separated seconds, and
-# the wall time of a command in seconds.
+# Shared by the benchmark scripts: their arguments, work folder and 1 GiB release,
+# the median of blank-separated seconds, and the wall time of a command in seconds.
 
 # Usage: echo "1.2 0.9 1.1" | median
 median() {
@@ -13,4 +13,44 @@ seconds_of() {
   "$@" > /dev/null
   local end=$EPOCHREALTIME
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }'
+}
+
+# Usage: bench_args "$@"   (the script's arguments: <build-dir> [rounds], 5 rounds by default)
+# Sets build, rounds, sfvverify and sfvmake; prints the usage line and exits 2 otherwise.
+bench_args() {
+  if [[ $# -lt 1 || $# -gt 2 ]]; then
+    echo "usage: $0 <build-dir> [rounds]" >&2
+    exit 2
+  fi
+  build=$(realpath "$1")
+  rounds=${2:-5}
+  sfvverify=$build/tools/sfvverify
+  sfvmake=$build/tools/sfvmake
+}
+
+# Usage: require_built program...   (exits 2 naming the first one not built)
+require_built() {
+  local program
+  for program in "$@"; do
+    [[ -x $program ]] || { echo "no $program: build the $(basename "$program") target first" >&2; exit 2; }
+  done
+}
+
+# Usage: enter_work_dir <name>   (a new folder $work, removed at exit, made current)
+enter_work_dir() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/zelvo-$1-XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  cd "$work"
+}
+
+# Usage: make_release   (release.r00 .. release.r15 of 64 MiB random bytes each, listed in files)
+make_release() {
+  echo "Making the release in $work ..."
+  files=()
+  local i name
+  for i in $(seq 0 15); do
+    name=$(printf 'release.r%02d' "$i")
+    head -c 64M /dev/urandom > "$name"
+    files+=("$name")
+  done
 }

@@ -11,29 +11,12 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/timing.sh"
 
-if [[ $# -lt 1 || $# -gt 2 ]]; then
-  echo "usage: $0 <build-dir> [rounds]" >&2
-  exit 2
-fi
-build=$(realpath "$1")
-rounds=${2:-5}
-sfvverify=$build/tools/sfvverify
-sfvmake=$build/tools/sfvmake
-for tool in "$sfvverify" "$sfvmake"; do
-  [[ -x $tool ]] || { echo "no $tool: build the sfvmake and sfvverify targets first" >&2; exit 2; }
-done
+bench_args "$@"
+require_built "$sfvverify" "$sfvmake"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zelvo-jobs-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+enter_work_dir jobs
 
-echo "Making the release in $work ..."
-files=()
-for i in $(seq 0 15); do
-  name=$(printf 'release.r%02d' "$i")
-  head -c 64M /dev/urandom > "$name"
-  files+=("$name")
-done
+make_release
 "$sfvmake" release.sfv 'release.r??' > /dev/null
 "$sfvverify" -j 2 release.sfv > /dev/null || { echo "sfvverify -j 2 failed" >&2; exit 1; }
 cmp <("$sfvverify" -j 1 release.sfv) <("$sfvverify" -j 2 release.sfv) ||

@@ -9,21 +9,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/timing.sh"
 
-if [[ $# -lt 1 || $# -gt 2 ]]; then
-  echo "usage: $0 <build-dir> [rounds]" >&2
-  exit 2
-fi
-build=$(realpath "$1")
-rounds=${2:-5}
-sfvverify=$build/tools/sfvverify
-sfvmake=$build/tools/sfvmake
-for tool in "$sfvverify" "$sfvmake"; do
-  [[ -x $tool ]] || { echo "no $tool: build the sfvmake and sfvverify targets first" >&2; exit 2; }
-done
+bench_args "$@"
+require_built "$sfvverify" "$sfvmake"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zelvo-tree-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+enter_work_dir tree
 
 echo "Making 200 folders of 100 small files in $work ..."
 block=$(head -c 3000 /dev/urandom | base64 -w 0)
