@@ -1,7 +1,6 @@
 #include "zelvo/atomic_file.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +16,6 @@ namespace {
 
 constexpr std::size_t kFlushSize = 16384;
 constexpr int kNameAttempts = 100;
-constexpr int kMaxLinkDepth = 40;
 
 constexpr std::string_view kTempPrefix = ".zelvo-";
 constexpr std::string_view kTempSuffix = ".part";
@@ -29,28 +27,6 @@ std::string RandomSuffix(std::mt19937& random) {
   std::string suffix(kTempRandomLength, ' ');
   for (char& c : suffix) c = kTempLetters[pick(random)];
   return suffix;
-}
-
-// The file a chain of symbolic links at `path` ends in (the path itself when it
-// is no link); the end may not exist yet. Throws FileError (ELOOP for a cycle).
-std::string FollowLinks(const std::string& path) {
-  std::string current = path;
-  for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
-    struct stat st {};
-    if (::lstat(current.c_str(), &st) != 0) {
-      if (errno == ENOENT) return current;  // a new file, or a dangling link's target
-      throw FileError(errno, path);
-    }
-    if (!S_ISLNK(st.st_mode)) return current;
-    char target[PATH_MAX];
-    const ssize_t n = ::readlink(current.c_str(), target, sizeof target);
-    if (n < 0) throw FileError(errno, path);
-    if (static_cast<std::size_t>(n) == sizeof target) throw FileError(ENAMETOOLONG, path);
-    const std::string link_target(target, static_cast<std::size_t>(n));
-    current =
-        link_target.starts_with('/') ? link_target : SplitPath(current).directory + link_target;
-  }
-  throw FileError(ELOOP, path);
 }
 
 // Throws unless `path` (links followed) may be replaced by a new file: it does
@@ -80,7 +56,7 @@ bool IsTemporaryName(std::string_view name) {
 
 AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)) {
   // Everything that would stop the rename is found now, before any work.
-  target_ = FollowLinks(path_);
+  target_ = posix_file::FollowLinks(path_);
   CheckReplaceable(target_, path_);
   const std::string directory = SplitPath(target_).directory;
   std::random_device seed;

@@ -160,21 +160,46 @@ const ListedNameResolver::Folder& ListedNameResolver::IndexOf(const std::string&
   return folders_.emplace(key, std::move(folder)).first->second;
 }
 
-std::optional<std::string> ListedNameResolver::Resolve(const std::string& directory,
-                                                       std::string_view name) {
-  // No file name holds a NUL byte, and an empty name is no file.
-  if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
-  const std::string exact = directory + std::string(name);
-  if (IsExistingFile(exact)) return exact;
+std::vector<std::string> ListedNameSpellings(std::string_view name) {
+  std::vector<std::string> spellings;
+  auto add = [&spellings](std::string_view spelling) {
+    if (spelling.empty()) return;
+    spellings.emplace_back(spelling);
+    if (spelling.find('\\') == std::string_view::npos) return;
+    std::string slashed(spelling);
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    spellings.push_back(std::move(slashed));
+  };
+  add(name);
+  const std::size_t last = name.find_last_not_of(' ');
+  if (last != std::string_view::npos && last + 1 < name.size()) add(name.substr(0, last + 1));
+  return spellings;
+}
 
-  const PathParts parts = SplitPath(exact);
+std::optional<std::string> ListedNameResolver::OtherCase(const std::string& path) {
+  const PathParts parts = SplitPath(path);
   if (parts.name.empty()) return std::nullopt;
   const Folder& folder = IndexOf(parts.directory);
   const auto same = folder.find(AsciiUpper(parts.name));
   if (same == folder.end()) return std::nullopt;
   for (const std::string& candidate : same->second) {
-    const std::string path = parts.directory + candidate;
+    std::string found = parts.directory + candidate;
+    if (IsExistingFile(found)) return found;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ListedNameResolver::Resolve(const std::string& directory,
+                                                       std::string_view name) {
+  // No file name holds a NUL byte, and an empty name is no file.
+  if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
+  std::vector<std::string> paths = ListedNameSpellings(name);
+  for (std::string& path : paths) {
+    if (!path.starts_with('/')) path.insert(0, directory);
     if (IsExistingFile(path)) return path;
+  }
+  for (const std::string& path : paths) {
+    if (std::optional<std::string> found = OtherCase(path)) return found;
   }
   return std::nullopt;
 }

@@ -1,13 +1,21 @@
 #include "posix_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "zelvo/file_error.h"
+#include "zelvo/file_search.h"
 
 namespace zelvo::posix_file {
+namespace {
+
+constexpr int kMaxLinkDepth = 40;
+
+}  // namespace
 
 void UniqueFd::Reset() {
   if (fd_ >= 0) ::close(fd_);
@@ -48,6 +56,26 @@ void WriteAll(int fd, const char* data, std::size_t size, const std::string& pat
     data += n;
     size -= static_cast<std::size_t>(n);
   }
+}
+
+std::string FollowLinks(const std::string& path) {
+  std::string current = path;
+  for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0) {
+      if (errno == ENOENT) return current;  // a new file, or a dangling link's target
+      throw FileError(errno, path);
+    }
+    if (!S_ISLNK(st.st_mode)) return current;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(current.c_str(), target, sizeof target);
+    if (n < 0) throw FileError(errno, path);
+    if (static_cast<std::size_t>(n) == sizeof target) throw FileError(ENAMETOOLONG, path);
+    const std::string link_target(target, static_cast<std::size_t>(n));
+    current =
+        link_target.starts_with('/') ? link_target : SplitPath(current).directory + link_target;
+  }
+  throw FileError(ELOOP, path);
 }
 
 }  // namespace zelvo::posix_file

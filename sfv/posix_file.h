@@ -35,5 +35,8 @@ int CreateExclusive(const std::string& path, unsigned mode);
 std::size_t ReadFull(int fd, char* buffer, std::size_t size, const std::string& path);
 // Writes all `size` bytes.
 void WriteAll(int fd, const char* data, std::size_t size, const std::string& path);
+// The file a chain of symbolic links at `path` ends in (the path itself when
+// it is no link); the end may not exist yet. Throws FileError (ELOOP for a cycle).
+std::string FollowLinks(const std::string& path);
 
 }  // namespace zelvo::posix_file

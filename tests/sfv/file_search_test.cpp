@@ -201,5 +201,51 @@ TEST_F(SearchTest, ListedNamesWithAFolder) {
   EXPECT_EQ(ResolveListedName(Prefix(), "cd1/Part.R00"), std::nullopt);  // folders as they stand
 }
 
+// Absolute names, Windows folder separators and column-aligned names: the
+// literal name first, then the fallbacks, each before any other letter case.
+TEST_F(SearchTest, ListedNameSpellings) {
+  ASSERT_EQ(::mkdir((dir_ / "sub").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir_ / "other").c_str(), 0755), 0);
+  WriteFile(dir_ / "sub/cd1.r00", "x");
+  WriteFile(dir_ / "sub\\both.r00", "literal");  // a real name holding a backslash
+  WriteFile(dir_ / "sub/both.r00", "x");
+  WriteFile(dir_ / "trail.txt ", "x");  // a real name ending in a blank
+  WriteFile(dir_ / "trail.txt", "x");
+  WriteFile(dir_ / "aligned.r00", "x");
+  WriteFile(dir_ / "Upper.R00", "x");
+  struct Case {
+    std::string name;
+    std::optional<std::string> found;  // below the SFV's folder; "/" first: as it stands
+  };
+  const std::vector<Case> cases = {
+      {"sub\\cd1.r00", "sub/cd1.r00"},
+      {"SUB\\CD1.R00", std::nullopt},  // other case: the file name only, as before
+      {"sub\\CD1.R00", "sub/cd1.r00"},
+      {"sub\\both.r00", "sub\\both.r00"},  // the literal name wins
+      {"trail.txt ", "trail.txt "},        // the real name with its blank first
+      {"trail.txt   ", "trail.txt"},
+      {"aligned.r00     ", "aligned.r00"},
+      {"ALIGNED.R00  ", "aligned.r00"},
+      {"sub\\cd1.r00  ", "sub/cd1.r00"},
+      {"upper.r00 ", "Upper.R00"},
+      {"   ", std::nullopt},
+      {Prefix() + "sub/cd1.r00", "/" + Prefix() + "sub/cd1.r00"},
+      {Prefix() + "SUB/cd1.R00", std::nullopt},
+      {Prefix() + "sub/CD1.R00", "/" + Prefix() + "sub/cd1.r00"},
+      {Prefix() + "aligned.r00  ", "/" + Prefix() + "aligned.r00"},
+      {"/", std::nullopt},
+  };
+  ListedNameResolver resolver;
+  for (const Case& c : cases) {
+    std::optional<std::string> expected;
+    if (c.found) expected = c.found->starts_with('/') ? c.found->substr(1) : Prefix() + *c.found;
+    EXPECT_EQ(resolver.Resolve(Prefix(), c.name), expected) << c.name;
+    // An absolute name is the same file whatever folder the SFV lies in.
+    if (c.name.starts_with('/')) {
+      EXPECT_EQ(ResolveListedName("elsewhere/", c.name), expected) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelvo

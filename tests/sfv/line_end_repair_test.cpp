@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
-#include "zelvo/file_error.h"
 
 namespace zelvo {
 namespace {
@@ -94,7 +96,9 @@ TEST(LineEndRepairTest, RepairsFilesInPlace) {
     struct stat before {};
     ASSERT_EQ(::stat(sfv.c_str(), &before), 0);
 
-    RepairLineEnds(sfv);
+    const RepairOutcome expected =
+        c.before == c.after ? RepairOutcome::kNotNeeded : RepairOutcome::kRepaired;
+    EXPECT_EQ(RepairLineEnds(sfv).outcome, expected) << c.what;
 
     EXPECT_EQ(ReadFile(sfv), c.after) << c.what;
     EXPECT_FALSE(Exists(sfv + ".tmp")) << c.what;
@@ -140,14 +144,104 @@ TEST(LineEndRepairTest, PlantedTempLinkIsNotFollowed) {
   EXPECT_FALSE(Exists(sfv + ".tmp"));
 }
 
-TEST(LineEndRepairTest, MissingFileIsAnError) {
+TEST(LineEndRepairTest, FailuresAreOutcomesNotErrors) {
   TempDir dir;
-  try {
-    RepairLineEnds(dir / "missing.sfv");
-    FAIL() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.error_number(), ENOENT);
+  const RepairResult missing = RepairLineEnds(dir / "missing.sfv");
+  EXPECT_EQ(missing.outcome, RepairOutcome::kFailed);
+  EXPECT_EQ(missing.error, ENOENT);
+  ASSERT_EQ(::symlink("loop.sfv", (dir / "loop.sfv").c_str()), 0);
+  EXPECT_EQ(RepairLineEnds(dir / "loop.sfv").error, ELOOP);
+}
+
+// A file that is not SFV text is never rewritten, wherever the byte that
+// shows it stands: the file keeps every byte and its inode, and no copy stays.
+TEST(LineEndRepairTest, FilesThatAreNoSfvTextStayAsTheyAre) {
+  std::string binary;
+  std::uint32_t state = 4711;
+  for (std::size_t i = 0; i < 3 * kRepairBlockSize; ++i) {
+    state = state * 1103515245u + 12345u;
+    binary += static_cast<char>(state >> 24);
   }
+  const std::string clean_block = "a.r00 0A1B2C3D\n" + std::string(kRepairBlockSize, 'y');
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"binary (a video, a volume)", binary},
+      {"a NUL in the first block", std::string("a.r00 0A1B2C3D\nb.r00 \0\n", 23)},
+      {"a NUL after the first block", clean_block + std::string("\nz\0\n", 4)},
+      {"a control byte after the first block", clean_block + "\n\x01\n"},
+      {"an escape byte", "a.r00 0A1B2C3D\n\x1B[2J\n"},
+  };
+  for (const auto& [what, before] : cases) {
+    TempDir dir;
+    const std::string sfv = dir / "video.mkv";
+    WriteFile(sfv, before);
+    struct stat st_before {};
+    ASSERT_EQ(::stat(sfv.c_str(), &st_before), 0);
+    int blocks = 0;
+    const RepairResult result = RepairLineEnds(sfv, [&blocks] { ++blocks; });
+    EXPECT_EQ(result.outcome, RepairOutcome::kNotSfvText) << what;
+    EXPECT_EQ(ReadFile(sfv), before) << what;
+    struct stat st_after {};
+    ASSERT_EQ(::stat(sfv.c_str(), &st_after), 0);
+    EXPECT_EQ(st_after.st_ino, st_before.st_ino) << what;
+    EXPECT_EQ(testing::FolderNames(dir.path()), std::vector<std::string>{"video.mkv"}) << what;
+    EXPECT_GE(blocks, 1) << what;
+  }
+  // TAB, CR, LF and Ctrl-Z are SFV text, and so is every byte from 0x20 up.
+  TempDir dir;
+  WriteFile(dir / "x.sfv", "a\tb 0A1B2C3D\n\x7F\xFF\xE4\n\x1A");
+  EXPECT_EQ(RepairLineEnds(dir / "x.sfv").outcome, RepairOutcome::kRepaired);
+  EXPECT_EQ(ReadFile(dir / "x.sfv"), "a\tb 0A1B2C3D\r\n\x7F\xFF\xE4\r\n\x1A");
+}
+
+// A link to an SFV is repaired where it ends, with the copy beside the file,
+// and stays a link.
+TEST(LineEndRepairTest, SymbolicLinkStaysALink) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir((dir / "real").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir / "links").c_str(), 0755), 0);
+  WriteFile(dir / "real/release.sfv", "a\nb\n");
+  ASSERT_EQ(::symlink("../real/release.sfv", (dir / "links/release.sfv").c_str()), 0);
+  ASSERT_EQ(::symlink("release.sfv", (dir / "links/again.sfv").c_str()), 0);  // a chain
+  std::vector<std::string> copies_seen;
+  const RepairResult result = RepairLineEnds(dir / "links/again.sfv", [&] {
+    for (const std::string& name : testing::FolderNames(dir / "real")) copies_seen.push_back(name);
+  });
+  EXPECT_EQ(result.outcome, RepairOutcome::kRepaired);
+  EXPECT_EQ(ReadFile(dir / "real/release.sfv"), "a\r\nb\r\n");
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir / "links/release.sfv").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::lstat((dir / "links/again.sfv").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(testing::FolderNames(dir / "links"),
+            (std::vector<std::string>{"again.sfv", "release.sfv"}));
+  EXPECT_EQ(testing::FolderNames(dir / "real"), std::vector<std::string>{"release.sfv"});
+  EXPECT_NE(std::find(copies_seen.begin(), copies_seen.end(), "release.sfv.tmp"),
+            copies_seen.end());
+}
+
+// The hook runs between blocks; what it throws stops the repair with the file
+// unchanged and passes on.
+TEST(LineEndRepairTest, HookBetweenBlocks) {
+  TempDir dir;
+  const std::string sfv = dir / "release.sfv";
+  std::string text;
+  while (text.size() < 5 * kRepairBlockSize) text += "cd1.r00 0A1B2C3D\n";
+  WriteFile(sfv, text);
+  int calls = 0;
+  try {
+    RepairLineEnds(sfv, [&calls] {
+      if (++calls == 3) throw std::runtime_error("window closed");
+    });
+    FAIL() << "the hook's error was lost";
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(ReadFile(sfv), text);
+  EXPECT_EQ(testing::FolderNames(dir.path()), std::vector<std::string>{"release.sfv"});
+
+  calls = 0;
+  EXPECT_EQ(RepairLineEnds(sfv, [&calls] { ++calls; }).outcome, RepairOutcome::kRepaired);
+  EXPECT_GE(calls, 6);  // the first block, then every block of the copy
 }
 
 TEST(LineEndRepairTest, UnprivilegedUser) {
@@ -161,30 +255,21 @@ TEST(LineEndRepairTest, UnprivilegedUser) {
 
   // A file the user may not write is left alone, without an error.
   ASSERT_EQ(::chmod(sfv.c_str(), 0644), 0);
-  EXPECT_EQ(testing::RunAs(*nobody,
-                           [&] {
-                             try {
-                               RepairLineEnds(sfv);
-                               return 0;
-                             } catch (const FileError&) {
-                               return 1;
-                             }
-                           }),
+  EXPECT_EQ(testing::RunAs(
+                *nobody,
+                [&] { return RepairLineEnds(sfv).outcome == RepairOutcome::kNotWritable ? 0 : 1; }),
             0);
   EXPECT_EQ(ReadFile(sfv), "a\nb\n");
 
-  // A file the user may write in a folder the user may not write: the copy
-  // cannot be made, which is an error, and the file is unchanged.
+  // A file the user may write in a folder the user may not write (a
+  // read-only medium): the copy cannot be made, and the file stays as it is.
   ASSERT_EQ(::chown(sfv.c_str(), nobody->uid, nobody->gid), 0);
-  EXPECT_EQ(testing::RunAs(*nobody,
-                           [&] {
-                             try {
-                               RepairLineEnds(sfv);
-                               return 0;
-                             } catch (const FileError& error) {
-                               return error.error_number() == EACCES ? 2 : 1;
-                             }
-                           }),
+  EXPECT_EQ(testing::RunAs(
+                *nobody,
+                [&] {
+                  const RepairResult result = RepairLineEnds(sfv);
+                  return result.outcome == RepairOutcome::kFailed && result.error == EACCES ? 2 : 1;
+                }),
             2);
   EXPECT_EQ(ReadFile(sfv), "a\nb\n");
   EXPECT_FALSE(Exists(sfv + ".tmp"));

@@ -62,11 +62,18 @@ std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::strin
 // when the directory cannot be looked at.
 std::optional<EntryKey> KeyOf(const std::string& directory, std::string_view name);
 
-// The path of the existing regular file a listed name stands for, relative to
-// `directory` (a prefix as SplitPath gives it): the name as it stands, else
-// the first name in byte order that differs only in ASCII letter case. None
-// when no such file exists. Throws FileError when the folder must be listed
-// and cannot be read.
+// The spellings of a listed name, in the order they are tried: the name as
+// it stands; with "/" for every backslash (made on Windows); then, when it ends in
+// blanks (a column-aligned line), the same two without them. Each spelling is
+// a path relative to the SFV's folder, or as given when it starts with "/".
+std::vector<std::string> ListedNameSpellings(std::string_view name);
+
+// The path of the existing regular file a listed name stands for: the first
+// spelling (ListedNameSpellings) that names one, resolved in `directory` (a
+// prefix as SplitPath gives it); else the first spelling that matches a name
+// in its folder in another ASCII letter case (the first such name in byte
+// order). None when no such file exists. Throws FileError when a folder must
+// be listed and cannot be read.
 std::optional<std::string> ResolveListedName(const std::string& directory, std::string_view name);
 
 // ResolveListedName for many names: a folder is listed once, the first time a
@@ -82,6 +89,8 @@ class ListedNameResolver {
   using Folder = std::unordered_map<std::string, std::vector<std::string>>;
   using FolderKey = std::pair<dev_t, ino_t>;
   const Folder& IndexOf(const std::string& directory);
+  // The file of `path`'s name in another letter case, if its folder has one.
+  std::optional<std::string> OtherCase(const std::string& path);
 
   std::map<FolderKey, Folder> folders_;
 };

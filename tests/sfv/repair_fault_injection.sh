@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Fails one system call of the line-end repair (strace fault injection): a
+# full disk or quota on the copy's writes, its flush or its creation, and a
+# failed rename. Every run must leave the SFV file byte for byte as it was,
+# leave no copy behind, and say which error stopped the repair; a run
+# through a symbolic link must leave the link a link.
+#
+# Each row: a name, the system call, a pattern its strace -y line must match
+# (the occurrences of the call that count), which of those to fail, and the
+# error to inject.
+#
+# Usage: repair_fault_injection.sh <repair_runner>
+set -uo pipefail
+
+runner=$(realpath "${1:?usage: $0 <repair_runner>}")
+# LeakSanitizer stops the program with ptrace at its exit, which strace
+# holds: under the sanitizer build leaks are left to the other tests.
+if [[ -n ${ZELVO_SANITIZED:-} ]]; then
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+fi
+if ! command -v strace > /dev/null; then
+  echo "skipped: strace is missing (apt-get install strace)"
+  exit 77
+fi
+if ! strace -qq -e trace=none true 2> /dev/null; then
+  echo "skipped: strace cannot trace here (ptrace not permitted)"
+  exit 77
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zelvo-repair-faults-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+mkdir real
+
+# Bare LF ends over several blocks, so the copy takes several writes.
+for i in $(seq -w 1 8000); do
+  printf 'release-file-%s.rar 0A1B2C3D\n' "$i"
+done > original.sfv
+ln -s real/x.sfv link.sfv
+
+rows=(
+  "create the copy|openat|x\\.sfv\\.tmp\", .*O_EXCL|first|ENOSPC"
+  "first write of the copy|write|^write\\([0-9]+<[^>]*\\.tmp>|first|ENOSPC"
+  "later write of the copy|write|^write\\([0-9]+<[^>]*\\.tmp>|last|ENOSPC"
+  "quota on a write|write|^write\\([0-9]+<[^>]*\\.tmp>|last|EDQUOT"
+  "flush the copy|fsync|\\.tmp>|first|ENOSPC"
+  "close the copy|close|^close\\([0-9]+<[^>]*\\.tmp>|first|EIO"
+  "rename over the SFV file|rename|\\.tmp\", \"[^\"]*x\\.sfv\"|first|EROFS"
+)
+
+failures=0
+injected=0
+for sfv in real/x.sfv link.sfv; do
+  for row in "${rows[@]}"; do
+    IFS='|' read -r what call pattern which error <<< "$row"
+    what="$what ($sfv)"
+    # A run without faults shows which occurrence of the call to fail.
+    cp original.sfv real/x.sfv
+    strace -qq -y -e trace="$call" -o trace.log "$runner" "$sfv" > /dev/null
+    cp original.sfv real/x.sfv
+    occurrences=$(grep -nE "$pattern" trace.log | cut -d: -f1)
+    if [[ -z $occurrences ]]; then
+      echo "FAIL $what: no $call call matches $pattern"
+      failures=$((failures + 1))
+      continue
+    fi
+    if [[ $which == first ]]; then line=$(head -n 1 <<< "$occurrences"); else line=$(tail -n 1 <<< "$occurrences"); fi
+    strace -qq -e trace="$call" -e inject="$call":error="$error":when="$line" -o inject.log \
+      "$runner" "$sfv" > out.txt
+    status=$?
+    problems=()
+    count=$(grep -c '(INJECTED)' inject.log)
+    injected=$((injected + count))
+    [[ $count -eq 1 ]] || problems+=("$count faults injected, not 1")
+    [[ $status -eq 0 ]] || problems+=("exit status $status")
+    grep -q '^failed: ' out.txt || problems+=("outcome: $(cat out.txt)")
+    cmp -s real/x.sfv original.sfv || problems+=("the SFV file changed")
+    [[ -L link.sfv ]] || problems+=("the link is no link")
+    leftovers=$(find . -name '*.tmp' | wc -l)
+    [[ $leftovers -eq 0 ]] || problems+=("$leftovers copies left")
+    if [[ ${#problems[@]} -eq 0 ]]; then
+      echo "ok   $what ($call $error, occurrence $which, call #$line): $(cat out.txt)"
+    else
+      echo "FAIL $what ($call $error, occurrence $which, call #$line): ${problems[*]}"
+      failures=$((failures + 1))
+    fi
+    find . -name '*.tmp' -delete
+  done
+done
+
+# Without faults the repair goes through, at the link's target.
+cp original.sfv real/x.sfv
+"$runner" link.sfv > out.txt
+if ! grep -qx 'repaired' out.txt || [[ ! -L link.sfv ]] || cmp -s real/x.sfv original.sfv; then
+  echo "FAIL the repair without faults: $(cat out.txt)"
+  failures=$((failures + 1))
+fi
+
+echo "$((2 * ${#rows[@]})) cases, $injected faults injected, $failures failed"
+[[ $failures -eq 0 ]]
