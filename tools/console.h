@@ -37,6 +37,8 @@ inline constexpr std::string_view kNameLeftOut =
 inline constexpr std::string_view kFinished = "Finished.";
 // sfvverify
 inline constexpr std::string_view kNothingToDo = "nothing to do.";
+// One of several arguments matched no file: "nothing to do: <argument>".
+inline constexpr std::string_view kNothingToDoFor = "nothing to do: ";
 inline constexpr std::string_view kProcessingSfv = "Processing SFV: ";
 inline constexpr std::string_view kProcessingSfvEnd = "...";
 inline constexpr std::string_view kCheckingFile = "Checking file ";
@@ -45,6 +47,9 @@ inline constexpr std::string_view kGood = "GOOD!";
 inline constexpr std::string_view kBad = "BAD!";
 inline constexpr std::string_view kThereWereBadFiles = "There were bad files!";
 inline constexpr std::string_view kAllGood = "All tested files were good!";
+// No checked file was bad, but some could not be checked (an argument that
+// matched nothing, a folder that could not be read).
+inline constexpr std::string_view kNotEveryFileChecked = "Not every file could be checked!";
 
 // Standard output, with a record of whether a line is still open.
 class Console {

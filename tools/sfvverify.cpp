@@ -23,20 +23,22 @@ int Verify(console::Console& out, const VerifyOptions& options) {
     return run.Finish();
   }
 
-  // Every argument is a path or mask from the start directory; each must match.
-  std::vector<SfvToCheck> sfv_files;
+  // Every argument is a path or mask from the start directory, taken in turn.
+  const bool several = options.arguments.size() > 1;
   for (const std::string& arg : options.arguments) {
     const PathParts parts = SplitPath(arg);
-    const std::string& directory = parts.directory;
     const std::vector<FoundEntry> found =
-        SearchDirectory(directory, parts.name, SearchKinds::kReadable);
+        SearchDirectory(parts.directory, parts.name, SearchKinds::kReadable);
     if (found.empty()) {
-      out.Line(console::kNothingToDo);
-      return 1;
+      if (!several) {
+        out.Line(console::kNothingToDo);
+        return 1;
+      }
+      run.ReportNothingMatched(arg);
+      continue;
     }
-    for (const FoundEntry& entry : found) sfv_files.push_back({directory, entry.name, entry.name});
+    for (const FoundEntry& entry : found) run.Check({parts.directory, entry.name, entry.name});
   }
-  for (const SfvToCheck& sfv : sfv_files) run.Check(sfv);
   return run.Finish();
 }
 

@@ -55,6 +55,11 @@ void VerifyRun::ReportUnreadable(const FileError& error) {
   ReportError(error);
 }
 
+void VerifyRun::ReportNothingMatched(const std::string& argument) {
+  out_.Line(std::string(console::kNothingToDoFor) + PrintableName(argument));
+  ++unmatched_;
+}
+
 void VerifyRun::ReportError(const FileError& error) {
   out_.Report(error);
   ++unreadable_;
@@ -110,14 +115,15 @@ std::string VerifyRun::Summary() const {
 }
 
 int VerifyRun::Finish() {
-  const std::string_view verdict = !checked_any_ ? console::kNothingToDo
-                                   : found_bad_  ? console::kThereWereBadFiles
-                                                 : console::kAllGood;
+  const bool all_checked = unreadable_ == 0 && unmatched_ == 0;
+  const std::string_view verdict = found_bad_      ? console::kThereWereBadFiles
+                                   : !checked_any_ ? console::kNothingToDo
+                                   : !all_checked  ? console::kNotEveryFileChecked
+                                                   : console::kAllGood;
   // The closing line: the verdict, or in a tree run the summary after it.
   if (!options_.quiet || !options_.tree) out_.Line(verdict);
   if (options_.tree) out_.Line(Summary());
-  const bool all_good = checked_any_ && !found_bad_ && unreadable_ == 0;
-  return all_good ? 0 : 1;
+  return verdict == console::kAllGood ? 0 : 1;
 }
 
 }  // namespace zelvo

@@ -24,6 +24,8 @@ class VerifyRun : public CheckReporter {
   void Check(const SfvToCheck& sfv);
   // Reports a folder of a tree run that cannot be read.
   void ReportUnreadable(const FileError& error);
+  // Reports an argument of several that matches no file; the others are checked.
+  void ReportNothingMatched(const std::string& argument);
   // Prints the closing lines and returns the exit status.
   int Finish();
 
@@ -49,6 +51,7 @@ class VerifyRun : public CheckReporter {
   std::uint64_t bad_ = 0;
   std::uint64_t missing_ = 0;
   std::uint64_t unreadable_ = 0;
+  std::uint64_t unmatched_ = 0;  // arguments that matched no file
   std::uint64_t bytes_ = 0;
 };
 

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "reader_table.h"
 #include "tool_test_support.h"
 
 namespace zelvo::testing {
@@ -144,12 +147,78 @@ TEST_F(SfvVerifyTest, ArgumentsThatMatchNothing) {
   ASSERT_EQ(::mkfifo((dir_ / "pipe.sfv").c_str(), 0644), 0);
   // A folder part that is not there is not the current folder.
   const std::vector<std::vector<std::string>> arg_lists = {
-      {"*.rar"},    {"missing.sfv"}, {"a.sfv", "missing.sfv"},
-      {"pipe.sfv"}, {"typo/a.sfv"},  {"check.txt/a.sfv"}};
+      {"*.rar"}, {"missing.sfv"}, {"pipe.sfv"}, {"typo/a.sfv"}, {"check.txt/a.sfv"}};
   for (const auto& args : arg_lists) {
     const RunResult result = Verify(args);
     EXPECT_EQ(result.status, 1) << args.back();
     EXPECT_EQ(result.output, kTitle + kNothingToDo) << args.back();
+  }
+}
+
+// Of several arguments, each is taken in turn: one that matches nothing is
+// named where it comes, the others are checked, and the run cannot end good.
+TEST_F(SfvVerifyTest, SeveralArgumentsSomeMatchNothing) {
+  MakeFile(dir_ / "a.sfv", "check.txt CBF43926\r\n");
+  MakeFile(dir_ / "b.sfv", "check.txt 00000000\r\n");
+  MakeFile(dir_ / "c.sfv", "; no entry lines\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+    int status;
+  };
+  const std::string kNotEvery = "Not every file could be checked!\n";
+  const std::vector<Case> cases = {
+      {{"a.sfv", "typo.sfv"},
+       Processing("a.sfv") + Checked("check.txt", true) + "nothing to do: typo.sfv\n" + kNotEvery,
+       1},
+      {{"typo.sfv", "b.sfv"},
+       "nothing to do: typo.sfv\n" + Processing("b.sfv") + Checked("check.txt", false) + kBadFiles,
+       1},
+      {{"*.rar", "a.sfv", "typo/*.sfv"},
+       "nothing to do: *.rar\n" + Processing("a.sfv") + Checked("check.txt", true) +
+           "nothing to do: typo/*.sfv\n" + kNotEvery,
+       1},
+      {{"typo.sfv", "*.rar"}, "nothing to do: typo.sfv\nnothing to do: *.rar\n" + kNothingToDo, 1},
+      {{"c.sfv", "typo.sfv"}, Processing("c.sfv") + "nothing to do: typo.sfv\n" + kNothingToDo, 1},
+      {{"a.sfv", "a.sfv"},
+       Processing("a.sfv") + Checked("check.txt", true) + Processing("a.sfv") +
+           Checked("check.txt", true) + kAllGood,
+       0},
+  };
+  for (const Case& c : cases) {
+    const RunResult result = Verify(c.args);
+    EXPECT_EQ(result.status, c.status) << c.args.front();
+    EXPECT_EQ(result.output, kTitle + c.output) << c.args.front();
+  }
+}
+
+// The table every reader shares: sfvverify gives each row its verdict, from
+// the SFV's folder and from any other start folder alike.
+TEST_F(SfvVerifyTest, ReaderTable) {
+  TempDir table_dir;
+  ASSERT_EQ(::chmod(table_dir.path().c_str(), 0755), 0);
+  const std::vector<ReaderSfv> table = MakeReaderTable(table_dir.path());
+  const auto nobody = UnprivilegedUser();
+  const bool as_nobody = nobody && CanReach(*nobody, table_dir.path());
+  std::string program = kSfvVerify;
+  if (as_nobody) program = ProgramForUser(kSfvVerify, table_dir.path(), bin_.path(), *nobody);
+  for (const ReaderSfv& sfv : table) {
+    std::string expected;
+    for (const ReaderRow& row : sfv.rows) expected += row.good ? "G" : "B";
+    for (const auto& [folder, arg] : {std::pair(table_dir.path(), sfv.path),
+                                      std::pair(std::string("/"), table_dir / sfv.path)}) {
+      RunOptions options;
+      options.folder = folder;
+      if (sfv.read_only_folder && as_nobody) options.user = nobody;
+      const RunResult result = RunProgram(program, {arg}, options);
+      std::string verdicts;
+      for (std::size_t at = 0; (at = result.output.find(" ... ", at)) != std::string::npos; ++at) {
+        const std::string_view rest = std::string_view(result.output).substr(at + 5);
+        verdicts += rest.starts_with("GOOD!\n") ? "G" : rest.starts_with("BAD!\n") ? "B" : "?";
+      }
+      EXPECT_EQ(verdicts, expected) << sfv.path << " from " << folder << "\n" << result.output;
+      EXPECT_EQ(result.status, 1) << sfv.path;  // every SFV lists a damaged file
+    }
   }
 }
 
