@@ -1,16 +1,31 @@
 // FileCrc32: one routine for both variants; the desktop program passes hooks.
+//
+// A file is read as one or more ranges of whole blocks. The calling thread
+// reads ranges itself, pool threads help with the others, and the calling
+// thread replays the hook calls block by block in file order as the blocks
+// are folded, so the hooks see the same calls whether one thread read the
+// file or several. The ranges' CRCs are joined at the end.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <limits>
 #include <memory>
+#include <mutex>
 
 #include "zelvo/crc32.h"
+#include "zelvo/work_pool.h"
 
 namespace zelvo {
 namespace {
+
+constexpr std::uint32_t kPreset = 0xFFFFFFFFu;
 
 class FdCloser {
  public:
@@ -23,11 +38,6 @@ class FdCloser {
   int fd_;
 };
 
-void PumpFiveTimes(const FileCrcHooks* hooks) {
-  if (hooks == nullptr || !hooks->pump_messages) return;
-  for (int i = 0; i < 5; ++i) hooks->pump_messages();
-}
-
 // Percentage of the file read, rounded half to even (12.5 -> 12, 37.5 -> 38).
 int ProgressPercent(long long bytes_read, long long file_size) {
   if (file_size <= 0) return 100;  // an empty file is read completely by its one read
@@ -35,8 +45,226 @@ int ProgressPercent(long long bytes_read, long long file_size) {
       std::nearbyint(static_cast<double>(bytes_read) / static_cast<double>(file_size) * 100.0));
 }
 
+struct Range {
+  std::atomic<std::uint64_t> folded{0};  // bytes folded so far, published block by block
+  std::atomic<bool> finished{false};
+  // Set before `finished`:
+  std::uint32_t crc = 0;  // the finished CRC-32 of the range's bytes
+  std::uint64_t length = 0;
+  std::exception_ptr error;  // the read failed
+};
+
+// What the threads reading one file share. Helpers hold it by shared_ptr: a
+// helper that starts after the call has closed it leaves at once.
+class SharedRead {
+ public:
+  SharedRead(int fd, std::string path, std::size_t range_count)
+      : fd_(fd), path_(std::move(path)), ranges_(range_count) {}
+
+  std::size_t range_count() const { return ranges_.size(); }
+  const Range& range(std::size_t index) const { return ranges_[index]; }
+  bool stopped() const { return stop_.load(std::memory_order_acquire); }
+  std::uint64_t events() const { return events_.load(); }
+
+  // Takes the next range no thread reads yet.
+  bool Claim(std::size_t& index) {
+    index = next_.fetch_add(1);
+    return !stopped() && index < ranges_.size();
+  }
+
+  // Reads and folds one range; `after_block` runs after each folded block.
+  template <class AfterBlock>
+  void ReadRange(std::size_t index, unsigned char* buffer, AfterBlock&& after_block) {
+    Range& range = ranges_[index];
+    const std::uint64_t start = index * kFileRangeSize;
+    // The last range reads until a read returns nothing.
+    const std::uint64_t end = index + 1 == ranges_.size()
+                                  ? std::numeric_limits<std::uint64_t>::max()
+                                  : start + kFileRangeSize;
+    std::uint64_t at = start;
+    std::uint32_t crc = kPreset;
+    bool at_end = false;
+    while (!at_end && at < end && !stopped()) {
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kFileBlockSize, end - at));
+      std::size_t got = 0;
+      try {
+        got = ReadBlock(buffer, want, at, at_end);
+      } catch (const FileError&) {
+        range.error = std::current_exception();
+        stop_.store(true, std::memory_order_release);
+        break;
+      }
+      if (got == 0) break;
+      crc = Crc32Update(crc, buffer, got);
+      at += got;
+      range.folded.store(at - start, std::memory_order_release);
+      Publish();
+      after_block();
+    }
+    range.crc = crc ^ kPreset;
+    range.length = at - start;
+    range.finished.store(true, std::memory_order_release);
+    Publish();
+  }
+
+  // A pool thread's share: ranges until none is left.
+  void Help() {
+    {
+      const std::lock_guard lock(mutex_);
+      if (closed_) return;
+      ++active_;
+    }
+    try {
+      const auto buffer = std::make_unique<unsigned char[]>(kFileBlockSize);
+      std::size_t index = 0;
+      while (Claim(index)) ReadRange(index, buffer.get(), [] {});
+    } catch (const std::bad_alloc&) {
+      // No buffer: the calling thread reads the ranges instead.
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      --active_;
+    }
+    idle_.notify_all();
+  }
+
+  void Stop() {
+    stop_.store(true, std::memory_order_release);
+    Publish();
+  }
+
+  // Waits until no helper reads the file; none begins afterwards.
+  void Close() {
+    std::unique_lock lock(mutex_);
+    closed_ = true;
+    idle_.wait(lock, [this] { return active_ == 0; });
+  }
+
+  // Blocks until something was published after `seen` was taken.
+  void WaitPast(std::uint64_t seen) {
+    std::unique_lock lock(mutex_);
+    waiting_.store(true);
+    while (events_.load() == seen) woken_.wait(lock);
+    waiting_.store(false);
+  }
+
+  // After Close: the error of the first range that failed, if any.
+  void ThrowFirstError() const {
+    for (const Range& range : ranges_) {
+      if (range.error) std::rethrow_exception(range.error);
+    }
+  }
+
+ private:
+  // Fills the buffer from `offset` unless the file ends first.
+  std::size_t ReadBlock(unsigned char* buffer, std::size_t want, std::uint64_t offset,
+                        bool& at_end) {
+    std::size_t got = 0;
+    while (got < want) {
+      const ssize_t n = ::pread(fd_, buffer + got, want - got, static_cast<off_t>(offset + got));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw FileError(errno, path_);
+      }
+      if (n == 0) {
+        at_end = true;
+        break;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    return got;
+  }
+
+  // Tells a waiting caller that a block or range is done. The sequentially
+  // consistent pair (events_, waiting_) makes a lost wake-up impossible.
+  void Publish() {
+    events_.fetch_add(1);
+    if (waiting_.load()) {
+      const std::lock_guard lock(mutex_);
+      woken_.notify_all();
+    }
+  }
+
+  const int fd_;
+  const std::string path_;
+  std::vector<Range> ranges_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> events_{0};
+  std::atomic<bool> waiting_{false};
+
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  std::condition_variable idle_;
+  int active_ = 0;       // helpers reading; guarded by mutex_
+  bool closed_ = false;  // guarded by mutex_
+};
+
+// Calls the hooks for each folded block in file order: five pumps, the
+// progress, five pumps, as if the file were read block by block.
+class BlockReplay {
+ public:
+  BlockReplay(const SharedRead& read, long long file_size, ProgressTarget target,
+              const FileCrcHooks* hooks)
+      : read_(read),
+        file_size_(file_size),
+        target_(target),
+        hooks_(hooks),
+        shows_progress_(hooks != nullptr && hooks->set_progress && target >= 1 && target <= 3),
+        pumps_(hooks != nullptr && static_cast<bool>(hooks->pump_messages)) {}
+
+  // Replays every block folded so far; true when every range is done.
+  bool ReplayReady() {
+    while (range_ < read_.range_count()) {
+      const Range& range = read_.range(range_);
+      const bool finished = range.finished.load(std::memory_order_acquire);
+      const std::uint64_t folded = range.folded.load(std::memory_order_acquire);
+      while (replayed_ < folded) {
+        const std::uint64_t block = std::min<std::uint64_t>(kFileBlockSize, folded - replayed_);
+        replayed_ += block;
+        Block(block);
+      }
+      if (!finished || read_.stopped()) return false;
+      ++range_;
+      replayed_ = 0;
+    }
+    return true;
+  }
+
+  // One block of `size` bytes; 0 for the read that finds the end.
+  void Block(std::uint64_t size) {
+    PumpFiveTimes();
+    bytes_read_ += static_cast<long long>(size);
+    if (shows_progress_) hooks_->set_progress(target_, ProgressPercent(bytes_read_, file_size_));
+    PumpFiveTimes();
+  }
+
+ private:
+  void PumpFiveTimes() {
+    if (!pumps_) return;
+    for (int i = 0; i < 5; ++i) hooks_->pump_messages();
+  }
+
+  const SharedRead& read_;
+  const long long file_size_;
+  const ProgressTarget target_;
+  const FileCrcHooks* const hooks_;
+  const bool shows_progress_;
+  const bool pumps_;
+  std::size_t range_ = 0;
+  std::uint64_t replayed_ = 0;
+  long long bytes_read_ = 0;
+};
+
+std::size_t RangeCount(long long file_size, const WorkPool* pool) {
+  const auto size = static_cast<std::uint64_t>(file_size);
+  if (pool == nullptr || pool->workers() == 0 || size < kSplitFileFrom) return 1;
+  return static_cast<std::size_t>((size + kFileRangeSize - 1) / kFileRangeSize);
+}
+
 std::uint32_t FileCrc32Impl(const std::string& path, ProgressTarget target,
-                            const FileCrcHooks* hooks) {
+                            const FileCrcHooks* hooks, WorkPool* pool) {
   if (!IsExistingFile(path)) return kMissingFileCrc;
   // O_NONBLOCK: if the path was swapped for a FIFO after the test, open must not hang.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -47,25 +275,36 @@ std::uint32_t FileCrc32Impl(const std::string& path, ProgressTarget target,
   if (!S_ISREG(st.st_mode)) return kMissingFileCrc;
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-  const bool shows_progress = hooks != nullptr && hooks->set_progress && target >= 1 && target <= 3;
-  const long long file_size = st.st_size;
-  auto block = std::make_unique<unsigned char[]>(kFileBlockSize);
-  std::uint32_t crc = 0xFFFFFFFFu;
-  long long bytes_read = 0;
-  for (;;) {
-    ssize_t n = ::read(fd, block.get(), kFileBlockSize);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw FileError(errno, path);
+  const std::size_t range_count = RangeCount(st.st_size, pool);
+  const auto read = std::make_shared<SharedRead>(fd, path, range_count);
+  const std::size_t helpers =
+      std::min<std::size_t>(range_count - 1, static_cast<std::size_t>(pool ? pool->workers() : 0));
+  for (std::size_t i = 0; i < helpers; ++i) pool->SubmitFirst([read] { read->Help(); });
+
+  BlockReplay replay(*read, st.st_size, target, hooks);
+  try {
+    const auto buffer = std::make_unique<unsigned char[]>(kFileBlockSize);
+    std::size_t index = 0;
+    while (read->Claim(index)) read->ReadRange(index, buffer.get(), [&] { replay.ReplayReady(); });
+    for (;;) {
+      const std::uint64_t seen = read->events();
+      if (read->stopped() || replay.ReplayReady()) break;
+      read->WaitPast(seen);
     }
-    PumpFiveTimes(hooks);
-    crc = Crc32Update(crc, block.get(), static_cast<std::size_t>(n));
-    bytes_read += n;
-    if (shows_progress) hooks->set_progress(target, ProgressPercent(bytes_read, file_size));
-    PumpFiveTimes(hooks);
-    if (n == 0) break;
+  } catch (...) {
+    read->Stop();
+    read->Close();
+    throw;
   }
-  return crc ^ 0xFFFFFFFFu;
+  read->Close();
+  if (read->stopped()) read->ThrowFirstError();
+  replay.Block(0);  // the read that returned 0 bytes
+
+  std::uint32_t crc = read->range(0).crc;
+  for (std::size_t i = 1; i < range_count; ++i) {
+    crc = Crc32Combine(crc, read->range(i).crc, read->range(i).length);
+  }
+  return crc;
 }
 
 }  // namespace
@@ -82,12 +321,13 @@ bool IsExistingFileOrThrow(const std::string& path) {
   throw FileError(errno, path);
 }
 
-std::uint32_t FileCrc32(const std::string& path) {
-  return FileCrc32Impl(path, 0, nullptr);
+std::uint32_t FileCrc32(const std::string& path, WorkPool* pool) {
+  return FileCrc32Impl(path, 0, nullptr, pool);
 }
 
-std::uint32_t FileCrc32(const std::string& path, ProgressTarget target, const FileCrcHooks& hooks) {
-  return FileCrc32Impl(path, target, &hooks);
+std::uint32_t FileCrc32(const std::string& path, ProgressTarget target, const FileCrcHooks& hooks,
+                        WorkPool* pool) {
+  return FileCrc32Impl(path, target, &hooks, pool);
 }
 
 }  // namespace zelvo

@@ -13,12 +13,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "test_data.h"
 #include "zelvo/crc32.h"
+#include "zelvo/work_pool.h"
 
 namespace zelvo {
 namespace {
@@ -186,6 +188,78 @@ TEST_F(FileCrc32Test, ExistenceThatCannotBeDecidedThrows) {
     }
     EXPECT_EQ(IsExistingFile(path), c.exists) << c.name;
   }
+}
+
+// Large files are read in ranges on several threads: the same CRC and the same
+// hook calls, in the same order, as a read from start to end.
+TEST_F(FileCrc32Test, RangesGiveTheSameCrcAndHookCalls) {
+  const std::size_t sizes[] = {kSplitFileFrom - 1, kSplitFileFrom,
+                               kSplitFileFrom + 3 * kFileBlockSize + 17};
+  for (std::size_t size : sizes) {
+    const auto bytes = RandomBytes(size, static_cast<std::uint32_t>(size));
+    const std::uint32_t expected = ReferenceCrc32(bytes);
+    const std::string path = Write("large", bytes);
+    Recorder alone;
+    EXPECT_EQ(FileCrc32(path, 2, alone.Hooks()), expected) << size << " bytes";
+    for (int workers : {1, 3}) {
+      WorkPool pool(workers);
+      Recorder shared;
+      EXPECT_EQ(FileCrc32(path, 2, shared.Hooks(), &pool), expected)
+          << size << " bytes, " << workers << " workers";
+      EXPECT_EQ(shared.events, alone.events) << size << " bytes, " << workers << " workers";
+      EXPECT_EQ(FileCrc32(path, &pool), expected) << size << " bytes, " << workers << " workers";
+    }
+  }
+}
+
+// The last range reads until a read returns nothing, so bytes appended during
+// the read count as they do for a read from start to end. The pool's worker is
+// held, so the calling thread reads every range in order and the append (at
+// the first pump) comes before the last range is reached.
+TEST_F(FileCrc32Test, BytesAppendedDuringTheReadCount) {
+  auto bytes = RandomBytes(kSplitFileFrom + 5000, 3);
+  const std::string path = Write("growing", bytes);
+  const auto appended = RandomBytes(70000, 4);
+  WorkPool pool(1);
+  std::promise<void> release;
+  pool.Submit([held = release.get_future().share()] { held.wait(); });
+  bool grown = false;
+  const FileCrcHooks hooks{nullptr, [&] {
+                             if (grown) return;
+                             grown = true;
+                             std::ofstream out(path, std::ios::binary | std::ios::app);
+                             out.write(reinterpret_cast<const char*>(appended.data()),
+                                       static_cast<std::streamsize>(appended.size()));
+                           }};
+  const std::uint32_t crc = FileCrc32(path, 0, hooks, &pool);
+  release.set_value();
+  bytes.insert(bytes.end(), appended.begin(), appended.end());
+  EXPECT_EQ(crc, ReferenceCrc32(bytes));
+}
+
+std::size_t OpenDescriptors() {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
+}
+
+// A hook that throws ends the call with its exception once no thread reads
+// the file any more; the file is closed and the pool goes on working.
+TEST_F(FileCrc32Test, AThrowingHookStopsEveryRange) {
+  struct Abort {};
+  const auto bytes = RandomBytes(kSplitFileFrom * 2, 9);
+  const std::string path = Write("aborted", bytes);
+  WorkPool pool(3);
+  const std::size_t open_before = OpenDescriptors();
+  for (int throw_at : {1, 50, 2000}) {
+    int pumps = 0;
+    const FileCrcHooks hooks{nullptr, [&] {
+                               if (++pumps == throw_at) throw Abort{};
+                             }};
+    EXPECT_THROW(FileCrc32(path, 0, hooks, &pool), Abort) << throw_at;
+    EXPECT_EQ(pumps, throw_at);
+    EXPECT_EQ(OpenDescriptors(), open_before) << throw_at;
+  }
+  EXPECT_EQ(FileCrc32(path, &pool), ReferenceCrc32(bytes));
 }
 
 struct Outcome {

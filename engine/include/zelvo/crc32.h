@@ -11,6 +11,8 @@
 
 namespace zelvo {
 
+class WorkPool;
+
 // The block size every program reads files in.
 inline constexpr std::size_t kFileBlockSize = 65536;
 
@@ -27,6 +29,10 @@ inline constexpr std::uint32_t kMissingFileCrc = 0xFFFFFFFFu;
 // below it. Any other value is ignored. Every kernel gives the same result.
 std::uint32_t Crc32Update(std::uint32_t crc, const void* block, std::size_t count);
 
+// The CRC-32 of A followed by B, from the CRC-32 of A, that of B and the
+// length of B, in O(log length_b) steps.
+std::uint32_t Crc32Combine(std::uint32_t crc_a, std::uint32_t crc_b, std::uint64_t length_b);
+
 // Which progress bar of the desktop program a file's progress drives
 // (1 = create, 2 = check release, 3 = check single; others drive none).
 using ProgressTarget = int;
@@ -40,12 +46,26 @@ struct FileCrcHooks {
   std::function<void()> pump_messages;
 };
 
+// Files from this size are split into ranges when a pool is given.
+inline constexpr std::uint64_t kSplitFileFrom = std::uint64_t{16} << 20;
+// The length of each range but the last (a whole number of blocks).
+inline constexpr std::uint64_t kFileRangeSize = std::uint64_t{4} << 20;
+
 // CRC-32 of the file's whole contents, read in 64 KiB blocks until a read
 // returns 0 bytes. Returns kMissingFileCrc, without opening anything, when
 // `path` is not an existing regular file (after following links). A file that
 // exists but cannot be opened or read throws FileError.
-std::uint32_t FileCrc32(const std::string& path);
-std::uint32_t FileCrc32(const std::string& path, ProgressTarget target, const FileCrcHooks& hooks);
+//
+// With a pool that has workers, a file of kSplitFileFrom bytes or more is read
+// in ranges on the pool's threads and on the calling thread at once; the last
+// range reads until a read returns 0 bytes, so bytes appended meanwhile count.
+// The hooks are still called on the calling thread only, block after block in
+// file order, exactly as for a file read from start to end; a read error in
+// any range is the file's error. A hook may throw: the other ranges stop and
+// the exception leaves the call once no thread reads the file any more.
+std::uint32_t FileCrc32(const std::string& path, WorkPool* pool = nullptr);
+std::uint32_t FileCrc32(const std::string& path, ProgressTarget target, const FileCrcHooks& hooks,
+                        WorkPool* pool = nullptr);
 
 // True when `path` names an existing regular file (links followed). FIFOs,
 // sockets, devices and directories do not count.
