@@ -17,18 +17,23 @@ constexpr ProgressTarget kWatchedTarget = 2;
 
 }  // namespace
 
+std::uint32_t WatchedFileCrc32(const std::string& path, std::uint64_t size, ReadWatcher* watcher,
+                               WorkPool* pool) {
+  if (watcher == nullptr) return FileCrc32(path, pool);
+  watcher->Started(size);
+  const FileCrcHooks hooks{[watcher](ProgressTarget, int percent) { watcher->Read(percent); },
+                           [watcher] { watcher->BetweenBlocks(); }};
+  return FileCrc32(path, kWatchedTarget, hooks, pool);
+}
+
 EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
-                       const LineOutcome& entry, ReadWatcher* watcher) {
+                       const LineOutcome& entry, ReadWatcher* watcher, WorkPool* pool) {
   std::optional<std::string> path = names.Resolve(directory, entry.name);
   struct stat st {};
   const std::uint64_t size =
       path && ::stat(path->c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  const auto crc_of = [watcher, size](const std::string& file) {
-    if (watcher == nullptr) return FileCrc32(file);
-    watcher->Started(size);
-    const FileCrcHooks hooks{[watcher](ProgressTarget, int percent) { watcher->Read(percent); },
-                             [watcher] { watcher->BetweenBlocks(); }};
-    return FileCrc32(file, kWatchedTarget, hooks);
+  const auto crc_of = [watcher, size, pool](const std::string& file) {
+    return WatchedFileCrc32(file, size, watcher, pool);
   };
   switch (CheckResolvedFile(std::move(path), entry, crc_of).state) {
     case ListedFileState::kGood:

@@ -10,6 +10,7 @@
 
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
+#include "zelvo/work_pool.h"
 
 namespace zelvo {
 
@@ -49,7 +50,14 @@ class SharedNameResolver {
 // Checks `entry`, an entry line of an SFV whose names resolve in `directory`
 // (a prefix as SplitPath gives it). A file that does not exist is missing,
 // never good. Throws FileError when the file exists but cannot be read.
+// A large file is read on `pool`'s threads too, when one is given.
 EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
-                       const LineOutcome& entry, ReadWatcher* watcher = nullptr);
+                       const LineOutcome& entry, ReadWatcher* watcher = nullptr,
+                       WorkPool* pool = nullptr);
+
+// The CRC of `path` as FileCrc32 gives it, with `watcher` (may be null)
+// seeing the reading and `pool` (may be null) sharing it.
+std::uint32_t WatchedFileCrc32(const std::string& path, std::uint64_t size, ReadWatcher* watcher,
+                               WorkPool* pool);
 
 }  // namespace zelvo

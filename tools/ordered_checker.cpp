@@ -1,5 +1,7 @@
 #include "ordered_checker.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 
@@ -9,10 +11,18 @@ namespace {
 // Thrown between blocks to stop reading a file whose result is not wanted.
 struct Stopped {};
 
-CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher) {
+CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher, WorkPool* pool) {
   CheckOutcome outcome;
   try {
-    outcome.result = CheckEntry(*task.names, task.directory, task.entry, watcher);
+    if (task.crc_of) {
+      struct stat st {};
+      const std::uint64_t size =
+          ::stat(task.crc_of->c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+      outcome.crc = WatchedFileCrc32(*task.crc_of, size, watcher, pool);
+      outcome.result.bytes = size;
+    } else {
+      outcome.result = CheckEntry(*task.names, task.directory, task.entry, watcher, pool);
+    }
   } catch (const Stopped&) {
   } catch (...) {
     outcome.error = std::current_exception();
@@ -80,18 +90,19 @@ class OrderedChecker::ProgressWatcher : public ReadWatcher {
 OrderedChecker::OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* progress)
     : jobs_(jobs < 1 ? 1 : jobs), reporter_(reporter), progress_(progress) {
   if (jobs_ == 1) return;
-  threads_.reserve(static_cast<std::size_t>(jobs_));
-  for (int i = 0; i < jobs_; ++i) threads_.emplace_back([this] { Work(); });
+  pool_ = std::make_unique<WorkPool>(jobs_);
+  // A process or memory limit may leave fewer threads than asked for.
+  jobs_ = pool_->workers();
+  if (jobs_ <= 1) {
+    pool_.reset();
+    jobs_ = 1;
+  }
 }
 
 OrderedChecker::~OrderedChecker() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
   stop_reading_ = true;
-  work_ready_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
+  // Drops the files no thread took and waits for the others.
+  const std::unique_ptr<WorkPool> pool = std::move(pool_);
   if (progress_ != nullptr) progress_->Erase();
 }
 
@@ -103,11 +114,7 @@ void OrderedChecker::Add(CheckTask task) {
   // Enough queued to keep every thread busy while the head is reported.
   while (window_.size() >= static_cast<std::size_t>(2 * jobs_)) ReportHead();
   window_.push_back(std::make_unique<Slot>(std::move(task)));
-  {
-    std::lock_guard lock(mutex_);
-    pending_.push_back(window_.back().get());
-  }
-  work_ready_.notify_one();
+  pool_->Submit([this, slot = window_.back().get(), pool = pool_.get()] { Work(*slot, *pool); });
 }
 
 void OrderedChecker::Drain() {
@@ -119,10 +126,10 @@ void OrderedChecker::CheckHere(CheckTask task) {
   CheckOutcome outcome;
   if (progress_ != nullptr) {
     ProgressWatcher watcher(*progress_);
-    outcome = Run(task, &watcher);
+    outcome = Run(task, &watcher, nullptr);
     progress_->Erase();
   } else {
-    outcome = Run(task, nullptr);
+    outcome = Run(task, nullptr, nullptr);
   }
   reporter_.End(task, outcome);
 }
@@ -161,25 +168,15 @@ void OrderedChecker::ShowHeadProgress(const Slot& head) {
   progress_->Show(head.size, head.percent, now - start, now);
 }
 
-void OrderedChecker::Work() {
-  for (;;) {
-    Slot* slot = nullptr;
-    {
-      std::unique_lock lock(mutex_);
-      work_ready_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-      if (stopping_) return;
-      slot = pending_.front();
-      pending_.pop_front();
-    }
-    SlotWatcher watcher(*slot, stop_reading_);
-    CheckOutcome outcome = Run(slot->task, &watcher);
-    {
-      std::lock_guard lock(mutex_);
-      slot->outcome = std::move(outcome);
-      slot->done = true;
-    }
-    work_done_.notify_one();
+void OrderedChecker::Work(Slot& slot, WorkPool& pool) {
+  SlotWatcher watcher(slot, stop_reading_);
+  CheckOutcome outcome = Run(slot.task, &watcher, &pool);
+  {
+    std::lock_guard lock(mutex_);
+    slot.outcome = std::move(outcome);
+    slot.done = true;
   }
+  work_done_.notify_one();
 }
 
 }  // namespace zelvo

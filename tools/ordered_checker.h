@@ -10,12 +10,12 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "entry_check.h"
 #include "progress_line.h"
+#include "zelvo/work_pool.h"
 
 namespace zelvo {
 
@@ -23,10 +23,14 @@ struct CheckTask {
   std::string directory;  // where the line's name resolves
   LineOutcome entry;
   SharedNameResolver* names = nullptr;  // the run's lookup of listed names
+  // Set when the task is to compute this file's CRC (for a new SFV line)
+  // rather than to check the entry line.
+  std::optional<std::string> crc_of = std::nullopt;
 };
 
 struct CheckOutcome {
   EntryResult result;
+  std::uint32_t crc = 0;     // the CRC a crc_of task computed
   std::exception_ptr error;  // set when the file could not be read
 };
 
@@ -42,8 +46,10 @@ class CheckReporter {
 
 class OrderedChecker {
  public:
-  // With one job every task is checked on the calling thread when it is
-  // added, between Begin and End. `progress` may be null.
+  // `jobs` threads read the files, a large file on all of them at once. With
+  // one job, or when no thread can be started, every task is checked on the
+  // calling thread when it is added, between Begin and End. `progress` may be
+  // null.
   OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* progress);
   // Stops reading files not yet reported and waits for the threads.
   ~OrderedChecker();
@@ -63,20 +69,17 @@ class OrderedChecker {
   void CheckHere(CheckTask task);
   void ReportHead();
   void ShowHeadProgress(const Slot& head);
-  void Work();
+  void Work(Slot& slot, WorkPool& pool);
 
-  const int jobs_;
+  int jobs_;
   CheckReporter& reporter_;
   ProgressLine* progress_;
   std::deque<std::unique_ptr<Slot>> window_;  // added, not yet reported; this thread only
   std::atomic<bool> stop_reading_{false};
 
   std::mutex mutex_;
-  std::condition_variable work_ready_;
   std::condition_variable work_done_;
-  std::deque<Slot*> pending_;  // not yet taken by a thread; guarded by mutex_
-  bool stopping_ = false;      // guarded by mutex_
-  std::vector<std::thread> threads_;
+  std::unique_ptr<WorkPool> pool_;  // last: its threads go before the slots they read
 };
 
 }  // namespace zelvo

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "console.h"
+#include "ordered_checker.h"
 #include "signal_cleanup.h"
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
 #include "zelvo/file_search.h"
+#include "zelvo/reader_count.h"
 #include "zelvo/sfv_lines.h"
 
 namespace zelvo {
@@ -45,6 +47,31 @@ std::vector<Match> CollectMatches(const std::vector<std::string>& masks,
   return matches;
 }
 
+// Writes each file's entry line as its CRC comes in, in the order of the
+// search, and says so on the console.
+class EntryWriter : public CheckReporter {
+ public:
+  EntryWriter(console::Console& out, AtomicFileWriter& writer) : out_(out), writer_(writer) {}
+
+  void Begin(const CheckTask& task) override {
+    out_.Begin(std::string(console::kProcessingFile) + PrintableName(task.entry.name) +
+               std::string(console::kProcessingFileEnd));
+  }
+  void End(const CheckTask& task, const CheckOutcome& outcome) override {
+    if (outcome.error) std::rethrow_exception(outcome.error);
+    if (outcome.crc == kMissingFileCrc && !IsExistingFile(*task.crc_of)) {
+      out_.End(console::kFileGone);  // removed since the search: no CRC to write
+      return;
+    }
+    writer_.WriteLine(EntryLine(task.entry.name, outcome.crc));
+    out_.End(console::kFileOk);
+  }
+
+ private:
+  console::Console& out_;
+  AtomicFileWriter& writer_;
+};
+
 int Make(console::Console& out, const std::vector<std::string>& args) {
   // A folder part that cannot be entered is an error (the writer says which),
   // never the current folder.
@@ -69,20 +96,23 @@ int Make(console::Console& out, const std::vector<std::string>& args) {
         SizeDateLine(match.entry.size, PackedFileTime(match.entry.last_write), match.entry.name));
   }
   writer.WriteLine(SeparatorLine());
-  for (const Match& match : matches) {
-    out.Begin(std::string(console::kProcessingFile) + PrintableName(match.entry.name) +
-              std::string(console::kProcessingFileEnd));
-    if (!NameFitsSfvLine(match.entry.name)) {
-      out.End(console::kNameLeftOut);  // no SFV line could hold it
-      continue;
+  EntryWriter entries(out, writer);
+  {
+    OrderedChecker checker(DefaultReaderCount(sfv.directory.empty() ? "." : sfv.directory), entries,
+                           nullptr);
+    for (const Match& match : matches) {
+      CheckTask task;
+      task.entry.name = match.entry.name;
+      task.crc_of = match.path;
+      if (!NameFitsSfvLine(match.entry.name)) {
+        checker.Drain();  // the lines before it come first
+        entries.Begin(task);
+        out.End(console::kNameLeftOut);  // no SFV line could hold it
+        continue;
+      }
+      checker.Add(std::move(task));
     }
-    const std::uint32_t crc = FileCrc32(match.path);
-    if (crc == kMissingFileCrc && !IsExistingFile(match.path)) {
-      out.End(console::kFileGone);  // removed since the search: no CRC to write
-      continue;
-    }
-    writer.WriteLine(EntryLine(match.entry.name, crc));
-    out.End(console::kFileOk);
+    checker.Drain();
   }
   writer.Commit();
   out.Line(console::kFinished);

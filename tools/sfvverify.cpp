@@ -8,11 +8,23 @@
 #include "verify_options.h"
 #include "verify_run.h"
 #include "zelvo/file_search.h"
+#include "zelvo/reader_count.h"
 
 namespace zelvo {
 namespace {
 
-int Verify(console::Console& out, const VerifyOptions& options) {
+// The folder whose disk decides the default number of readers: the first
+// folder searched, or the folder of the first SFV file.
+std::string DecidingFolder(const VerifyOptions& options) {
+  if (options.arguments.empty()) return ".";
+  if (options.tree) return options.arguments.front();
+  const std::string directory = SplitPath(options.arguments.front()).directory;
+  return directory.empty() ? "." : directory;
+}
+
+int Verify(console::Console& out, const VerifyOptions& requested) {
+  VerifyOptions options = requested;
+  if (options.jobs == kAutomaticJobs) options.jobs = DefaultReaderCount(DecidingFolder(options));
   VerifyRun run(out, options);
   if (options.tree) {
     for (const std::string& root : options.arguments) {

@@ -10,11 +10,13 @@ namespace zelvo {
 
 // The most files checked at once.
 inline constexpr int kMaxJobs = 256;
+// No -j: one reading thread per CPU, or one on a spinning disk.
+inline constexpr int kAutomaticJobs = 0;
 
 struct VerifyOptions {
   bool tree = false;                   // -r: the arguments are folders searched for SFV files
   bool quiet = false;                  // -q: only bad and missing files and the closing line
-  int jobs = 1;                        // -j N: files checked at once
+  int jobs = kAutomaticJobs;           // -j N: threads reading files
   bool names_only = false;             // "--" ended the options
   std::vector<std::string> arguments;  // what follows the options
 };
@@ -24,7 +26,8 @@ inline constexpr std::string_view kVerifyOptionsHelp =
     "\n"
     "Options, in front of the SFV files:\n"
     "  -r      check every *.sfv under the given folders, each against its own folder\n"
-    "  -j N    check up to N files at once (default 1); lines keep the order of the SFV\n"
+    "  -j N    read with N threads (default: one per CPU, one on a spinning disk);\n"
+    "          lines keep the order of the SFV\n"
     "  -q      print only bad and missing files and the closing line\n"
     "  --      end of options (for an SFV whose name begins with '-')\n"
     "  --help  show this text";

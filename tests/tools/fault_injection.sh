@@ -53,16 +53,24 @@ rows=(
   "later read of the folder|getdents64|^getdents64|last"
   "open the first listed file|openat|\"release-file-[^\"]*\\.dat\", O_RDONLY|first"
   "open a later listed file|openat|\"release-file-[^\"]*\\.dat\", O_RDONLY|last"
-  "first read of a listed file|read|^read\\([0-9]+<[^>]*\\.dat>|first"
-  "later read of a listed file|read|^read\\([0-9]+<[^>]*\\.dat>|last"
+  "first read of a listed file|pread64|^pread64\\([0-9]+<[^>]*\\.dat>|first"
+  "later read of a listed file|pread64|^pread64\\([0-9]+<[^>]*\\.dat>|last"
 )
+
+# strace counts the calls of one thread: the run is held to one CPU, so one
+# thread reads every file.
+if ! command -v taskset > /dev/null; then
+  echo "skipped: taskset is missing (apt-get install util-linux)"
+  exit 77
+fi
+one_cpu=(taskset -c "$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')")
 
 failures=0
 injected=0
 for row in "${rows[@]}"; do
   IFS='|' read -r what call pattern which <<< "$row"
   # A run without faults shows which occurrence of the call to fail.
-  strace -qq -y -e trace="$call" -o trace.log "$sfvmake" "${args[@]}" > /dev/null
+  "${one_cpu[@]}" strace -qq -y -e trace="$call" -o trace.log "$sfvmake" "${args[@]}" > /dev/null
   cp older.sfv x.sfv
   occurrences=$(grep -nE "$pattern" trace.log | cut -d: -f1)
   if [[ -z $occurrences ]]; then
@@ -72,7 +80,7 @@ for row in "${rows[@]}"; do
   fi
   if [[ $which == first ]]; then line=$(head -n 1 <<< "$occurrences"); else line=$(tail -n 1 <<< "$occurrences"); fi
   # Lines of the log are the calls in order (strace -o writes one line each).
-  strace -qq -e trace="$call" -e inject="$call":error=EIO:when="$line" -o inject.log \
+  "${one_cpu[@]}" strace -qq -e trace="$call" -e inject="$call":error=EIO:when="$line" -o inject.log \
     "$sfvmake" "${args[@]}" > out.txt
   status=$?
   problems=()

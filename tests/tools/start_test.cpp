@@ -21,7 +21,8 @@ const std::string kVerifyOptions =
     "\n"
     "Options, in front of the SFV files:\n"
     "  -r      check every *.sfv under the given folders, each against its own folder\n"
-    "  -j N    check up to N files at once (default 1); lines keep the order of the SFV\n"
+    "  -j N    read with N threads (default: one per CPU, one on a spinning disk);\n"
+    "          lines keep the order of the SFV\n"
     "  -q      print only bad and missing files and the closing line\n"
     "  --      end of options (for an SFV whose name begins with '-')\n"
     "  --help  show this text\n";

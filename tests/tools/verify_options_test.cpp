@@ -21,18 +21,18 @@ struct OptionsCase {
 
 TEST(VerifyOptionsTest, TakesOptionsFromTheFront) {
   const std::vector<OptionsCase> cases = {
-      {{"x.sfv"}, false, false, 1, false, {"x.sfv"}},
-      {{}, false, false, 1, false, {}},
-      {{"-r", "music"}, true, false, 1, false, {"music"}},
+      {{"x.sfv"}, false, false, kAutomaticJobs, false, {"x.sfv"}},
+      {{}, false, false, kAutomaticJobs, false, {}},
+      {{"-r", "music"}, true, false, kAutomaticJobs, false, {"music"}},
       {{"-q", "-j", "4", "a.sfv", "-r"}, false, true, 4, false, {"a.sfv", "-r"}},
       {{"-rq", "-j2", "m"}, true, true, 2, false, {"m"}},
       {{"-qj", "3", "m"}, false, true, 3, false, {"m"}},
       {{"-j", "1", "-j", "256", "m"}, false, false, 256, false, {"m"}},  // the last one counts
-      {{"--", "-x.sfv"}, false, false, 1, true, {"-x.sfv"}},
-      {{"-q", "--", "--", "--help"}, false, true, 1, true, {"--", "--help"}},
-      {{"-", "x"}, false, false, 1, false, {"-", "x"}},  // a lone dash is a name
-      {{"-q", "--help"}, false, true, 1, false, {"--help"}},
-      {{"--version", "-q"}, false, false, 1, false, {"--version", "-q"}},
+      {{"--", "-x.sfv"}, false, false, kAutomaticJobs, true, {"-x.sfv"}},
+      {{"-q", "--", "--", "--help"}, false, true, kAutomaticJobs, true, {"--", "--help"}},
+      {{"-", "x"}, false, false, kAutomaticJobs, false, {"-", "x"}},  // a lone dash is a name
+      {{"-q", "--help"}, false, true, kAutomaticJobs, false, {"--help"}},
+      {{"--version", "-q"}, false, false, kAutomaticJobs, false, {"--version", "-q"}},
   };
   for (const OptionsCase& c : cases) {
     const auto parsed = ParseVerifyOptions(c.args);

@@ -1,0 +1,113 @@
+// The default number of readers: the rotational answer read from a made-up
+// sysfs tree laid out as the kernel lays out disks, partitions, md and dm.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "zelvo/reader_count.h"
+#include "zelvo/work_pool.h"
+
+namespace zelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReaderCountTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "zelvo-sysfs-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    // Disks and what stands on them, with their numbers in dev/block.
+    Disk("sda", "8:0", 1);
+    Partition("sda", "sda1", "8:1");
+    Disk("nvme0n1", "259:0", 0);
+    Partition("nvme0n1", "nvme0n1p1", "259:1");
+    Disk("vdb", "252:16", -1);  // no rotational flag: unknown
+    Stacked("md0", "9:0", {"block/sda/sda1", "block/nvme0n1/nvme0n1p1"});
+    Stacked("dm-0", "254:0", {"block/nvme0n1/nvme0n1p1"});
+    Stacked("dm-1", "254:1", {"virtual/block/dm-0"});  // dm on dm
+    Partition("md0", "md0p1", "259:7");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void Link(const std::string& number, const std::string& device) {
+    fs::create_directories(root_ / "dev/block");
+    fs::create_directory_symlink("../../devices/" + device, root_ / "dev/block" / number);
+  }
+  void Disk(const std::string& name, const std::string& number, int rotational) {
+    const fs::path folder = root_ / "devices/block" / name;
+    fs::create_directories(folder / "queue");
+    if (rotational >= 0) std::ofstream(folder / "queue/rotational") << rotational << "\n";
+    Link(number, "block/" + name);
+  }
+  void Partition(const std::string& disk, const std::string& name, const std::string& number) {
+    const std::string device = (disk.starts_with("md") ? "virtual/block/" : "block/") + disk;
+    fs::create_directories(root_ / "devices" / device / name);
+    std::ofstream(root_ / "devices" / device / name / "partition") << "1\n";
+    Link(number, device + "/" + name);
+  }
+  // An md or dm device (which reports itself as not rotational) over `slaves`.
+  void Stacked(const std::string& name, const std::string& number,
+               const std::vector<std::string>& slaves) {
+    const fs::path folder = root_ / "devices/virtual/block" / name;
+    fs::create_directories(folder / "slaves");
+    fs::create_directories(folder / "queue");
+    std::ofstream(folder / "queue/rotational") << "0\n";
+    for (const std::string& slave : slaves) {
+      fs::create_directory_symlink("../../../../" + slave,
+                                   folder / "slaves" / fs::path(slave).filename());
+    }
+    Link(number, "virtual/block/" + name);
+  }
+
+  fs::path root_;
+};
+
+TEST_F(ReaderCountTest, RotationalAnswerOfEachKindOfDevice) {
+  const struct {
+    unsigned major, minor;
+    bool rotational;
+    const char* what;
+  } cases[] = {
+      {8, 0, true, "spinning disk"},
+      {8, 1, true, "partition of a spinning disk"},
+      {259, 0, false, "solid-state disk"},
+      {259, 1, false, "its partition"},
+      {9, 0, true, "md over a spinning and a solid-state partition"},
+      {259, 7, true, "partition of that md device"},
+      {254, 0, false, "dm over a solid-state partition"},
+      {254, 1, false, "dm over that dm device"},
+      {252, 16, false, "disk without a rotational flag"},
+      {7, 3, false, "device sysfs does not list"},
+      {0, 42, false, "no block device (tmpfs)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsRotationalDevice(::makedev(c.major, c.minor), root_.string()), c.rotational)
+        << c.what;
+  }
+}
+
+TEST_F(ReaderCountTest, OneReaderOnASpinningDiskElseEveryCpu) {
+  struct stat st {};
+  ASSERT_EQ(::stat(root_.c_str(), &st), 0);
+  if (::major(st.st_dev) == 0) GTEST_SKIP() << "the temporary folder lies on no block device";
+  for (int rotational : {1, 0}) {
+    const fs::path folder = root_ / "devices/block/here";
+    fs::remove_all(folder);
+    fs::remove(root_ / "dev/block" /
+               (std::to_string(::major(st.st_dev)) + ":" + std::to_string(::minor(st.st_dev))));
+    Disk("here", std::to_string(::major(st.st_dev)) + ":" + std::to_string(::minor(st.st_dev)),
+         rotational);
+    EXPECT_EQ(IsOnRotationalDisk(root_.string(), root_.string()), rotational == 1);
+    EXPECT_EQ(DefaultReaderCount(root_.string(), root_.string()),
+              rotational == 1 ? 1 : UsableCpuCount());
+  }
+}
+
+}  // namespace
+}  // namespace zelvo
