@@ -5,17 +5,22 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "signal_cleanup.h"
+
 namespace zelvo {
 
-ProgressLine::ProgressLine(std::function<void(std::string_view)> write)
-    : write_(std::move(write)) {}
+ProgressLine::ProgressLine(std::function<void(std::string_view)> write,
+                           std::function<void(std::string_view)> drawn)
+    : write_(std::move(write)), drawn_(std::move(drawn)) {}
 
 std::unique_ptr<ProgressLine> ProgressLine::ForTerminal() {
   if (::isatty(STDERR_FILENO) != 1) return nullptr;
-  return std::make_unique<ProgressLine>([](std::string_view text) {
-    // Standard error is unbuffered: the text reaches the terminal at once.
-    std::fwrite(text.data(), 1, text.size(), stderr);
-  });
+  return std::make_unique<ProgressLine>(
+      [](std::string_view text) {
+        // Standard error is unbuffered: the text reaches the terminal at once.
+        std::fwrite(text.data(), 1, text.size(), stderr);
+      },
+      console::EraseOnSignal);
 }
 
 void ProgressLine::Show(std::uint64_t size, int percent, Clock::duration elapsed,
@@ -35,12 +40,18 @@ void ProgressLine::Show(std::uint64_t size, int percent, Clock::duration elapsed
   write_(line);
   drawn_length_ = length_drawn;
   last_drawn_ = now;
+  if (drawn_) drawn_(EraseText());
 }
 
 void ProgressLine::Erase() {
   if (drawn_length_ == 0) return;
-  write_(std::string(drawn_length_, ' ') + std::string(drawn_length_, '\b'));
+  if (drawn_) drawn_("");
+  write_(EraseText());
   drawn_length_ = 0;
+}
+
+std::string ProgressLine::EraseText() const {
+  return std::string(drawn_length_, ' ') + std::string(drawn_length_, '\b');
 }
 
 }  // namespace zelvo

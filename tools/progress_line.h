@@ -19,8 +19,12 @@ class ProgressLine {
   // At most ten drawings a second.
   static constexpr Clock::duration kInterval = std::chrono::milliseconds(100);
 
-  explicit ProgressLine(std::function<void(std::string_view)> write);
-  // A line on standard error when it is a terminal; none otherwise.
+  // `write` puts text on the terminal; `drawn`, if set, is told after each
+  // change what would erase the line now ("" once it is erased).
+  explicit ProgressLine(std::function<void(std::string_view)> write,
+                        std::function<void(std::string_view)> drawn = {});
+  // A line on standard error when it is a terminal, erased also when a fatal
+  // signal ends the program; none otherwise.
   static std::unique_ptr<ProgressLine> ForTerminal();
 
   // `percent` of a file of `size` bytes has been read in `elapsed`. Draws
@@ -31,7 +35,10 @@ class ProgressLine {
   void Erase();
 
  private:
+  std::string EraseText() const;
+
   std::function<void(std::string_view)> write_;
+  std::function<void(std::string_view)> drawn_;
   std::size_t drawn_length_ = 0;
   Clock::time_point last_drawn_;
 };

@@ -5,49 +5,75 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
-#include <iterator>
+#include <mutex>
 
 namespace zelvo::console {
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the program and that a handler may
+// catch; SIGKILL and SIGSTOP cannot be caught.
+constexpr int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,   SIGUSR1,
+                                 SIGUSR2, SIGALRM, SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF};
 
-// Only what a signal handler may touch: a fixed buffer and a flag.
+// Only what a signal handler may touch: fixed buffers and lock-free flags.
 char g_path[PATH_MAX + 1];
-volatile sig_atomic_t g_armed = 0;
-struct sigaction g_previous[std::size(kSignals)];
+std::atomic<bool> g_path_armed{false};
+char g_erase[256];
+std::atomic<std::size_t> g_erase_length{0};
 
-void RemoveAndDie(int signal_number) {
-  if (g_armed) ::unlink(g_path);
+void UndoAndDie(int signal_number) {
+  const int saved_errno = errno;
+  if (g_path_armed.load()) ::unlink(g_path);
+  const std::size_t erase_length = g_erase_length.load();
+  if (erase_length > 0) {
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, g_erase, erase_length);
+  }
+  errno = saved_errno;
   // SA_RESETHAND has put the default action back; deliver the signal again.
   ::raise(signal_number);
+}
+
+// Installs the handler once for every fatal signal not ignored at start (a
+// signal ignored by nohup or a shell stays ignored).
+void InstallHandlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction action {};
+    action.sa_handler = UndoAndDie;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : kFatalSignals) sigaddset(&action.sa_mask, signal_number);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int signal_number : kFatalSignals) {
+      struct sigaction previous {};
+      ::sigaction(signal_number, nullptr, &previous);
+      if (previous.sa_handler != SIG_IGN) ::sigaction(signal_number, &action, nullptr);
+    }
+  });
 }
 
 }  // namespace
 
 RemoveOnSignal::RemoveOnSignal(const std::string& path) {
-  const std::size_t length = std::min(path.size(), sizeof g_path - 1);
-  std::memcpy(g_path, path.data(), length);
-  g_path[length] = '\0';
-  g_armed = length == path.size() ? 1 : 0;
-  struct sigaction action {};
-  action.sa_handler = RemoveAndDie;
-  sigemptyset(&action.sa_mask);
-  for (int signal_number : kSignals) sigaddset(&action.sa_mask, signal_number);
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-    ::sigaction(kSignals[i], nullptr, &g_previous[i]);
-    // A signal ignored at start (nohup) stays ignored.
-    if (g_previous[i].sa_handler != SIG_IGN) ::sigaction(kSignals[i], &action, nullptr);
-  }
+  InstallHandlers();
+  g_path_armed = false;
+  if (path.size() >= sizeof g_path) return;  // cannot be held: left to the writer
+  std::memcpy(g_path, path.c_str(), path.size() + 1);
+  g_path_armed = true;
 }
 
 RemoveOnSignal::~RemoveOnSignal() {
-  g_armed = 0;
-  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-    ::sigaction(kSignals[i], &g_previous[i], nullptr);
-  }
+  g_path_armed = false;
+}
+
+void EraseOnSignal(std::string_view text) {
+  InstallHandlers();
+  g_erase_length = 0;
+  const std::size_t length = std::min(text.size(), sizeof g_erase);
+  std::memcpy(g_erase, text.data(), length);
+  g_erase_length = length;
 }
 
 }  // namespace zelvo::console

@@ -1,25 +1,49 @@
 #!/usr/bin/env bash
-# Ends sfvmake with SIGINT, SIGTERM and SIGHUP while it reads a large file:
-# each time it must die of that signal, leave the older SFV file as it was
-# and leave no temporary file behind.
+# Ends sfvmake with each fatal signal it can catch while it reads a large
+# file: each time it must die of that signal, leave the older SFV file as it
+# was and leave no temporary file behind. Then the same for a reader of its
+# output that goes away (SIGPIPE from a real pipe), and a later run after
+# SIGKILL, which cannot be caught: the leftover is neither listed nor in the way.
 #
 # Usage: signal_cleanup.sh <sfvmake>
 set -uo pipefail
 set -m  # jobs in their own process group, so SIGINT is not ignored in them
+ulimit -c 0  # SIGQUIT, SIGXCPU and SIGXFSZ would dump core
 
 sfvmake=${1:?usage: $0 <sfvmake>}
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelvo-signals-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
-# A sparse file far too large to be read before the signal arrives.
+# A sparse file far too large to be read before the signal arrives, after
+# enough small files that a reader of the output has long gone.
 truncate -s 1T big.dat || { echo "skipped: no sparse files here"; exit 77; }
-printf 'small' > a.dat
+for i in $(seq -w 1 40); do printf 'small %s' "$i" > "a$i.dat"; done
 printf '; older SFV file\r\n' > x.sfv
 cp x.sfv older.sfv
 
 failures=0
-for signal in INT TERM HUP; do
+fail() {
+  echo "FAIL $1"
+  failures=$((failures + 1))
+}
+# Checks that the last run left x.sfv as it was and no temporary file.
+check_left() {  # <what> <status> <expected status>
+  local problems=()
+  [[ $2 -eq $3 ]] || problems+=("exit status $2, not $3")
+  cmp -s x.sfv older.sfv || problems+=("the older SFV file changed")
+  local leftovers
+  leftovers=$(find . -maxdepth 1 -name '.zelvo-*.part' | wc -l)
+  [[ $leftovers -eq 0 ]] || problems+=("$leftovers temporary file(s) left")
+  if [[ ${#problems[@]} -eq 0 ]]; then
+    echo "ok   $1"
+  else
+    fail "$1: ${problems[*]}"
+  fi
+  find . -maxdepth 1 -name '.zelvo-*.part' -delete
+}
+
+for signal in INT TERM HUP QUIT PIPE USR1 USR2 ALRM XFSZ XCPU VTALRM PROF; do
   "$sfvmake" x.sfv '*.dat' > out.txt &
   pid=$!
   # Wait until the big file is being read (its line is flushed before the read).
@@ -35,24 +59,32 @@ for signal in INT TERM HUP; do
   done
   if kill -0 "$pid" 2> /dev/null; then
     kill -s KILL "$pid"
-    echo "FAIL SIG$signal: sfvmake did not end"
-    failures=$((failures + 1))
+    fail "SIG$signal: sfvmake did not end"
     continue
   fi
   wait "$pid"
-  status=$?
-  expected=$((128 + $(kill -l "$signal")))
-  problems=()
-  [[ $status -eq $expected ]] || problems+=("exit status $status, not $expected")
-  cmp -s x.sfv older.sfv || problems+=("the older SFV file changed")
-  leftovers=$(find . -maxdepth 1 -name '.zelvo-*.part' | wc -l)
-  [[ $leftovers -eq 0 ]] || problems+=("$leftovers temporary file(s) left")
-  if [[ ${#problems[@]} -eq 0 ]]; then
-    echo "ok   SIG$signal"
-  else
-    echo "FAIL SIG$signal: ${problems[*]}"
-    failures=$((failures + 1))
-  fi
-  find . -maxdepth 1 -name '.zelvo-*.part' -delete
+  check_left "SIG$signal" $? $((128 + $(kill -l "$signal")))
 done
+
+# The reader takes the first bytes and goes; the next write raises SIGPIPE.
+"$sfvmake" x.sfv '*.dat' | head -c 20 > /dev/null
+check_left "SIGPIPE from a closed pipe" "${PIPESTATUS[0]}" $((128 + $(kill -l PIPE)))
+
+# SIGKILL leaves the temporary file; a later run neither lists it nor fails.
+"$sfvmake" x.sfv '*.dat' > out.txt &
+pid=$!
+for _ in $(seq 1 300); do
+  grep -q 'Processing file big.dat' out.txt && break
+  sleep 0.1
+done
+kill -s KILL "$pid"
+wait "$pid"
+if [[ $(find . -maxdepth 1 -name '.zelvo-*.part' | wc -l) -ne 1 ]]; then
+  fail "SIGKILL: expected the one temporary file it cannot remove"
+fi
+if ! "$sfvmake" y.sfv '*.sfv' '.*' 'a01.dat' > /dev/null || grep -q 'zelvo' y.sfv; then
+  fail "a later run after SIGKILL listed or tripped over the leftover"
+else
+  echo "ok   a later run after SIGKILL"
+fi
 [[ $failures -eq 0 ]]
