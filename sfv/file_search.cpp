@@ -116,13 +116,23 @@ std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::strin
     const EntryKey key{dir_stat.st_dev, dir_stat.st_ino, std::string(name)};
     return std::find(left_out.begin(), left_out.end(), key) == left_out.end();
   };
-  ForEachEntry(
-      directory, include_directories, wanted, [&](std::string_view name, const struct stat& st) {
-        const bool is_directory = S_ISDIR(st.st_mode);
-        if (!S_ISREG(st.st_mode) && !(include_directories && is_directory)) return;
-        found.push_back(
-            {std::string(name), is_directory, static_cast<std::uint64_t>(st.st_size), st.st_mtime});
-      });
+  auto take = [&](std::string_view name, const struct stat& st) {
+    const bool is_directory = S_ISDIR(st.st_mode);
+    if (!S_ISREG(st.st_mode) && !(include_directories && is_directory)) return;
+    found.push_back(
+        {std::string(name), is_directory, static_cast<std::uint64_t>(st.st_size), st.st_mtime});
+  };
+  try {
+    ForEachEntry(directory, include_directories, wanted, take);
+  } catch (const FileError& error) {
+    // A folder that may be entered but not listed (mode 0711) still yields a
+    // plain name given exactly; a mask needs the listing.
+    const bool plain_name = mask.find_first_of("*?") == std::string_view::npos;
+    if (error.error_number() != EACCES || !plain_name || mask.empty() || !wanted(mask)) throw;
+    struct stat st {};
+    if (::stat((directory + std::string(mask)).c_str(), &st) != 0) throw;
+    take(mask, st);
+  }
   std::sort(found.begin(), found.end(),
             [](const FoundEntry& a, const FoundEntry& b) { return a.name < b.name; });
   return found;

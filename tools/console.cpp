@@ -28,6 +28,11 @@ void Console::Line(std::string_view text) {
   line_open_ = false;
 }
 
+void Console::LineNow(std::string_view text) {
+  Line(text);
+  std::fflush(stdout);
+}
+
 void Console::Begin(std::string_view text) {
   Put(text);
   std::fflush(stdout);
@@ -35,7 +40,7 @@ void Console::Begin(std::string_view text) {
 }
 
 void Console::End(std::string_view text) {
-  Line(text);
+  LineNow(text);
 }
 
 void Console::Report(const FileError& error) {
@@ -65,7 +70,20 @@ std::optional<int> Start(Console& out, const ToolTexts& texts, std::string_view 
   }
   if (!usage) return std::nullopt;
   if (refused) out.Line(settings.refusal);
-  out.Line("Usage: " + SplitPath(program_path).name + std::string(texts.arguments));
+  const std::string program = SplitPath(program_path).name;
+  if (help && !texts.help_arguments.empty()) {
+    // "Usage: prog A" and further forms "       prog B" under it.
+    std::string_view lines = texts.help_arguments;
+    std::string lead = "Usage: ";
+    while (!lines.empty()) {
+      const std::size_t end = std::min(lines.find('\n'), lines.size());
+      out.Line(lead + program + std::string(lines.substr(0, end)));
+      lines.remove_prefix(std::min(end + 1, lines.size()));
+      lead.assign(lead.size(), ' ');
+    }
+  } else {
+    out.Line("Usage: " + program + std::string(texts.arguments));
+  }
   out.Line(texts.explanation);
   if (help && !texts.options.empty()) out.Line(texts.options);
   return help ? 0 : 1;

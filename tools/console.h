@@ -18,11 +18,22 @@ struct ToolTexts {
   std::string_view explanation;  // the line under the usage line
   int min_arguments;
   std::string_view options = {};  // further lines --help prints, if any
+  // --help's usage lines in place of `arguments`, one per line, when the
+  // tool takes options; the lines after the first are indented under it.
+  std::string_view help_arguments = {};
 };
 
 inline constexpr ToolTexts kMakeTexts{
-    "SFV Maker", " filename.sfv filemask",
-    "... will create filename.sfv with all files matching filemask listed there.", 2};
+    "SFV Maker",
+    " filename.sfv filemask",
+    "... will create filename.sfv with all files matching filemask listed there.",
+    2,
+    "\n"
+    "Each further argument is one more mask. Options, as the only argument:\n"
+    "  --help     show this text\n"
+    "  --version  show the title line",
+    " filename.sfv filemask...\n"
+    " --help | --version"};
 inline constexpr ToolTexts kVerifyTexts{"Complete SFV Check", " filename.sfv",
                                         "... will crc-check all files listed in the given SFV!", 1};
 
@@ -57,9 +68,11 @@ class Console {
   ~Console();
   // Writes `text` and a line end.
   void Line(std::string_view text);
+  // The same, flushed at once: a result a reader of a pipe waits for.
+  void LineNow(std::string_view text);
   // Writes `text` without a line end and flushes it.
   void Begin(std::string_view text);
-  // Finishes the begun line with `text` and a line end.
+  // Finishes the begun line with `text` and a line end, and flushes it.
   void End(std::string_view text);
   // Reports a file error on a line of its own.
   void Report(const FileError& error);

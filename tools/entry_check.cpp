@@ -35,11 +35,12 @@ EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
   const auto crc_of = [watcher, size, pool](const std::string& file) {
     return WatchedFileCrc32(file, size, watcher, pool);
   };
-  switch (CheckResolvedFile(std::move(path), entry, crc_of).state) {
+  ListedFileCheck check = CheckResolvedFile(std::move(path), entry, crc_of);
+  switch (check.state) {
     case ListedFileState::kGood:
-      return {Verdict::kGood, size};
+      return {Verdict::kGood, size, std::move(check.path)};
     case ListedFileState::kBad:
-      return {Verdict::kBad, size};
+      return {Verdict::kBad, size, std::move(check.path)};
     case ListedFileState::kMissing:
       break;
   }

@@ -19,6 +19,7 @@ enum class Verdict { kGood, kBad, kMissing };
 struct EntryResult {
   Verdict verdict = Verdict::kMissing;
   std::uint64_t bytes = 0;  // the size of the file read
+  std::string path;         // the file read, as opened; empty when missing
 };
 
 // Sees a listed file while it is read. Called on the thread that reads it.

@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
   using namespace zelvo;
   console::ToolTexts texts = console::kVerifyTexts;
   texts.options = kVerifyOptionsHelp;
+  texts.help_arguments = kVerifyHelpUsage;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::variant<VerifyOptions, std::string> parsed = ParseVerifyOptions(args);
   const std::string_view program = argc > 0 ? argv[0] : "";

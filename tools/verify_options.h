@@ -21,16 +21,26 @@ struct VerifyOptions {
   std::vector<std::string> arguments;  // what follows the options
 };
 
+// The forms --help shows after the program name, one per line.
+inline constexpr std::string_view kVerifyHelpUsage =
+    " [-q] [-j N] [--] filename.sfv...\n"
+    " -r [-q] [-j N] [--] folder...\n"
+    " --help | --version";
+
 // What --help adds to the usage lines.
 inline constexpr std::string_view kVerifyOptionsHelp =
     "\n"
-    "Options, in front of the SFV files:\n"
-    "  -r      check every *.sfv under the given folders, each against its own folder\n"
-    "  -j N    read with N threads (default: one per CPU, one on a spinning disk);\n"
-    "          lines keep the order of the SFV\n"
-    "  -q      print only bad and missing files and the closing line\n"
-    "  --      end of options (for an SFV whose name begins with '-')\n"
-    "  --help  show this text";
+    "Options, in front of the SFV files or folders:\n"
+    "  -r         check every *.sfv under the given folders, each against its own folder\n"
+    "  -j N       read with N threads (default: one per CPU, one on a spinning disk);\n"
+    "             lines keep the order of the SFV\n"
+    "  -q         print only bad and missing files and the closing line\n"
+    "  --         end of options (for an SFV whose name begins with '-')\n"
+    "  --help     show this text\n"
+    "  --version  show the title line";
+
+// The options of more than one letter the parser takes.
+inline constexpr std::string_view kVerifyLongOptions[] = {"--", "--help", "--version"};
 
 // Takes the options from the front of `args` (the program name left out).
 // Options end at the first argument that is not one, at "--" (dropped), and

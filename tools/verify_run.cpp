@@ -16,8 +16,8 @@ VerifyRun::VerifyRun(console::Console& out, const VerifyOptions& options)
 void VerifyRun::Check(const SfvToCheck& sfv) {
   ++sfv_files_;
   if (!options_.quiet) {
-    out_.Line(std::string(console::kProcessingSfv) + sfv.shown +
-              std::string(console::kProcessingSfvEnd));
+    out_.LineNow(std::string(console::kProcessingSfv) + PrintableName(sfv.shown) +
+                 std::string(console::kProcessingSfvEnd));
   }
   if (!options_.tree) {
     CheckLines(sfv);
@@ -77,8 +77,7 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
     try {
       std::rethrow_exception(outcome.error);
     } catch (const FileError& error) {
-      found_bad_ = true;
-      ReportError(error);
+      ReportError(error);  // not checked: counted unreadable, not bad
       return;
     }
   }
@@ -94,8 +93,10 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
   if (!options_.quiet) {
     out_.End(console::kBad);
   } else {
-    out_.Line(std::string(verdict == Verdict::kMissing ? "MISSING: " : "BAD: ") +
-              PrintableName(task.directory + task.entry.name));
+    // The file as opened; a missing one as the line names it.
+    const std::string& opened = outcome.result.path;
+    out_.LineNow(std::string(verdict == Verdict::kMissing ? "MISSING: " : "BAD: ") +
+                 PrintableName(opened.empty() ? task.directory + task.entry.name : opened));
   }
 }
 

@@ -123,6 +123,37 @@ TEST_F(SfvVerifyOptionsTest, TreeRuns) {
   }
 }
 
+TEST_F(SfvVerifyOptionsTest, NamesArePrintedWithoutControlBytes) {
+  const std::string evil = "evil\x1b[2J\x1b]0;x\x07.sfv";
+  ASSERT_EQ(::mkdir((dir_ / "new\nline").c_str(), 0755), 0);
+  MakeFile(dir_ / ("new\nline/" + evil), "x\x7f.txt 00000000\r\n");
+  MakeFile(dir_ / "new\nline/x\x7f.txt", "x");
+  const std::string shown_sfv = "new?line/evil?[2J?]0;x?.sfv";
+  RunResult result = Verify({"-r", "new\nline"});
+  EXPECT_EQ(result.output, kTitle + "Processing SFV: evil?[2J?]0;x?.sfv...\n" +
+                               "Checking file x?.txt ... BAD!\nThere were bad files!\n" +
+                               "Checked 1 SFV files: 0 good, 1 bad, 0 missing, 0 unreadable; 1 "
+                               "bytes read in S seconds (R MB/s)\n");
+  result = Verify({"new\nline/" + evil});
+  EXPECT_EQ(result.output, kTitle + "Processing SFV: evil?[2J?]0;x?.sfv...\n" +
+                               "Checking file x?.txt ... BAD!\nThere were bad files!\n");
+  result = Verify({"-rq", "."});
+  EXPECT_NE(result.output.find("BAD: new?line/x?.txt\n"), std::string::npos) << result.output;
+  ASSERT_EQ(::chmod((dir_ / "new\nline").c_str(), 0), 0);
+  if (::access((dir_ / "new\nline").c_str(), R_OK) != 0) {  // not as root
+    result = Verify({"-r", "."});
+    EXPECT_NE(result.output.find(": new?line\n"), std::string::npos) << result.output;
+  }
+  ASSERT_EQ(::chmod((dir_ / "new\nline").c_str(), 0755), 0);
+}
+
+TEST_F(SfvVerifyOptionsTest, QuietLinesNameTheFileAsOpened) {
+  MakeFile(dir_ / "a/c/q.sfv", "X.TXT 00000000\r\nY.TXT 00000000\r\n");
+  const RunResult result = Verify({"-q", "a/c/q.sfv"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, "BAD: a/c/x.txt\nMISSING: a/c/Y.TXT\nThere were bad files!\n");
+}
+
 TEST_F(SfvVerifyOptionsTest, AllGoodOnlyWhenSomethingWasChecked) {
   MakeFile(dir_ / "a/c/z.Sfv", "x.txt 8CDC1683\r\n");
   RunResult result = Verify({"-r", "a"});
@@ -135,6 +166,15 @@ TEST_F(SfvVerifyOptionsTest, AllGoodOnlyWhenSomethingWasChecked) {
   result = Verify({"-q", "a/b.sfv"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, "All tested files were good!\n");
+  // A folder that could not be read: all checked files good, but not all checked.
+  result = Verify({"-r", "a", "nope"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.output.ends_with(
+      "I/O error 2: No such file or directory: nope\n"
+      "Not every file could be checked!\n"
+      "Checked 2 SFV files: 2 good, 0 bad, 0 missing, 1 unreadable; 2 bytes read in S seconds (R "
+      "MB/s)\n"))
+      << result.output;
   MakeFile(dir_ / "a/b.sfv", "; nothing listed\r\n");
   MakeFile(dir_ / "a/c/z.Sfv", "");
   result = Verify({"-rq", "a"});

@@ -296,18 +296,31 @@ TEST_F(SfvVerifyTest, UnreadableFiles) {
   EXPECT_EQ(result.output,
             kTitle + Processing("locked.sfv") + "I/O error 13: Permission denied: locked.sfv\n");
 
-  // A folder that cannot be listed is an error, not an empty folder: for the
-  // search of SFV files, and for a name that must be looked up in another case.
+  // A folder that cannot be listed is an error, not an empty folder: for a
+  // mask, and for a name that must be looked up in another case. Names given
+  // exactly are opened without listing the folder (mode 0711).
   ASSERT_EQ(::mkdir((dir_ / "closed").c_str(), 0700), 0);
   ASSERT_EQ(::mkdir((dir_ / "unlisted").c_str(), 0711), 0);
-  MakeFile(dir_ / "unlisted/x.sfv", "CHECK.TXT CBF43926\r\n");
-  ASSERT_EQ(::chmod((dir_ / "unlisted/x.sfv").c_str(), 0644), 0);
+  MakeFile(dir_ / "unlisted/check.txt", "123456789");
+  MakeFile(dir_ / "unlisted/x.sfv", "check.txt CBF43926\r\n");
+  for (const char* name : {"unlisted/x.sfv", "unlisted/check.txt"}) {
+    ASSERT_EQ(::chmod((dir_ / name).c_str(), 0644), 0);
+  }
   result = Verify({"closed/*.sfv"}, options);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.output, kTitle + "I/O error 13: Permission denied: closed/\n");
-  result = Verify({"unlisted/x.sfv"}, options);
+  result = Verify({"unlisted/*.sfv"}, options);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.output, kTitle + "I/O error 13: Permission denied: unlisted/\n");
+  result = Verify({"unlisted/x.sfv"}, options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, kTitle + Processing("x.sfv") + Checked("check.txt", true) + kAllGood);
+  MakeFile(dir_ / "unlisted/x.sfv", "check.txt CBF43926\r\nCHECK.TXT CBF43926\r\n");
+  result = Verify({"unlisted/x.sfv"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, kTitle + Processing("x.sfv") + Checked("check.txt", true) +
+                               "Checking file CHECK.TXT ... \n"
+                               "I/O error 13: Permission denied: unlisted/\n");
 }
 
 }  // namespace

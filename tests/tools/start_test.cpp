@@ -17,15 +17,28 @@ const std::string kVerifyTitle = "Zelvo 1.2 command line utilities - Complete SF
 const std::string kVerifyUsage =
     "Usage: sfvverify filename.sfv\n"
     "... will crc-check all files listed in the given SFV!\n";
-const std::string kVerifyOptions =
+const std::string kVerifyHelp =
+    "Usage: sfvverify [-q] [-j N] [--] filename.sfv...\n"
+    "       sfvverify -r [-q] [-j N] [--] folder...\n"
+    "       sfvverify --help | --version\n"
+    "... will crc-check all files listed in the given SFV!\n"
     "\n"
-    "Options, in front of the SFV files:\n"
-    "  -r      check every *.sfv under the given folders, each against its own folder\n"
-    "  -j N    read with N threads (default: one per CPU, one on a spinning disk);\n"
-    "          lines keep the order of the SFV\n"
-    "  -q      print only bad and missing files and the closing line\n"
-    "  --      end of options (for an SFV whose name begins with '-')\n"
-    "  --help  show this text\n";
+    "Options, in front of the SFV files or folders:\n"
+    "  -r         check every *.sfv under the given folders, each against its own folder\n"
+    "  -j N       read with N threads (default: one per CPU, one on a spinning disk);\n"
+    "             lines keep the order of the SFV\n"
+    "  -q         print only bad and missing files and the closing line\n"
+    "  --         end of options (for an SFV whose name begins with '-')\n"
+    "  --help     show this text\n"
+    "  --version  show the title line\n";
+const std::string kMakeHelp =
+    "Usage: sfvmake filename.sfv filemask...\n"
+    "       sfvmake --help | --version\n"
+    "... will create filename.sfv with all files matching filemask listed there.\n"
+    "\n"
+    "Each further argument is one more mask. Options, as the only argument:\n"
+    "  --help     show this text\n"
+    "  --version  show the title line\n";
 
 TEST(ToolStartTest, UsageHelpAndVersion) {
   struct Case {
@@ -37,15 +50,15 @@ TEST(ToolStartTest, UsageHelpAndVersion) {
   const std::vector<Case> cases = {
       {&kSfvMake, {}, 1, kMakeTitle + "\n" + kMakeUsage},
       {&kSfvMake, {"only.sfv"}, 1, kMakeTitle + "\n" + kMakeUsage},
-      {&kSfvMake, {"--help"}, 0, kMakeTitle + "\n" + kMakeUsage},
+      {&kSfvMake, {"--help"}, 0, kMakeTitle + "\n" + kMakeHelp},
       {&kSfvMake, {"--version"}, 0, kMakeTitle},
       {&kSfvVerify, {}, 1, kVerifyTitle + "\n" + kVerifyUsage},
-      {&kSfvVerify, {"--help"}, 0, kVerifyTitle + "\n" + kVerifyUsage + kVerifyOptions},
+      {&kSfvVerify, {"--help"}, 0, kVerifyTitle + "\n" + kVerifyHelp},
       {&kSfvVerify, {"--version"}, 0, kVerifyTitle},
       // Options without an SFV, or options that are wrong: the usage, status 1.
       {&kSfvVerify, {"-r"}, 1, kVerifyTitle + "\n" + kVerifyUsage},
       {&kSfvVerify, {"-q", "-j", "2"}, 1, kVerifyTitle + "\n" + kVerifyUsage},
-      {&kSfvVerify, {"-q", "--help"}, 0, kVerifyTitle + "\n" + kVerifyUsage + kVerifyOptions},
+      {&kSfvVerify, {"-q", "--help"}, 0, kVerifyTitle + "\n" + kVerifyHelp},
       {&kSfvVerify, {"-x.sfv"}, 1, kVerifyTitle + "\n" + "Unknown option: -x\n" + kVerifyUsage},
       {&kSfvVerify,
        {"-j", "0", "x.sfv"},

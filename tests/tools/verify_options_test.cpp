@@ -65,5 +65,28 @@ TEST(VerifyOptionsTest, RefusesWhatItDoesNotKnow) {
   }
 }
 
+// --help names every option the parser takes: each single character tried,
+// and each longer option.
+TEST(VerifyOptionsTest, HelpNamesEveryOptionTaken) {
+  int taken = 0;
+  for (char letter = '!'; letter <= '~'; ++letter) {
+    if (letter == '-') continue;
+    const std::string option = std::string("-") + letter;
+    if (!std::holds_alternative<VerifyOptions>(ParseVerifyOptions({option, "2", "x.sfv"}))) {
+      continue;
+    }
+    ++taken;
+    EXPECT_NE(kVerifyOptionsHelp.find("\n  " + option + " "), std::string_view::npos) << option;
+  }
+  EXPECT_GE(taken, 3);  // -r, -q, -j at least: the probe itself works
+  for (const std::string_view option : kVerifyLongOptions) {
+    EXPECT_TRUE(
+        std::holds_alternative<VerifyOptions>(ParseVerifyOptions({std::string(option), "x.sfv"})))
+        << option;
+    EXPECT_NE(kVerifyOptionsHelp.find("\n  " + std::string(option) + " "), std::string_view::npos)
+        << option;
+  }
+}
+
 }  // namespace
 }  // namespace zelvo
