@@ -34,13 +34,19 @@ class ReadWatcher {
   virtual void BetweenBlocks() = 0;
 };
 
-// The run's lookup of listed names (each folder listed at most once), for
+// The run's lookup of listed names (each folder listed at most once until it
+// is forgotten), for
 // threads that read files at the same time.
 class SharedNameResolver {
  public:
   std::optional<std::string> Resolve(const std::string& directory, std::string_view name) {
     const std::lock_guard lock(mutex_);
     return names_.Resolve(directory, name);
+  }
+  // Drops the folders listed so far; no thread may be resolving.
+  void Forget() {
+    const std::lock_guard lock(mutex_);
+    names_.Forget();
   }
 
  private:

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,24 +16,39 @@ namespace zelvo {
 namespace {
 
 constexpr std::string_view kSfvMask = "*.sfv";
+// Descriptors of the folders being walked that are kept open; deeper trees
+// go back up through "..". At most a quarter of the process's limit, so the
+// rest is left to the file readers.
+std::size_t HeldFolderLimit() {
+  constexpr std::size_t kMost = 64;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMost;
+  return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), 1, kMost);
+}
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 struct Entry {
   std::string name;
   bool is_folder;
 };
 
-// "a/b/" as "a/b" in a report; "/" stays.
-std::string WithoutEndSlash(const std::string& directory) {
+// "a/b/" as "a/b" in a report; "/" stays, and the current folder is ".".
+std::string ReportedPath(const std::string& directory) {
+  if (directory.empty()) return ".";
   return directory.size() > 1 ? directory.substr(0, directory.size() - 1) : directory;
 }
 
-// The folders and SFV files in `directory`, sorted by name. Throws FileError
-// when the folder cannot be read.
-std::vector<Entry> ReadFolder(const std::string& directory) {
-  const std::string path = directory.empty() ? std::string(".") : WithoutEndSlash(directory);
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) throw FileError(errno, path);
-  const int dir_fd = ::dirfd(dir);
+// The folders and SFV files in the open folder `fd`, sorted by name; the
+// listing's buffer is freed before this returns. Throws FileError.
+std::vector<Entry> ReadEntries(int fd, const std::string& directory) {
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) throw FileError(errno, ReportedPath(directory));
+  DIR* dir = ::fdopendir(copy);
+  if (dir == nullptr) {
+    const int error = errno;
+    ::close(copy);
+    throw FileError(error, ReportedPath(directory));
+  }
   std::vector<Entry> entries;
   int error = 0;
   for (;;) {
@@ -46,41 +63,143 @@ std::vector<Entry> ReadFolder(const std::string& directory) {
     unsigned char type = entry->d_type;
     struct stat st {};
     if (type == DT_UNKNOWN) {
-      if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
     }
     if (type == DT_DIR) {
       entries.push_back({std::string(name), true});
-    } else if (MaskMatches(kSfvMask, name) && ::fstatat(dir_fd, entry->d_name, &st, 0) == 0 &&
+    } else if (MaskMatches(kSfvMask, name) && ::fstatat(fd, entry->d_name, &st, 0) == 0 &&
                S_ISREG(st.st_mode)) {
       entries.push_back({std::string(name), false});
     }
   }
   ::closedir(dir);
-  if (error != 0) throw FileError(error, path);
+  if (error != 0) throw FileError(error, ReportedPath(directory));
   std::sort(entries.begin(), entries.end(),
             [](const Entry& a, const Entry& b) { return a.name < b.name; });
   return entries;
 }
 
-void Walk(const std::string& directory, const std::string& shown,
-          const std::function<void(const SfvToCheck&)>& found,
-          const std::function<void(const FileError&)>& unreadable) {
+// One folder on the way down.
+struct Level {
+  int fd = -1;  // -1 while released (see HeldFolderLimit)
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string directory;  // from the start directory, for reports
+  std::string shown;      // below the root
   std::vector<Entry> entries;
-  try {
-    entries = ReadFolder(directory);
-  } catch (const FileError& error) {
-    unreadable(error);
-    return;
-  }
-  for (const Entry& entry : entries) {
-    if (entry.is_folder) {
-      Walk(directory + entry.name + "/", shown + entry.name + "/", found, unreadable);
-    } else {
-      found({directory, entry.name, shown + entry.name});
+  std::size_t next = 0;
+  bool abandoned = false;  // could not be reopened: the rest is skipped
+};
+
+class TreeWalk {
+ public:
+  TreeWalk(const std::function<void(const SfvToCheck&)>& found,
+           const std::function<void(const FileError&)>& unreadable)
+      : found_(found), unreadable_(unreadable) {}
+  ~TreeWalk() {
+    for (const Level& level : levels_) {
+      if (level.fd >= 0) ::close(level.fd);
     }
   }
-}
+  TreeWalk(const TreeWalk&) = delete;
+  TreeWalk& operator=(const TreeWalk&) = delete;
+
+  void Run(int root_fd, const std::string& directory) {
+    Enter(root_fd, directory, "");
+    while (!levels_.empty()) {
+      Level& level = levels_.back();
+      if (level.next == level.entries.size()) {
+        Leave();
+        continue;
+      }
+      const Entry& entry = level.entries[level.next++];
+      if (!entry.is_folder) {
+        found_({level.directory, entry.name, level.shown + entry.name, level.fd});
+        continue;
+      }
+      const std::string directory = level.directory + entry.name + "/";
+      // Never through a link, also one put in the folder's place since it was listed.
+      const int fd = ::openat(level.fd, entry.name.c_str(), kFolderFlags | O_NOFOLLOW);
+      if (fd < 0) {
+        if (errno != ELOOP && errno != ENOTDIR)
+          unreadable_(FileError(errno, ReportedPath(directory)));
+        continue;
+      }
+      Enter(fd, directory, level.shown + entry.name + "/");
+    }
+  }
+
+ private:
+  // Takes over `fd`, lists it and makes it the folder being walked.
+  void Enter(int fd, const std::string& directory, const std::string& shown) {
+    Level level;
+    level.fd = fd;
+    level.directory = directory;
+    level.shown = shown;
+    struct stat st {};
+    try {
+      if (::fstat(fd, &st) != 0) throw FileError(errno, ReportedPath(directory));
+      level.entries = ReadEntries(fd, directory);
+    } catch (const FileError& error) {
+      ::close(fd);
+      unreadable_(error);
+      return;
+    }
+    level.device = st.st_dev;
+    level.inode = st.st_ino;
+    levels_.push_back(std::move(level));
+    if (levels_.size() - lowest_held_ > held_limit_) {
+      ::close(levels_[lowest_held_].fd);
+      levels_[lowest_held_++].fd = -1;
+    }
+  }
+
+  // Done with the deepest folder: back to its parent, reopened through ".."
+  // when its descriptor was released.
+  void Leave() {
+    Level done = std::move(levels_.back());
+    levels_.pop_back();
+    if (!levels_.empty() && levels_.back().fd < 0 && !levels_.back().abandoned) {
+      Level& parent = levels_.back();
+      const int error = Reopen(parent, done.fd);
+      lowest_held_ = levels_.size() - 1;
+      if (error != 0) {
+        // The rest of these folders cannot be reached the way the walk came.
+        for (std::size_t i = levels_.size(); i-- > 0 && levels_[i].fd < 0;) {
+          unreadable_(FileError(error, ReportedPath(levels_[i].directory)));
+          levels_[i].abandoned = true;
+          levels_[i].next = levels_[i].entries.size();
+        }
+        lowest_held_ = levels_.size();
+      }
+    }
+    if (done.fd >= 0) ::close(done.fd);
+  }
+
+  // Opens `parent` through ".." of its child `child_fd`; 0 or the error.
+  static int Reopen(Level& parent, int child_fd) {
+    const int fd = ::openat(child_fd, "..", kFolderFlags | O_NOFOLLOW);
+    if (fd < 0) return errno;
+    struct stat st {};
+    int error = ::fstat(fd, &st) != 0 ? errno : 0;
+    if (error == 0 && (st.st_dev != parent.device || st.st_ino != parent.inode)) {
+      error = ESTALE;  // moved while the walk was below it
+    }
+    if (error != 0) {
+      ::close(fd);
+      return error;
+    }
+    parent.fd = fd;
+    return 0;
+  }
+
+  const std::function<void(const SfvToCheck&)>& found_;
+  const std::function<void(const FileError&)>& unreadable_;
+  const std::size_t held_limit_ = HeldFolderLimit();
+  std::vector<Level> levels_;
+  std::size_t lowest_held_ = 0;  // levels below it have released their descriptors
+};
 
 }  // namespace
 
@@ -90,9 +209,16 @@ void WalkSfvTree(const std::string& root, const std::function<void(const SfvToCh
     unreadable(FileError(ENOENT, root));
     return;
   }
-  // The current folder is walked by bare names, as a plain run opens them.
+  // The current folder is shown and reported by bare names, as a plain run opens them.
   const bool current = root == "." || root == "./";
-  Walk(current ? std::string() : root.back() == '/' ? root : root + "/", "", found, unreadable);
+  const std::string directory = current ? std::string() : root.back() == '/' ? root : root + "/";
+  // The root itself may be a link to a folder: the user named it.
+  const int fd = ::open(current ? "." : root.c_str(), kFolderFlags);
+  if (fd < 0) {
+    unreadable(FileError(errno, ReportedPath(directory)));
+    return;
+  }
+  TreeWalk(found, unreadable).Run(fd, directory);
 }
 
 }  // namespace zelvo

@@ -1,5 +1,5 @@
 // Finds the SFV files under a folder: depth first, each folder's entries in
-// byte order, never through a symbolic link to a folder.
+// byte order, never through a symbolic link to a folder, at any depth.
 #pragma once
 
 #include <functional>
@@ -10,14 +10,22 @@
 namespace zelvo {
 
 struct SfvToCheck {
-  std::string directory;  // where the SFV and its listed names are: a prefix as SplitPath gives it
+  // Where the SFV and its listed names are: a prefix as SplitPath gives it,
+  // from the start directory. In a tree walk it names the folder for reports
+  // only (it may be longer than a path may be); `folder` is what is opened.
+  std::string directory;
   std::string name;
   std::string shown;  // how "Processing SFV: " names it
+  int folder = -1;    // tree walk: the SFV's folder, open while it is handed out
 };
 
 // Calls `found` for every regular file (or link to one) named "*.sfv" in any
 // letter case under `root`, shown by its path below `root`, and `unreadable`
-// for every folder that cannot be read, `root` included, then goes on.
+// for every folder that cannot be read, `root` included, then goes on. Each
+// folder is opened within its parent's descriptor, so a folder swapped for a
+// link during the walk is not followed; the walk holds a bounded number of
+// descriptors and goes back up through "..", checking it reaches the folder
+// it came from.
 void WalkSfvTree(const std::string& root, const std::function<void(const SfvToCheck&)>& found,
                  const std::function<void(const FileError&)>& unreadable);
 

@@ -1,5 +1,8 @@
 #include "verify_run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "zelvo/line_reader.h"
@@ -11,7 +14,14 @@ VerifyRun::VerifyRun(console::Console& out, const VerifyOptions& options)
     : out_(out),
       options_(options),
       progress_(ProgressLine::ForTerminal()),
-      checker_(options.jobs, *this, progress_.get()) {}
+      checker_(options.jobs, *this, progress_.get()) {
+  // A folder that may be entered but not read can still be come back to.
+  if (options.tree) start_folder_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+VerifyRun::~VerifyRun() {
+  if (start_folder_ >= 0) ::close(start_folder_);
+}
 
 void VerifyRun::Check(const SfvToCheck& sfv) {
   ++sfv_files_;
@@ -24,10 +34,43 @@ void VerifyRun::Check(const SfvToCheck& sfv) {
     return;
   }
   try {
-    CheckLines(sfv);
+    if (sfv.folder >= 0) {
+      CheckInFolder(sfv);
+    } else {
+      CheckLines(sfv);
+    }
   } catch (const FileError& error) {
     ReportError(error);
   }
+  // Each SFV's folders are listed afresh: memory does not grow with the tree.
+  names_.Forget();
+}
+
+// The SFV and the names it lists are opened within its folder, entered by its
+// descriptor: the folder the walk holds, at any depth of the tree.
+void VerifyRun::CheckInFolder(const SfvToCheck& sfv) {
+  if (start_folder_ < 0 || ::fchdir(sfv.folder) != 0) {
+    throw FileError(start_folder_ < 0 ? EBADF : errno, sfv.directory + sfv.name);
+  }
+  shown_prefix_ = sfv.directory;
+  SfvToCheck here = sfv;
+  here.directory.clear();
+  try {
+    CheckLines(here);
+  } catch (...) {
+    shown_prefix_.clear();
+    [[maybe_unused]] const int back = ::fchdir(start_folder_);
+    throw;
+  }
+  shown_prefix_.clear();
+  // The later roots of the run are named from the start directory.
+  if (::fchdir(start_folder_) != 0) throw FileError(errno, ".");
+}
+
+std::string VerifyRun::Shown(const std::string& path) const {
+  if (shown_prefix_.empty() || path.starts_with('/')) return path;
+  if (path == ".") return shown_prefix_.substr(0, shown_prefix_.size() - 1);
+  return shown_prefix_ + path;
 }
 
 void VerifyRun::CheckLines(const SfvToCheck& sfv) {
@@ -61,7 +104,11 @@ void VerifyRun::ReportNothingMatched(const std::string& argument) {
 }
 
 void VerifyRun::ReportError(const FileError& error) {
-  out_.Report(error);
+  if (shown_prefix_.empty()) {
+    out_.Report(error);
+  } else {
+    out_.Report(FileError(error.error_number(), Shown(error.path())));
+  }
   ++unreadable_;
 }
 
@@ -96,7 +143,7 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
     // The file as opened; a missing one as the line names it.
     const std::string& opened = outcome.result.path;
     out_.LineNow(std::string(verdict == Verdict::kMissing ? "MISSING: " : "BAD: ") +
-                 PrintableName(opened.empty() ? task.directory + task.entry.name : opened));
+                 PrintableName(Shown(opened.empty() ? task.directory + task.entry.name : opened)));
   }
 }
 

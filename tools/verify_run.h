@@ -18,6 +18,9 @@ namespace zelvo {
 class VerifyRun : public CheckReporter {
  public:
   VerifyRun(console::Console& out, const VerifyOptions& options);
+  ~VerifyRun();
+  VerifyRun(const VerifyRun&) = delete;
+  VerifyRun& operator=(const VerifyRun&) = delete;
 
   // Checks every entry line of `sfv`. A file error ends the run (FileError
   // escapes), except in a tree run, where it is reported and the run goes on.
@@ -34,7 +37,11 @@ class VerifyRun : public CheckReporter {
 
  private:
   void CheckLines(const SfvToCheck& sfv);
+  void CheckInFolder(const SfvToCheck& sfv);
   void ReportError(const FileError& error);
+  // `path` as the user knows it: relative paths of a tree walk's SFV are
+  // opened within its folder and shown from the start directory.
+  std::string Shown(const std::string& path) const;
   std::string Summary() const;
 
   console::Console& out_;
@@ -43,6 +50,10 @@ class VerifyRun : public CheckReporter {
   std::unique_ptr<ProgressLine> progress_;
   SharedNameResolver names_;  // outlives the checker's threads
   OrderedChecker checker_;
+  // Tree runs: the start directory, to come back to after each SFV's folder,
+  // and the prefix of that folder while its SFV is checked.
+  int start_folder_ = -1;
+  std::string shown_prefix_;
 
   bool checked_any_ = false;
   bool found_bad_ = false;

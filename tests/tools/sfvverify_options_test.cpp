@@ -1,6 +1,7 @@
 // sfvverify with options: a whole tree, quiet runs, "--", several files at
 // once, and the progress line on a terminal.
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -209,6 +210,66 @@ TEST_F(SfvVerifyOptionsTest, TreeRunGoesOnPastWhatCannotBeRead) {
                                "There were bad files!\n"
                                "Checked 3 SFV files: 1 good, 0 bad, 1 missing, 3 unreadable; 1 "
                                "bytes read in S seconds (R MB/s)\n");
+}
+
+// Writes `bytes` to `name` in the open folder `folder`.
+void MakeFileAt(int folder, const std::string& name, const std::string& bytes) {
+  const int fd = ::openat(folder, name.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << name;
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+// A tree far deeper than a path may be long, made one folder within the
+// other's descriptor: SFVs at its bottom and halfway down (after the folder
+// below it, so the walk must come back up to it) are checked, and their
+// paths are printed whole.
+TEST_F(SfvVerifyOptionsTest, TreesDeeperThanAPathMayBeLong) {
+  constexpr int kDepth = 300;
+  const std::string part = "folder-of-the-tree-";  // 19 bytes and "/": 6,000 in all
+  ASSERT_EQ(::mkdir((dir_ / "deep").c_str(), 0755), 0);
+  int folder = ::open((dir_ / "deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  std::string path;
+  std::string halfway;
+  for (int level = 1; level <= kDepth; ++level) {
+    ASSERT_EQ(::mkdirat(folder, part.c_str(), 0755), 0) << level;
+    const int below = ::openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(below, 0) << level;
+    ::close(folder);
+    folder = below;
+    path += part + "/";
+    if (level == kDepth / 2) {
+      halfway = path;
+      MakeFileAt(folder, "x.txt", "x");
+      MakeFileAt(folder, "z.sfv", "x.txt 8CDC1683\r\n");
+    }
+  }
+  MakeFileAt(folder, "x.txt", "x");
+  MakeFileAt(folder, "a.sfv", "x.txt 8CDC1683\r\ngone.txt 8CDC1683\r\n");
+  ::close(folder);
+  MakeFile(dir_ / "deep/zz.sfv", "");
+  ASSERT_GT(path.size(), std::size_t{PATH_MAX});
+
+  const std::string summary =
+      "Checked 3 SFV files: 2 good, 0 bad, 1 missing, 0 unreadable; 2 bytes read in S seconds (R "
+      "MB/s)\n";
+  RunResult result = Verify({"-r", "deep"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, kTitle + "Processing SFV: " + path + "a.sfv...\n" +
+                               "Checking file x.txt ... GOOD!\n" +
+                               "Checking file gone.txt ... BAD!\n" + "Processing SFV: " + halfway +
+                               "z.sfv...\n" + "Checking file x.txt ... GOOD!\n" +
+                               "Processing SFV: zz.sfv...\n" + "There were bad files!\n" + summary);
+  // The same with only a few descriptors to spare: the walk goes back up
+  // through ".." most of the way.
+  const std::optional<std::string> prlimit = FindProgram("prlimit");
+  if (!prlimit) GTEST_SKIP() << "prlimit is missing";
+  const RunResult low =
+      RunProgram(*prlimit, {"--nofile=24", kSfvVerify, "-rq", "deep"}, {dir_.path()});
+  EXPECT_EQ(low.status, 1);
+  EXPECT_EQ(low.errors, "");
+  EXPECT_EQ(MaskTimes(low.output), "MISSING: deep/" + path + "gone.txt\n" + summary);
 }
 
 TEST_F(SfvVerifyOptionsTest, DoubleDashEndsTheOptions) {

@@ -83,6 +83,8 @@ std::optional<std::string> ResolveListedName(const std::string& directory, std::
 class ListedNameResolver {
  public:
   std::optional<std::string> Resolve(const std::string& directory, std::string_view name);
+  // Drops every folder's index (the memory a long run would otherwise keep).
+  void Forget() { folders_.clear(); }
 
  private:
   // Upper-cased name -> the folder's names of that spelling, in byte order.
