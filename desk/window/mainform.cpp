@@ -12,7 +12,6 @@
 #include "modes/check_release_mode.h"
 #include "modes/check_single_mode.h"
 #include "modes/create_mode.h"
-#include "modes/startup_args.h"
 #include "platform/file_association.h"
 #include "platform/tray_icon.h"
 #include "platform/web_opener.h"
@@ -21,6 +20,7 @@
 #include "window/fonts.h"
 #include "window/handler_guard.h"
 #include "window/sfv_viewer.h"
+#include "window/startup_args.h"
 #include "window/viewer_text.h"
 
 // The artwork lives in a static library, so its resources are registered by hand.

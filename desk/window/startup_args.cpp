@@ -1,4 +1,4 @@
-#include "modes/startup_args.h"
+#include "window/startup_args.h"
 
 #include <QDir>
 
