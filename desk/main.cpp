@@ -1,6 +1,7 @@
 // sfvdesk: the desktop program.
 #include <QDir>
 
+#include "app/desk_builder.h"
 #include "platform/qt_tray_backend.h"
 #include "platform/qt_web_opener.h"
 #include "platform/tray_icon.h"
@@ -30,18 +31,18 @@ int main(int argc, char** argv) {
   QtTrayBackend tray;  // outlives the window, whose icon it removes at the end
   app.SetErrorBoxes(&dialogs);
 
-  Tmainform mainform({dialogs, web, pump, &tray});
+  const Desk desk = BuildDesk({dialogs, web, pump, &tray});
+  Tmainform& mainform = *desk.window;
   dialogs.SetOwnerWindow(&mainform);
   StartUpSettings start_up;
   start_up.arguments = DeskApplication::arguments().mid(1);
   start_up.start_directory = start_directory;
-  // The viewer's "Perform SFV Check" runs the window's check-release mode (the default).
-  mainform.SetStartUp(std::move(start_up));
+  mainform.SetStartUp(std::move(start_up));  // keeps the entries BuildDesk set
   // The viewer's "Exit": the program ends once control is back in the event loop.
   QObject::connect(mainform.Form2, &TForm2::terminateRequested, &app,
                    [] { DeskApplication::exit(0); });
   DeskApplication::setWindowIcon(mainform.windowIcon());  // the boxes carry it too
   const ExitSignals exit_signals(&mainform);
-  if (mainform.TrayIcon->ShowMainForm()) mainform.show();
+  if (desk.tray_icon->ShowMainForm()) mainform.show();
   return DeskApplication::exec();
 }

@@ -5,8 +5,7 @@
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <climits>
-
-#include "window/message_pump.h"
+#include <utility>
 
 namespace zelvo::desk {
 namespace {
@@ -30,9 +29,13 @@ void BringToFront(QWidget* window) {
 
 }  // namespace
 
-TFoolTrayIcon::TFoolTrayIcon(QWidget* owner, TrayBackend* backend, MessagePump* pump,
+TFoolTrayIcon::TFoolTrayIcon(QWidget* owner, TrayBackend* backend, PendingEvents run_pending_events,
                              bool design_state)
-    : QObject(owner), backend_(backend), pump_(pump), design_state_(design_state), owner_(owner) {
+    : QObject(owner),
+      backend_(backend),
+      run_pending_events_(std::move(run_pending_events)),
+      design_state_(design_state),
+      owner_(owner) {
   // The callback window: mouse messages on the icon reach TrayWndProc.
   if (backend_ != nullptr) {
     backend_->SetMouseHandler([this](TrayMouseMessage message) { TrayWndProc(message); });
@@ -288,7 +291,7 @@ void TFoolTrayIcon::PopupAtCursor() {
   if (popup_menu_ == nullptr || !popup_menu_->AutoPopup) return;
   const std::optional<QPoint> at = backend_->CursorPos();
   if (!at) return;
-  if (pump_ != nullptr) pump_->Pump();
+  if (run_pending_events_) run_pending_events_();
   if (QWidget* control = QApplication::focusWidget()) BringToFront(control->window());
   // The pump may have run a handler that dropped the menu.
   if (popup_menu_ == nullptr) return;

@@ -22,8 +22,6 @@
 
 namespace zelvo::desk {
 
-class MessagePump;
-
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
 class TFoolTrayIcon : public QObject {
@@ -35,9 +33,11 @@ class TFoolTrayIcon : public QObject {
   using TMouseMoveEvent = std::function<void(QObject* sender, TShiftState shift, int x, int y)>;
   using TCycleEvent = std::function<void(QObject* sender, int next_index)>;
 
-  // `backend` null: there is no notification area. `pump` runs pending events
-  // before the popup menu opens (may be null).
-  TFoolTrayIcon(QWidget* owner, TrayBackend* backend, MessagePump* pump = nullptr,
+  // Runs the program's pending events (its message pump); called before the popup menu opens.
+  using PendingEvents = std::function<void()>;
+
+  // `backend` null: there is no notification area. `run_pending_events` may be empty.
+  TFoolTrayIcon(QWidget* owner, TrayBackend* backend, PendingEvents run_pending_events = {},
                 bool design_state = false);
   ~TFoolTrayIcon() override;
 
@@ -154,7 +154,7 @@ class TFoolTrayIcon : public QObject {
   TrayNotifyData notify_data_;
 
   TrayBackend* backend_;
-  MessagePump* pump_;
+  PendingEvents run_pending_events_;
   const bool design_state_;
   bool show_main_form_ = true;
   QPointer<QWidget> owner_;

@@ -2,19 +2,12 @@
 
 #include <QAbstractScrollArea>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFile>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QScreen>
 #include <utility>
 
-#include "modes/check_release_mode.h"
-#include "modes/check_single_mode.h"
-#include "modes/create_mode.h"
-#include "platform/file_association.h"
-#include "platform/tray_icon.h"
-#include "platform/web_opener.h"
 #include "window/app_title.h"
 #include "window/colors.h"
 #include "window/fonts.h"
@@ -117,8 +110,8 @@ const FileDialogSettings Tmainform::OpenDialog2{
 };
 const FileDialogSettings Tmainform::OpenDialog3 = Tmainform::OpenDialog2;
 
-Tmainform::Tmainform(DeskServices services, QWidget* parent)
-    : QWidget(parent), services_(services) {
+Tmainform::Tmainform(WindowServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)) {
   InitArtResources();
   BuildWindow();
   BuildIntroPanel();
@@ -132,17 +125,10 @@ Tmainform::Tmainform(DeskServices services, QWidget* parent)
   StartUpTimer = new QTimer(this);
   StartUpTimer->setInterval(100);
   StartUpTimer->setSingleShot(true);
-  BuildTrayIcon();
   Form2 = new TForm2(this);
-  SetStartUp({});
   NameControls();
   ConnectHandlers();
   StartUpTimer->start();
-
-  // Mode controllers.
-  new CreateMode(*this);  // a child of the window, found with findChild<CreateMode*>()
-  new CheckReleaseMode(*this);
-  new CheckSingleMode(*this);
 }
 
 Tmainform::~Tmainform() = default;
@@ -185,20 +171,6 @@ void Tmainform::BuildIntroPanel() {
   Gauge3 = MakeGauge(Check_Single_Panel, 208, 256, 473, 17);
 }
 
-// The tray icon: added once the window is built, tip "Zelvo v1.2", a left
-// click brings the minimised window back.
-void Tmainform::BuildTrayIcon() {
-  TrayIcon = new TFoolTrayIcon(this, services_.tray, &services_.pump);
-  TrayIcon->SetCycleInterval(0);
-  TrayIcon->SetHint(kApplicationTitle);
-  TrayIcon->SetShowHint(true);
-  TrayIcon->SetIcon(QIcon(QStringLiteral(":/art/tray_icon.png")));
-  TrayIcon->SetIconIndex(0);
-  TrayIcon->SetMinimizeToTray(true);
-  TrayIcon->OnClick = [this](QObject*) { Guarded([this] { TrayIconClick(); }); };
-  TrayIcon->Loaded();
-}
-
 // The controls carry their layout names, so tests and tools can find them.
 void Tmainform::NameControls() {
   const std::pair<QObject*, const char*> names[] = {
@@ -218,7 +190,6 @@ void Tmainform::NameControls() {
       {Gauge2, "Gauge2"},
       {Gauge3, "Gauge3"},
       {StartUpTimer, "StartUpTimer"},
-      {TrayIcon, "TrayIcon"},
       {Form2, "Form2"},
   };
   for (const auto& [control, name] : names) control->setObjectName(QLatin1String(name));
@@ -307,21 +278,13 @@ void Tmainform::ResetCommandGlow() {
 }
 
 void Tmainform::CorvaneBannerClick() {
-  services_.web.Open(QUrl(QStringLiteral(ZELVO_WEB_PAGE)));
+  if (services_.open_web_page) services_.open_web_page(QUrl(QStringLiteral(ZELVO_WEB_PAGE)));
 }
 
 void Tmainform::SetStartUp(StartUpSettings settings) {
+  if (!settings.register_file_type) settings.register_file_type = start_up_.register_file_type;
+  if (!settings.check_release) settings.check_release = start_up_.check_release;
   start_up_ = std::move(settings);
-  if (!start_up_.register_file_type) {
-    start_up_.register_file_type = [] {
-      RegisterSfvFileType(QCoreApplication::applicationFilePath(), XdgFolders::FromEnvironment());
-    };
-  }
-  if (!start_up_.check_release) {
-    start_up_.check_release = [this](const QString& sfv_path) {
-      findChild<CheckReleaseMode*>()->StartCheck(sfv_path);
-    };
-  }
 }
 
 void Tmainform::StartUpTimerTimer() {
@@ -348,7 +311,7 @@ void Tmainform::StartUpTimerTimer() {
 }
 
 void Tmainform::TrayIconClick() {
-  TrayIcon->RestoreMainWindow();
+  if (tray_restore_) tray_restore_();
 }
 
 void Tmainform::PumpMessages() {

@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "window/dialog_service.h"
 #include "window/gauge.h"
@@ -19,20 +21,18 @@
 namespace zelvo::desk {
 
 class TForm2;
-class WebOpener;
-class TrayBackend;
-class TFoolTrayIcon;
 
-// What the window needs from outside; tests pass fakes.
-struct DeskServices {
+// What the window needs from outside; the composition root passes the real
+// services, tests fakes.
+struct WindowServices {
   DialogService& dialogs;
-  WebOpener& web;
   MessagePump& pump;
-  // The notification area; none: minimising leaves the window on the taskbar.
-  TrayBackend* tray = nullptr;
+  // Opens the product's web page (the banner's click).
+  std::function<void(const QUrl&)> open_web_page;
 };
 
-// What the start-up handling works with; main() fills it, tests pass fakes.
+// What the start-up handling works with; the composition root sets the two
+// entries, main() the command line, tests fakes.
 struct StartUpSettings {
   QStringList arguments;    // the command line without the program's name
   QString start_directory;  // the folder the program started in
@@ -45,7 +45,7 @@ struct StartUpSettings {
 class Tmainform : public QWidget {
   Q_OBJECT
  public:
-  explicit Tmainform(DeskServices services, QWidget* parent = nullptr);
+  explicit Tmainform(WindowServices services, QWidget* parent = nullptr);
   ~Tmainform() override;
 
   // Frame controls, named as in the form layout.
@@ -65,8 +65,6 @@ class Tmainform : public QWidget {
   Gauge* Gauge2 = nullptr;
   Gauge* Gauge3 = nullptr;
   QTimer* StartUpTimer = nullptr;
-  // The notification-area icon; minimising hides the window to it.
-  TFoolTrayIcon* TrayIcon = nullptr;
   // The viewer dialog, created hidden with the window.
   TForm2* Form2 = nullptr;
 
@@ -91,10 +89,10 @@ class Tmainform : public QWidget {
   // The bar of a progress target (1..3), or null for any other target.
   Gauge* GaugeFor(ProgressTarget target) const;
 
-  // Replaces the start-up settings; unset functions keep their defaults (the
-  // registration of this program for the user; a check that only shows the
-  // check-release panel).
+  // Replaces the start-up settings; unset functions keep the ones set before.
   void SetStartUp(StartUpSettings settings);
+  // What a click on the notification-area icon runs: brings the window back.
+  void SetTrayRestore(std::function<void()> restore) { tray_restore_ = std::move(restore); }
 
   // Event handlers of the frame.
   void cmdLabel1Click();
@@ -126,7 +124,6 @@ class Tmainform : public QWidget {
   void BuildWindow();
   void BuildIntroPanel();
   void BuildCommandPanel();
-  void BuildTrayIcon();
   void NameControls();
   void ConnectHandlers();
   // The glow of `label` (steps of the hover rule) after whitening the two others.
@@ -135,9 +132,10 @@ class Tmainform : public QWidget {
   bool HandleLabelEvent(QObject* watched, QEvent* event);
   bool IsGlowReset(QObject* watched, QEvent* event) const;
 
-  DeskServices services_;
+  WindowServices services_;
   FileCrcHooks crc_hooks_;
   StartUpSettings start_up_;
+  std::function<void()> tray_restore_;
   bool closing_ = false;
 };
 

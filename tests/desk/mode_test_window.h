@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 
+#include "app/desk_builder.h"
 #include "modes/create_rules.h"
 #include "platform/web_opener.h"
 #include "scripted_dialogs.h"
@@ -53,7 +54,7 @@ class ModeTestWindow {
     dialogs_ = std::make_unique<ScriptedDialogs>();
     web_ = std::make_unique<NoWeb>();
     pump_ = std::make_unique<MessagePump>(std::chrono::milliseconds(0));
-    form_ = std::make_unique<Tmainform>(DeskServices{*dialogs_, *web_, *pump_});
+    form_ = BuildDesk(DeskServices{*dialogs_, *web_, *pump_}).window;
     return true;
   }
   // Closes the window and goes back to the folder the test started in.

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <memory>
 
+#include "app/desk_builder.h"
 #include "mode_test_window.h"
 #include "modes/check_release_mode.h"
 #include "modes/create_mode.h"
@@ -403,7 +404,7 @@ void CheckReleaseModeTest::paneTextsAfterRun() {
   QFETCH(int, pump_interval_ms);
   form_.reset();
   pump_ = std::make_unique<MessagePump>(std::chrono::milliseconds(pump_interval_ms));
-  form_ = std::make_unique<Tmainform>(zelvo::desk::DeskServices{*dialogs_, *web_, *pump_});
+  form_ = BuildDesk(zelvo::desk::DeskServices{*dialogs_, *web_, *pump_}).window;
   mode_ = form_->findChild<CheckReleaseMode*>();
   WriteFile(Path("rel/cd1.r00"), "123456789");
   WriteFile(Path("rel/cd1.r01"), QByteArray(100000, 'x'));

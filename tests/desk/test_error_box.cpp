@@ -7,12 +7,13 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/desk_builder.h"
+#include "platform/web_opener.h"
+#include "scripted_dialogs.h"
 #include "window/desk_application.h"
 #include "window/fonts.h"
 #include "window/handler_guard.h"
 #include "window/mainform.h"
-#include "scripted_dialogs.h"
-#include "platform/web_opener.h"
 #include "zelvo/file_error.h"
 
 using namespace zelvo::desk;
@@ -64,7 +65,7 @@ void ErrorBoxTest::init() {
   dialogs_ = std::make_unique<testing::ScriptedDialogs>();
   web_ = std::make_unique<NoWeb>();
   pump_ = std::make_unique<MessagePump>(std::chrono::milliseconds(0));
-  form_ = std::make_unique<Tmainform>(DeskServices{*dialogs_, *web_, *pump_});
+  form_ = BuildDesk(DeskServices{*dialogs_, *web_, *pump_}).window;
   static_cast<DeskApplication*>(qApp)->SetErrorBoxes(dialogs_.get());
 }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/desk_builder.h"
 #include "platform/web_opener.h"
 #include "scripted_dialogs.h"
 #include "window/fonts.h"
@@ -144,7 +145,7 @@ void MainformTest::init() {
   dialogs_ = std::make_unique<testing::ScriptedDialogs>();
   web_ = std::make_unique<RecordingWebOpener>();
   pump_ = std::make_unique<MessagePump>();
-  form_ = std::make_unique<Tmainform>(DeskServices{*dialogs_, *web_, *pump_});
+  form_ = BuildDesk(DeskServices{*dialogs_, *web_, *pump_}).window;
   form_->show();
   QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/desk_builder.h"
 #include "platform/web_opener.h"
 #include "window/fonts.h"
 #include "window/mainform.h"
@@ -111,7 +112,7 @@ void QtDialogsTest::init() {
   dialogs_ = std::make_unique<QtDialogService>();
   web_ = std::make_unique<NoWeb>();
   pump_ = std::make_unique<MessagePump>();
-  form_ = std::make_unique<Tmainform>(DeskServices{*dialogs_, *web_, *pump_});
+  form_ = BuildDesk(DeskServices{*dialogs_, *web_, *pump_}).window;
   dialogs_->SetOwnerWindow(form_.get());
   form_->show();
   QVERIFY(QTest::qWaitForWindowExposed(form_.get()));

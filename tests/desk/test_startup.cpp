@@ -14,6 +14,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "app/desk_builder.h"
 #include "platform/web_opener.h"
 #include "scripted_dialogs.h"
 #include "test_support.h"
@@ -85,7 +86,7 @@ void StartUpTest::init() {
   dialogs_ = std::make_unique<ScriptedDialogs>();
   web_ = std::make_unique<NoWebOpener>();
   pump_ = std::make_unique<MessagePump>();
-  form_ = std::make_unique<Tmainform>(DeskServices{*dialogs_, *web_, *pump_});
+  form_ = BuildDesk(DeskServices{*dialogs_, *web_, *pump_}).window;
   form_->StartUpTimer->stop();  // each test runs the handler itself
   registrations_ = 0;
   register_file_type_ = [this] { ++registrations_; };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/desk_builder.h"
 #include "platform/qt_tray_backend.h"
 #include "platform/tray_icon.h"
 #include "platform/web_opener.h"
@@ -624,8 +625,9 @@ void TrayIconTest::mainWindowInstance() {
   testing::ScriptedDialogs dialogs;
   RecordingWebOpener web;
   MessagePump pump;
-  auto form = std::make_unique<Tmainform>(DeskServices{dialogs, web, pump, backend_.get()});
-  TFoolTrayIcon* tray = form->TrayIcon;
+  Desk desk = BuildDesk(DeskServices{dialogs, web, pump, backend_.get()});
+  std::unique_ptr<Tmainform>& form = desk.window;
+  TFoolTrayIcon* tray = desk.tray_icon;
   QVERIFY(tray != nullptr);
   QCOMPARE(tray->objectName(), "TrayIcon");
   QCOMPARE(tray->Hint(), "Zelvo v1.2");
@@ -670,7 +672,8 @@ void TrayIconTest::mainWindowMinimiseAndClick() {
   testing::ScriptedDialogs dialogs;
   RecordingWebOpener web;
   MessagePump pump;
-  Tmainform form(DeskServices{dialogs, web, pump, backend_.get()});
+  const Desk desk = BuildDesk(DeskServices{dialogs, web, pump, backend_.get()});
+  Tmainform& form = *desk.window;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
 

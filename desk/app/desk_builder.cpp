@@ -1,0 +1,64 @@
+#include "app/desk_builder.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+
+#include "modes/check_release_mode.h"
+#include "modes/check_single_mode.h"
+#include "modes/create_mode.h"
+#include "platform/file_association.h"
+#include "platform/tray_icon.h"
+#include "platform/web_opener.h"
+#include "window/app_title.h"
+
+namespace zelvo::desk {
+namespace {
+
+// The tray icon: added once the window is built, tip "Zelvo v1.2", a left
+// click brings the minimised window back.
+TFoolTrayIcon* BuildTrayIcon(Tmainform& window, TrayBackend* backend, MessagePump& pump) {
+  auto* icon = new TFoolTrayIcon(&window, backend, [&pump] { pump.Pump(); });
+  icon->setObjectName(QStringLiteral("TrayIcon"));
+  icon->SetCycleInterval(0);
+  icon->SetHint(kApplicationTitle);
+  icon->SetShowHint(true);
+  icon->SetIcon(QIcon(QStringLiteral(":/art/tray_icon.png")));
+  icon->SetIconIndex(0);
+  icon->SetMinimizeToTray(true);
+  icon->OnClick = [&window](QObject*) { window.Guarded([&window] { window.TrayIconClick(); }); };
+  icon->Loaded();
+  window.SetTrayRestore([icon] { icon->RestoreMainWindow(); });
+  return icon;
+}
+
+}  // namespace
+
+Desk BuildDesk(DeskServices services) {
+  Desk desk;
+  WebOpener& web = services.web;
+  desk.window = std::make_unique<Tmainform>(WindowServices{
+      .dialogs = services.dialogs,
+      .pump = services.pump,
+      .open_web_page = [&web](const QUrl& url) { web.Open(url); },
+  });
+  Tmainform& window = *desk.window;
+  desk.tray_icon = BuildTrayIcon(window, services.tray, services.pump);
+
+  // The mode controllers, children of the window.
+  desk.create = new CreateMode(window);
+  desk.check_release = new CheckReleaseMode(window);
+  desk.check_single = new CheckSingleMode(window);
+
+  StartUpSettings start_up;
+  start_up.register_file_type = [] {
+    RegisterSfvFileType(QCoreApplication::applicationFilePath(), XdgFolders::FromEnvironment());
+  };
+  // The viewer's "Perform SFV Check" runs the check-release mode.
+  start_up.check_release = [mode = desk.check_release](const QString& sfv_path) {
+    mode->StartCheck(sfv_path);
+  };
+  window.SetStartUp(std::move(start_up));
+  return desk;
+}
+
+}  // namespace zelvo::desk
