@@ -211,7 +211,9 @@ void CheckReleaseMode::RunCheck(const QString& sfv_path) {
   log.Add(QString());
   form_.PumpMessages();
 
-  RepairLineEnds(path);
+  // A file that cannot be repaired (no SFV text, a read-only folder, a full
+  // disk) is read as it stands; bare LFs end lines all the same.
+  RepairLineEnds(path, [this] { form_.PumpMessages(); });
   {
     FileByteSource source(path);
     LineReader reader(source, kCheckReleaseRules.reading);
@@ -241,7 +243,7 @@ void CheckReleaseMode::RunCheck(const QString& sfv_path) {
 QString CheckReleaseMode::CheckEntry(const LineOutcome& entry, ListedNameResolver& names,
                                      const std::string& directory, ReleaseCounts& counts,
                                      StatusPaneWriter& log, StatusPaneWriter& listed) {
-  const QString name = ShownName(entry.name);
+  const QString name = LeftCharacters(ShownName(entry.name), kShownNameCharacters);
   log.Add(EntryProcessingLine(name));
   form_.PumpMessages();
   ++counts.processed;

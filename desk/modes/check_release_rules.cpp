@@ -1,5 +1,6 @@
 #include "modes/check_release_rules.h"
 
+#include "window/status_pane.h"
 #include "zelvo/sfv_lines.h"
 
 namespace zelvo::desk {
@@ -23,15 +24,7 @@ QString EntryProcessingLine(const QString& name) {
 }
 
 QString CutName(const QString& name) {
-  // Counted in characters, so a character outside the basic plane is never split.
-  QString cut;
-  int characters = 0;
-  for (qsizetype i = 0; i < name.size() && characters < kShownNameLength; ++characters) {
-    const qsizetype width = name[i].isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
-    cut += name.mid(i, width);
-    i += width;
-  }
-  return cut;
+  return LeftCharacters(name, kShownNameLength);
 }
 
 QString GoodResultLine(const QString& name, std::uint32_t crc) {

@@ -12,6 +12,7 @@
 #include "modes/create_rules.h"
 #include "window/colors.h"
 #include "window/file_browser.h"
+#include "window/fs_path.h"
 #include "window/handler_guard.h"
 #include "window/mainform.h"
 #include "window/operation_lock.h"
@@ -28,6 +29,9 @@ const QColor kSilver(192, 192, 192);
 
 constexpr ProgressTarget kGauge3 = 3;
 constexpr int kListItemHeight = 13;
+constexpr int kTargetBytesRole = Qt::UserRole;  // the target's path as bytes
+// What Status3 shows of a target's name at most.
+constexpr int kShownNameCharacters = 250;
 
 std::string FsName(const QString& path) {
   return QFile::encodeName(path).toStdString();
@@ -159,6 +163,14 @@ QStringList CheckSingleMode::Targets() const {
   return targets;
 }
 
+QList<QByteArray> CheckSingleMode::FsTargets() const {
+  QList<QByteArray> targets;
+  for (int i = 0; i < ListBox2->count(); ++i) {
+    targets << ListBox2->item(i)->data(kTargetBytesRole).toByteArray();
+  }
+  return targets;
+}
+
 void CheckSingleMode::SingleSFVFileSelectClick() {
   const std::optional<QString> chosen = form_.dialogs().RunFileDialog(Tmainform::OpenDialog3);
   if (!chosen) return;
@@ -167,20 +179,23 @@ void CheckSingleMode::SingleSFVFileSelectClick() {
   browser_->OpenFolder(chosen->left(chosen->lastIndexOf(u'/') + 1));
 }
 
-void CheckSingleMode::AddTarget(const QString& path) {
+void CheckSingleMode::AddTarget(const QByteArray& fs_path) {
+  const QString path = DisplayPath(fs_path);
   if (AsksNotListedQuestion(path) &&
       !form_.dialogs().AskYesNo(
           BareName(path),
           QStringLiteral("The file is probably not listed in the SFV at all. Add it anyway?"))) {
     return;
   }
+  // The name's bytes are kept: a name that is not UTF-8 is read and looked up as it is.
   auto* item = new QListWidgetItem(path, ListBox2);
+  item->setData(kTargetBytesRole, fs_path);
   item->setSizeHint(QSize(0, kListItemHeight));
 }
 
 void CheckSingleMode::FileListBox2DblClick() {
   // With no file selected the path is empty; it is asked about like any other.
-  AddTarget(browser_->SelectedPath());
+  AddTarget(browser_->FsSelectedPath());
 }
 
 void CheckSingleMode::SingleAddAllClick() {
@@ -219,29 +234,32 @@ void CheckSingleMode::SingleCheckNowClick() {
   const std::unique_ptr<OperationLock::Run> run = lock.TryBegin(this);
   if (!run) return;
   // The path is fixed now, so browsing folders during the run cannot move the SFV.
-  CheckTargets(QDir::current().absoluteFilePath(sfv_name), Targets());
+  CheckTargets(QDir::current().absoluteFilePath(sfv_name), FsTargets());
 }
 
-void CheckSingleMode::CheckTargets(const QString& sfv_path, const QStringList& targets) {
+void CheckSingleMode::CheckTargets(const QString& sfv_path, const QList<QByteArray>& targets) {
   const std::string sfv = FsName(sfv_path);
   int tested = 0;
   int failed = 0;
   ClearStatus(Status3);
-  RepairLineEnds(sfv);
+  // A file that cannot be repaired (no SFV text, a read-only folder, a full
+  // disk) is read as it stands; bare LFs end lines all the same.
+  RepairLineEnds(sfv, [this] { form_.PumpMessages(); });
 
-  for (const QString& target : targets) {
-    const QString name = BareName(target);
+  for (const QByteArray& target : targets) {
+    const QByteArray fs_name = FsBareName(target);
+    const QString name = LeftCharacters(DisplayPath(fs_name), kShownNameCharacters);
     AddStatusLine(Status3, TargetProcessingLine(name));
     form_.PumpMessages();
 
-    const std::string path = FsName(target);
+    const std::string path = target.toStdString();
     std::optional<std::uint32_t> crc = FileCrc32(path, kGauge3, form_.crc_hooks());
     // A target that is not there (or is no regular file) has no CRC, and is never good.
     if (*crc == kMissingFileCrc && !IsExistingFile(path)) crc.reset();
     // The SFV is read from its start for every target and closed before the result shows.
     const TargetVerdict verdict = [&] {
       FileByteSource source(sfv);
-      return LookUpTarget(source, FsName(name), crc);
+      return LookUpTarget(source, fs_name.toStdString(), crc);
     }();
     if (verdict != TargetVerdict::kGood) ++failed;
 

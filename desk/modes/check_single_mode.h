@@ -4,9 +4,11 @@
 // lists it with its CRC-32 (GOOD), with another CRC (BAD) or not at all.
 #pragma once
 
+#include <QByteArray>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QListWidget>
 #include <QObject>
 #include <QPlainTextEdit>
@@ -40,8 +42,10 @@ class CheckSingleMode : public QObject {
   QPushButton* SingleCheckNow = nullptr;
 
   FileBrowser& browser() { return *browser_; }
-  // The target list: the entries of ListBox2, full paths in the order they were added.
+  // The target list: the entries of ListBox2, full paths in the order they were
+  // added, as shown and as the bytes of their names.
   QStringList Targets() const;
+  QList<QByteArray> FsTargets() const;
 
   // Event handlers.
   void SingleSFVFileSelectClick();
@@ -58,10 +62,10 @@ class CheckSingleMode : public QObject {
   // Runs a handler so that an error escaping it reaches the error box.
   void Handle(const std::function<void()>& handler);
   // The adding step for one file of the browser (its question, then the list).
-  void AddTarget(const QString& path);
+  void AddTarget(const QByteArray& path);
   // Steps 3 to 7 of a run: every target checked against the SFV at `sfv_path`.
   // Throws FileError; what Status3 shows by then stays.
-  void CheckTargets(const QString& sfv_path, const QStringList& targets);
+  void CheckTargets(const QString& sfv_path, const QList<QByteArray>& targets);
 
   Tmainform& form_;
   FileBrowser* browser_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QStyle>
@@ -135,7 +136,10 @@ FileBrowser::FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* f
           [this](int index) { OpenFsFolder(drives_->itemData(index, kBytesRole).toByteArray()); });
   connect(folders_, &QListWidget::itemActivated, this,
           [this](QListWidgetItem* item) { OpenFsFolder(item->data(kBytesRole).toByteArray()); });
+  // A double-click anywhere on the file list counts, on a file or on the empty
+  // part below the files (then with whatever file is selected, or none).
   connect(files_, &QListWidget::itemDoubleClicked, this, &FileBrowser::fileDoubleClicked);
+  files_->viewport()->installEventFilter(this);
 
   OpenFsFolder(QByteArrayLiteral("."));
 }
@@ -163,6 +167,17 @@ void FileBrowser::OpenFsFolder(const QByteArray& folder) {
   FillFolders();
   FillFiles();
   emit folderOpened(this->folder());
+}
+
+bool FileBrowser::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == files_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton &&
+        !files_->indexAt(mouse->position().toPoint()).isValid()) {
+      emit fileDoubleClicked();
+    }
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 QString FileBrowser::folder() const {

@@ -47,9 +47,13 @@ class FileBrowser : public QObject {
   static QStringList DriveRoots();
 
  signals:
-  // A file of the file list was double-clicked (it is the selected one then).
+  // The file list was double-clicked: on a file (it is the selected one then)
+  // or on the empty part below the files.
   void fileDoubleClicked();
   void folderOpened(const QString& folder);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FillDrives();

@@ -81,4 +81,12 @@ QStringList StatusLines(const QPlainTextEdit* pane) {
   return lines;
 }
 
+QString LeftCharacters(const QString& text, int characters) {
+  qsizetype end = 0;
+  for (int counted = 0; end < text.size() && counted < characters; ++counted) {
+    end += text[end].isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+  }
+  return text.left(end);
+}
+
 }  // namespace zelvo::desk

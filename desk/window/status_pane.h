@@ -20,4 +20,8 @@ void DeleteLastStatusLine(QPlainTextEdit* pane);
 // The lines of the pane, for tests and readers.
 QStringList StatusLines(const QPlainTextEdit* pane);
 
+// The first `characters` characters of `text` (a character outside the basic
+// plane counts as one and is never split): how much of a name a pane shows.
+QString LeftCharacters(const QString& text, int characters);
+
 }  // namespace zelvo::desk

@@ -3,6 +3,8 @@
 // run), and a temporary folder for the test's files.
 #pragma once
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +42,25 @@ inline QString TestBase() {
   if (!build.isEmpty() && AsksVolumeQuestion(build + QStringLiteral("/x"))) return build;
   return QDir::tempPath();
 }
+
+// Root may write anywhere: for its lifetime a root test runs as the user
+// "nobody" (real and effective user; the saved one stays root, so it can
+// return), for whom a read-only folder is read-only.
+class AsUnprivilegedUser {
+ public:
+  AsUnprivilegedUser() {
+    if (::geteuid() == 0) switched_ = ::setresuid(kNobody, kNobody, 0) == 0;
+  }
+  ~AsUnprivilegedUser() {
+    if (switched_ && ::setresuid(0, 0, 0) != 0) qFatal("cannot return to root");
+  }
+  AsUnprivilegedUser(const AsUnprivilegedUser&) = delete;
+  AsUnprivilegedUser& operator=(const AsUnprivilegedUser&) = delete;
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  bool switched_ = false;
+};
 
 // A base of the mode test classes: OpenWindow in init(), CloseWindow in cleanup().
 class ModeTestWindow {

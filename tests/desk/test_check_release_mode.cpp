@@ -15,12 +15,14 @@
 #include <QtTest>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "app/desk_builder.h"
 #include "mode_test_window.h"
 #include "modes/check_release_mode.h"
 #include "modes/create_mode.h"
 #include "platform/web_opener.h"
+#include "reader_table.h"
 #include "scripted_dialogs.h"
 #include "window/mainform.h"
 #include "window/message_pump.h"
@@ -38,6 +40,7 @@ using zelvo::desk::StatusLines;
 using zelvo::desk::StatusPaneWriter;
 using zelvo::desk::Tmainform;
 using zelvo::desk::WebOpener;
+using zelvo::desk::testing::AsUnprivilegedUser;
 using zelvo::desk::testing::ModeTestWindow;
 using zelvo::desk::testing::ScriptedDialogs;
 using zelvo::desk::testing::ShownBox;
@@ -70,6 +73,12 @@ QStringList RunLines(const QString& sfv_name, const QStringList& results, const 
          results + QStringList{QStringLiteral(" "), summary, QString(), kReady};
 }
 
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
 // The summary line of a finished run's log.
 QString SummaryOf(const QStringList& log) {
   return log.size() >= 3 ? log.at(log.size() - 3) : QString();
@@ -89,25 +98,6 @@ QStringList OpenPaths() {
   }
   return paths;
 }
-
-// Root may write anywhere: for its lifetime a root test runs as the user
-// "nobody" (real and effective user; the saved one stays root, so it can
-// return), for whom a read-only folder is read-only.
-class AsUnprivilegedUser {
- public:
-  AsUnprivilegedUser() {
-    if (::geteuid() == 0) switched_ = ::setresuid(kNobody, kNobody, 0) == 0;
-  }
-  ~AsUnprivilegedUser() {
-    if (switched_ && ::setresuid(0, 0, 0) != 0) qFatal("cannot return to root");
-  }
-  AsUnprivilegedUser(const AsUnprivilegedUser&) = delete;
-  AsUnprivilegedUser& operator=(const AsUnprivilegedUser&) = delete;
-
- private:
-  static constexpr uid_t kNobody = 65534;
-  bool switched_ = false;
-};
 
 }  // namespace
 
@@ -136,6 +126,8 @@ class CheckReleaseModeTest : public QObject, private ModeTestWindow {
   void peerSfvFilesAllGood_data();
   void peerSfvFilesAllGood();
   void lfSfvInReadOnlyFolder();
+  void readerTable();
+  void notSfvTextIsNeverRewritten();
   void unreadableListedFile();
   void startCheckFromOutside();
   void heldLinesReachThePaneBeforeEvents();
@@ -331,11 +323,15 @@ void CheckReleaseModeTest::lineVerdicts_data() {
       << QByteArray("abcdefghijklmnopqrst.r00 CBF43926")
       << QStringList{missing("abcdefghijklmnopqrst.r00")}
       << QStringList{missing_listed("abcdefghijklmnopqrst.r00")} << Counts{1, 0, 0, 1};
-  QTest::newRow("CRC ends at character 255")
-      << QByteArray("cd1.r00 " + QByteArray(239, 'x') + "CBF43926") << QStringList{good} << none
-      << Counts{1, 1, 0, 0};
+  // A line is kept whole up to 64 KiB, as sfvverify keeps it.
   QTest::newRow("CRC beyond character 255")
-      << QByteArray("cd1.r00 " + QByteArray(240, 'x') + "CBF43926") << QStringList{bad}
+      << QByteArray("cd1.r00 " + QByteArray(240, 'x') + "CBF43926") << QStringList{good} << none
+      << Counts{1, 1, 0, 0};
+  QTest::newRow("CRC ends at byte 65536")
+      << QByteArray("cd1.r00 " + QByteArray(65520, 'x') + "CBF43926") << QStringList{good} << none
+      << Counts{1, 1, 0, 0};
+  QTest::newRow("CRC beyond byte 65536")
+      << QByteArray("cd1.r00 " + QByteArray(65521, 'x') + "CBF43926") << QStringList{bad}
       << QStringList{bad_listed} << Counts{1, 0, 1, 0};
   QTest::newRow("listed twice") << CrLfLines({"cd1.r00 CBF43926", "cd1.r00 CBF43926"})
                                 << QStringList{good, good} << none << Counts{2, 2, 0, 0};
@@ -381,8 +377,7 @@ void CheckReleaseModeTest::lineVerdicts() {
   QCOMPARE(Listed(), listed + QStringList{"---"});
 
 #ifdef SFVVERIFY_PATH
-  // The console check tool reaches the same verdicts (it keeps whole lines).
-  if (sfv.size() > 255) return;
+  // The console check tool reaches the same verdicts.
   QProcess verify;
   verify.setWorkingDirectory(Path("rel"));
   verify.start(QStringLiteral(SFVVERIFY_PATH), {QStringLiteral("set.sfv")});
@@ -589,6 +584,55 @@ void CheckReleaseModeTest::lfSfvInReadOnlyFolder() {
                            {"cd1.r00 ... local CRC32 = 0xCBF43926 ... match  -> file is GOOD",
                             "my song.mp3 ... local CRC32 = 0xCBF43926 ... match  -> file is GOOD"},
                            Summary(2, 2, 0, 0)));
+}
+
+// The table every reader shares: each row gets the verdict sfvverify gives.
+void CheckReleaseModeTest::readerTable() {
+  QCOMPARE(::chmod(QFile::encodeName(dir_->path()).constData(), 0755), 0);  // for any user
+  const std::string folder = QFile::encodeName(dir_->path()).toStdString();
+  for (const zelvo::testing::ReaderSfv& sfv : zelvo::testing::MakeReaderTable(folder)) {
+    const QByteArray sfv_path = QByteArray::fromStdString(folder + "/" + sfv.path);
+    const QByteArray before = ReadAll(QFile::decodeName(sfv_path));
+    mode_->ChA_SFV_FN_Edit->setText(QFile::decodeName(sfv_path));
+    {
+      std::optional<AsUnprivilegedUser> user;
+      if (sfv.read_only_folder) user.emplace();
+      if (::access(sfv_path.constData(), R_OK) != 0) QSKIP("the test folder is out of reach");
+      mode_->ChA_CheckNow->click();
+    }
+    QVERIFY2(dialogs_->shown.empty(),
+             qPrintable(dialogs_->shown.empty() ? QString() : dialogs_->shown.front().text));
+    QString expected, verdicts;
+    for (const zelvo::testing::ReaderRow& row : sfv.rows) expected += row.good ? u'G' : u'B';
+    for (const QString& line : Log()) {
+      if (line.endsWith(QStringLiteral("-> file is GOOD"))) verdicts += u'G';
+      if (line.endsWith(QStringLiteral("-> file is BAD"))) verdicts += u'B';
+      if (line.endsWith(QStringLiteral("MiSSiNG"))) verdicts += u'M';
+    }
+    QVERIFY2(verdicts == expected,
+             qPrintable(QString::fromStdString(sfv.path) + QStringLiteral(": ") + verdicts +
+                        QStringLiteral(" for ") + expected));
+    if (sfv.read_only_folder) QCOMPARE(ReadAll(QFile::decodeName(sfv_path)), before);
+  }
+}
+
+// A file given as the SFV that is no SFV text (a video, a volume) is checked
+// as it stands and never rewritten, even with LF bytes in its first block.
+void CheckReleaseModeTest::notSfvTextIsNeverRewritten() {
+  WriteFile(Path("rel/cd1.r00"), "123456789");
+  QByteArray video("\x1A\x45\xDF\xA3\n\0\0\x01\ncd1.r00 CBF43926\n", 26);
+  for (int i = 0; i < 5000; ++i) video += QByteArray("\0\n\x02\xFF\n", 5);
+  RunWith(video);
+  QVERIFY(dialogs_->shown.empty());
+  QCOMPARE(ReadAll(Path("rel/set.sfv")), video);
+  QVERIFY(!QFileInfo::exists(Path("rel/set.sfv.tmp")));
+  QCOMPARE(SummaryOf(Log()), Summary(0, 0, 0, 0));  // a Ctrl-Z first: nothing listed
+
+  video.remove(0, 1);  // the lines are read as they stand
+  RunWith(video);
+  QVERIFY(dialogs_->shown.empty());
+  QCOMPARE(ReadAll(Path("rel/set.sfv")), video);
+  QVERIFY(Log().contains("cd1.r00 ... local CRC32 = 0xCBF43926 ... match  -> file is GOOD"));
 }
 
 void CheckReleaseModeTest::unreadableListedFile() {

@@ -1,6 +1,9 @@
 // The single-file check driven through its handlers, with scripted dialogs:
 // the controls, the lookup of a target in SFV lines, the adding rule, the
 // texts of a run, targets that vanished or cannot be read, and one run at a time.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,6 +19,7 @@
 #include "modes/check_single_rules.h"
 #include "modes/create_mode.h"
 #include "platform/web_opener.h"
+#include "reader_table.h"
 #include "scripted_dialogs.h"
 #include "window/file_browser.h"
 #include "window/glow.h"
@@ -35,6 +39,7 @@ using zelvo::desk::StatusLines;
 using zelvo::desk::TargetVerdict;
 using zelvo::desk::Tmainform;
 using zelvo::desk::WebOpener;
+using zelvo::desk::testing::AsUnprivilegedUser;
 using zelvo::desk::testing::ModeTestWindow;
 using zelvo::desk::testing::ScriptedDialogs;
 using zelvo::desk::testing::ShownBox;
@@ -57,6 +62,14 @@ QByteArray ReadAll(const QString& path) {
 
 int OpenDescriptors() {
   return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files).size());
+}
+
+// A double-click as the window system delivers it: press, release, double-click, release.
+void DoubleClick(QWidget* widget, const QPoint& at) {
+  QTest::mousePress(widget, Qt::LeftButton, {}, at);
+  QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+  QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+  QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
 }
 
 // Its CRC-32 is CBF43926 (the check value); that of "abc" is 352441C2.
@@ -83,7 +96,7 @@ class CheckSingleModeTest : public QObject, private ModeTestWindow {
 
   void addingAsks_data();
   void addingAsks();
-  void noFileSelectedAsksWithEmptyCaption();
+  void doubleClickOnTheFileList();
   void addWholeDirectoryAsksEachFile();
   void removeAndClear();
 
@@ -93,6 +106,7 @@ class CheckSingleModeTest : public QObject, private ModeTestWindow {
   void startHints();
   void lineEndsRepairedOncePerRun();
   void vanishedTargets();
+  void readerTable();
   void unreadableTargetEndsTheRun();
   void oneRunAtATime();
 
@@ -315,25 +329,26 @@ void CheckSingleModeTest::lookup_data() {
                                          << std::optional<std::uint32_t>() << V::kNotListed;
   QTest::newRow("empty name") << QByteArray("\r\n 0A1B2C3D\r\n") << QByteArray() << crc
                               << V::kNotListed;
-  QTest::newRow("bare LF stays inside a line")
-      << QByteArray("x 11111111\ncd1.r00 0A1B2C3D\r\n") << name << crc << V::kNotListed;
+  QTest::newRow("bare LF ends a line")
+      << QByteArray("x 11111111\ncd1.r00 0A1B2C3D\r\n") << name << crc << V::kGood;
+  QTest::newRow("LF lines: the first that names the target decides")
+      << QByteArray("cd1.r00 11111111\nx 0A1B2C3D\n") << name << crc << V::kBad;
   QTest::newRow("byte 0x1A ends the file") << QByteArray(
                                                   "x 11111111\r\n\x1a"
                                                   "cd1.r00 0A1B2C3D\r\n")
                                            << name << crc << V::kNotListed;
 
-  // Only the first 250 characters of a line are looked at.
+  // A line is kept whole up to 64 KiB, as sfvverify keeps it.
   const auto long_line = [](int name_length) {
     return QByteArray(name_length, 'n') + " 0A1B2C3D\r\n";
   };
-  QTest::newRow("CRC ends at character 250")
-      << long_line(241) << QByteArray(241, 'n') << crc << V::kGood;
-  QTest::newRow("CRC cut at character 250")
-      << long_line(242) << QByteArray(242, 'n') << crc << V::kBad;
-  QTest::newRow("name fills the 250 characters")
-      << long_line(250) << QByteArray(250, 'n') << crc << V::kBad;
-  QTest::newRow("name cut at character 250")
-      << long_line(251) << QByteArray(251, 'n') << crc << V::kNotListed;
+  QTest::newRow("CRC beyond character 250")
+      << long_line(242) << QByteArray(242, 'n') << crc << V::kGood;
+  QTest::newRow("name of 255 bytes") << long_line(255) << QByteArray(255, 'n') << crc << V::kGood;
+  QTest::newRow("CRC ends at byte 65536")
+      << long_line(65527) << QByteArray(65527, 'n') << crc << V::kGood;
+  QTest::newRow("CRC beyond byte 65536")
+      << long_line(65528) << QByteArray(65528, 'n') << crc << V::kBad;
 }
 
 void CheckSingleModeTest::lookup() {
@@ -385,22 +400,35 @@ void CheckSingleModeTest::addingAsks() {
   QCOMPARE(mode_->Targets(), added ? QStringList{path} : QStringList{});
 }
 
-void CheckSingleModeTest::noFileSelectedAsksWithEmptyCaption() {
+// Through the real list: a double-click on a file adds it; one on the empty
+// part below the files, with no file selected, asks with an empty caption.
+void CheckSingleModeTest::doubleClickOnTheFileList() {
   WriteFile(Path("a.r00"), "x");
   WriteFile(Path("set.sfv"), "a.r00 00000000\r\n");
   mode_->browser().OpenFolder(dir_->path());
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  QWidget* list = mode_->FileListBox2->viewport();
+  const QRect first = mode_->FileListBox2->visualItemRect(mode_->FileListBox2->item(0));
+  DoubleClick(list, first.center());
+  QVERIFY(dialogs_->shown.empty());  // a volume: no question
+  QCOMPARE(mode_->Targets(), QStringList{Path("a.r00")});
+
   mode_->FileListBox2->clearSelection();
+  const QPoint below(first.center().x(), list->height() - 4);
+  QVERIFY(!mode_->FileListBox2->indexAt(below).isValid());
   dialogs_->yes_no_answers = {true};
-  mode_->FileListBox2DblClick();
+  DoubleClick(list, below);
   QCOMPARE(dialogs_->shown.size(), std::size_t{1});
   QCOMPARE(dialogs_->shown[0].caption, QString());
-  QCOMPARE(mode_->Targets(), QStringList{QString()});
+  QCOMPARE(dialogs_->shown[0].text, kNotListedQuestion);
+  QCOMPARE(mode_->Targets(), (QStringList{Path("a.r00"), QString()}));
 
   // The empty entry has no name, so no line lists it.
   mode_->SingleSFVName->setText(Path("set.sfv"));
   mode_->SingleCheckNowClick();
-  QCOMPARE(Pane(), (QStringList{"NOT LISTED: ", "",
-                                "[ 1 files tested ] - [ 0 good ] - [ 1 bad/not listed ]"}));
+  QCOMPARE(Pane(), (QStringList{"BAD       : a.r00", "NOT LISTED: ", "",
+                                "[ 2 files tested ] - [ 0 good ] - [ 2 bad/not listed ]"}));
 }
 
 void CheckSingleModeTest::addWholeDirectoryAsksEachFile() {
@@ -551,6 +579,52 @@ void CheckSingleModeTest::vanishedTargets() {
                                 "NOT LISTED: gone.r01", "GOOD      : good.r03", "",
                                 "[ 4 files tested ] - [ 1 good ] - [ 3 bad/not listed ]"}));
   QVERIFY(dialogs_->shown.empty());
+}
+
+// The table every reader shares: each target gets the verdict sfvverify gives
+// its line, found by its bytes whether or not they are UTF-8.
+void CheckSingleModeTest::readerTable() {
+  QCOMPARE(::chmod(QFile::encodeName(dir_->path()).constData(), 0755), 0);  // for any user
+  const std::string folder = QFile::encodeName(dir_->path()).toStdString();
+  for (const zelvo::testing::ReaderSfv& sfv : zelvo::testing::MakeReaderTable(folder)) {
+    mode_->SingleClearListClick();
+    QString expected;
+    for (const zelvo::testing::ReaderRow& row : sfv.rows) {
+      expected += row.good ? u'G' : u'B';
+      const QByteArray target = QByteArray::fromStdString(folder + "/" + row.target);
+      mode_->browser().OpenFsFolder(target.left(target.lastIndexOf('/')));
+      int index = 0;
+      while (index < mode_->browser().fileCount() && mode_->browser().FsFilePath(index) != target) {
+        ++index;
+      }
+      QVERIFY2(index < mode_->browser().fileCount(), qPrintable(QString::fromStdString(row.what)));
+      mode_->browser().SelectFile(index);
+      dialogs_->yes_no_answers = {true};
+      mode_->FileListBox2DblClick();
+    }
+    dialogs_->shown.clear();
+    const QByteArray sfv_path = QByteArray::fromStdString(folder + "/" + sfv.path);
+    const QByteArray before = ReadAll(QFile::decodeName(sfv_path));
+    mode_->SingleSFVName->setText(QFile::decodeName(sfv_path));
+    {
+      std::optional<AsUnprivilegedUser> user;
+      if (sfv.read_only_folder) user.emplace();
+      if (::access(sfv_path.constData(), R_OK) != 0) QSKIP("the test folder is out of reach");
+      mode_->SingleCheckNowClick();
+    }
+    QVERIFY2(dialogs_->shown.empty(),
+             qPrintable(dialogs_->shown.empty() ? QString() : dialogs_->shown.front().text));
+    QString verdicts;
+    for (const QString& line : Pane()) {
+      if (line.startsWith(QStringLiteral("GOOD      : "))) verdicts += u'G';
+      if (line.startsWith(QStringLiteral("BAD       : "))) verdicts += u'B';
+      if (line.startsWith(QStringLiteral("NOT LISTED: "))) verdicts += u'N';
+    }
+    QVERIFY2(verdicts == expected,
+             qPrintable(QString::fromStdString(sfv.path) + QStringLiteral(": ") + verdicts +
+                        QStringLiteral(" for ") + expected));
+    if (sfv.read_only_folder) QCOMPARE(ReadAll(QFile::decodeName(sfv_path)), before);
+  }
 }
 
 void CheckSingleModeTest::unreadableTargetEndsTheRun() {

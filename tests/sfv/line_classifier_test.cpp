@@ -49,11 +49,12 @@ TEST(LineClassifierTest, OutcomeCarriesNameAndLine) {
 }
 
 TEST(LineClassifierTest, ReaderLimits) {
-  EXPECT_EQ(kCheckReleaseRules.reading.max_kept, 255u);
-  EXPECT_TRUE(kCheckReleaseRules.reading.bare_lf_ends_line);
-  EXPECT_EQ(kCheckSingleRules.reading.max_kept, 250u);
-  EXPECT_EQ(kVerifyRules.reading.max_kept, 65536u);  // bounded: far above any real entry line
-  EXPECT_TRUE(kVerifyRules.reading.bare_lf_ends_line);
+  // Every reader keeps the same bytes of a line and ends lines at a bare LF,
+  // so the same line gives every reader the same name and CRC.
+  for (const ReaderRules& rules : {kCheckReleaseRules, kCheckSingleRules, kVerifyRules}) {
+    EXPECT_EQ(rules.reading.max_kept, 65536u);  // bounded: far above any real entry line
+    EXPECT_TRUE(rules.reading.bare_lf_ends_line);
+  }
 }
 
 TEST(LineClassifierTest, EntryName) {

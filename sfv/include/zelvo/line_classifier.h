@@ -19,16 +19,17 @@ struct ReaderRules {
   bool takes_name = true;
 };
 
+// Bytes every reader keeps of a line: far more than any real entry line (a
+// name of 255 bytes, an absolute path), and little enough that a file without
+// line ends costs no memory. What a pane shows of a name is cut apart from this.
+inline constexpr std::size_t kLineByteLimit = 65536;
 // The whole-release check of the desktop program. A bare LF ends a line, so an
 // SFV that could not be repaired in place is still read line by line.
-inline constexpr ReaderRules kCheckReleaseRules{{255, true}, 9, true};
+inline constexpr ReaderRules kCheckReleaseRules{{kLineByteLimit, true}, 9, true};
 // The single-file check of the desktop program: it finds names in lines itself.
-inline constexpr ReaderRules kCheckSingleRules{{250, false}, 0, false};
-// Characters the console check tool keeps per line: far more than any real
-// entry line, and little enough that a file without line ends costs no memory.
-inline constexpr std::size_t kVerifyLineLimit = 65536;
-// The console check tool: lines up to its limit, and a bare LF ends a line.
-inline constexpr ReaderRules kVerifyRules{{kVerifyLineLimit, true}, 9, true};
+inline constexpr ReaderRules kCheckSingleRules{{kLineByteLimit, true}, 0, false};
+// The console check tool.
+inline constexpr ReaderRules kVerifyRules{{kLineByteLimit, true}, 9, true};
 
 enum class LineKind {
   kEntry,     // names a file to check
