@@ -140,10 +140,12 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
   if (!options_.quiet) {
     out_.End(console::kBad);
   } else {
-    // The file as opened; a missing one as the line names it.
+    // The file as opened; a missing one as the line names it (an absolute name as it stands).
     const std::string& opened = outcome.result.path;
+    const std::string& name = task.entry.name;
+    const std::string listed = name.starts_with('/') ? name : task.directory + name;
     out_.LineNow(std::string(verdict == Verdict::kMissing ? "MISSING: " : "BAD: ") +
-                 PrintableName(Shown(opened.empty() ? task.directory + task.entry.name : opened)));
+                 PrintableName(Shown(opened.empty() ? listed : opened)));
   }
 }
 

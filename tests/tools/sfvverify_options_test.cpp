@@ -124,6 +124,15 @@ TEST_F(SfvVerifyOptionsTest, TreeRuns) {
   }
 }
 
+// A missing file is named as its line names it: an absolute name as it stands.
+TEST_F(SfvVerifyOptionsTest, QuietRunNamesAMissingAbsoluteName) {
+  MakeFile(dir_ / "a/abs.sfv", dir_ / "gone.txt 00000000\r\nmissing.txt 00000000\r\n");
+  const RunResult result = Verify({"-q", "a/abs.sfv"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output,
+            "MISSING: " + dir_ / "gone.txt" + "\nMISSING: a/missing.txt\nThere were bad files!\n");
+}
+
 TEST_F(SfvVerifyOptionsTest, NamesArePrintedWithoutControlBytes) {
   const std::string evil = "evil\x1b[2J\x1b]0;x\x07.sfv";
   ASSERT_EQ(::mkdir((dir_ / "new\nline").c_str(), 0755), 0);
