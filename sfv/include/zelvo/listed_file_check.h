@@ -24,9 +24,10 @@ struct ListedFileCheck {
 using CrcOfFile = std::function<std::uint32_t(const std::string& path)>;
 
 // Resolves the entry's name in `directory` with `names` (a prefix as SplitPath
-// gives it; the exact name, else the same name in another letter case, from the
-// folder's index that `names` keeps for the run), computes the
-// file's CRC with `crc_of` and looks for it in the entry's line. Folders,
+// gives it; the name's spellings in turn, else the same name in another letter
+// case from the folder's index that `names` keeps for the run: see
+// ListedNameResolver), computes the file's CRC with `crc_of` and looks for it
+// in the entry's line. Folders,
 // FIFOs and devices count as missing and are never opened, as does a file
 // that vanishes before it is read. Throws FileError when `crc_of` does.
 // The same for a name already resolved (nullopt: no such file).
