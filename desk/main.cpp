@@ -1,5 +1,7 @@
 // sfvdesk: the desktop program.
 #include <QDir>
+#include <cstdio>
+#include <cstring>
 
 #include "app/desk_builder.h"
 #include "platform/qt_tray_backend.h"
@@ -13,9 +15,15 @@
 #include "window/message_pump.h"
 #include "window/qt_dialog_service.h"
 #include "window/sfv_viewer.h"
+#include "window/startup_args.h"
 
 int main(int argc, char** argv) {
   using namespace zelvo::desk;
+  // --help needs no display, so it is answered before the window system is opened.
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(HelpText().toLocal8Bit().constData(), stdout);
+    return 0;
+  }
   DeskApplication app(argc, argv);
   const QString start_directory = QDir::currentPath();
   // The title "Zelvo v1.2" (app_title.h) captions the main window and the error

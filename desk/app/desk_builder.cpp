@@ -7,6 +7,7 @@
 #include "modes/check_single_mode.h"
 #include "modes/create_mode.h"
 #include "platform/file_association.h"
+#include "platform/file_manager_actions.h"
 #include "platform/tray_icon.h"
 #include "platform/web_opener.h"
 #include "window/app_title.h"
@@ -51,11 +52,20 @@ Desk BuildDesk(DeskServices services) {
 
   StartUpSettings start_up;
   start_up.register_file_type = [] {
-    RegisterSfvFileType(QCoreApplication::applicationFilePath(), XdgFolders::FromEnvironment());
+    const QString program = QCoreApplication::applicationFilePath();
+    const XdgFolders folders = XdgFolders::FromEnvironment();
+    RegisterSfvFileType(program, folders);
+    return AddFileManagerActions(program, folders);
   };
   // The viewer's "Perform SFV Check" runs the check-release mode.
   start_up.check_release = [mode = desk.check_release](const QString& sfv_path) {
     mode->StartCheck(sfv_path);
+  };
+  start_up.create_from = [mode = desk.create](const QStringList& paths) {
+    mode->StartWithPaths(paths);
+  };
+  start_up.check_files = [mode = desk.check_single](const QStringList& paths) {
+    mode->StartWithTargets(paths);
   };
   window.SetStartUp(std::move(start_up));
   return desk;

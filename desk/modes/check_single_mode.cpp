@@ -205,6 +205,29 @@ void CheckSingleMode::SingleAddAllClick() {
   }
 }
 
+void CheckSingleMode::StartWithTargets(const QStringList& paths) {
+  form_.cmdLabel3Click();
+  Handle([this, &paths] {
+    if (OperationLock::Of(&form_).busy()) return;  // one long operation at a time
+    QStringList targets;
+    for (const QString& path : paths) {
+      if (QFileInfo(path).isFile()) targets << path;
+    }
+    if (targets.isEmpty()) return;
+    for (const QString& target : targets) {
+      auto* item = new QListWidgetItem(target, ListBox2);
+      item->setSizeHint(QSize(0, kListItemHeight));
+    }
+    const QString folder = QFileInfo(targets.first()).absolutePath();
+    browser_->OpenFolder(folder + u'/');
+    const QStringList sfv_files =
+        QDir(folder).entryList({QStringLiteral("*.sfv")}, QDir::Files | QDir::Hidden);
+    if (sfv_files.size() != 1) return;
+    SingleSFVName->setText(QDir(folder).filePath(sfv_files.first()));
+    SingleCheckNowClick();
+  });
+}
+
 void CheckSingleMode::ListBox2DblClick() {
   const QList<QListWidgetItem*> selected = ListBox2->selectedItems();
   if (selected.isEmpty()) return;

@@ -47,6 +47,12 @@ class CheckSingleMode : public QObject {
   QStringList Targets() const;
   QList<QByteArray> FsTargets() const;
 
+  // For a start from outside the window (the file managers' "Check against
+  // SFV file"): shows this mode with the regular files of `paths` as targets.
+  // When their folder holds exactly one SFV file, it is taken and the check
+  // runs at once; otherwise the mode waits for the user to choose one.
+  void StartWithTargets(const QStringList& paths);
+
   // Event handlers.
   void SingleSFVFileSelectClick();
   void FileListBox2DblClick();

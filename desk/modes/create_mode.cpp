@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QPixmap>
 #include <algorithm>
@@ -331,13 +333,15 @@ bool CreateMode::MayAdd(const QByteArray& fs_path) {
                                "is generally a bad idea. Sure you want to add this file?"))) {
     return false;
   }
-  if (AsksMp3LengthQuestion(path) &&
-      !form_.dialogs().AskYesNo(
-          name, QStringLiteral("MP3 filenames usually should be no more than 64 characters in "
-                               "length. Sure you want to add this file?"))) {
-    return false;
-  }
-  return true;
+  return Mp3LengthAccepted(path);
+}
+
+bool CreateMode::Mp3LengthAccepted(const QString& path) {
+  return !AsksMp3LengthQuestion(path) ||
+         form_.dialogs().AskYesNo(
+             BareName(path),
+             QStringLiteral("MP3 filenames usually should be no more than 64 "
+                            "characters in length. Sure you want to add this file?"));
 }
 
 void CreateMode::InsertEntries(const QList<QByteArray>& paths) {
@@ -399,6 +403,59 @@ void CreateMode::AddAll1Click() {
     form_.PumpMessages();
   }
   InsertEntries(accepted);
+}
+
+void CreateMode::StartWithPaths(const QStringList& paths) {
+  form_.cmdLabel1Click();
+  Handle([this, &paths] { AddPaths(paths); });
+}
+
+void CreateMode::AddPaths(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  const std::unique_ptr<OperationLock::Run> run = OperationLock::Of(&form_).TryBegin(this);
+  if (!run) return;  // one long operation at a time
+  const QFileInfo first(paths.first());
+  SFVname1->setText(
+      SfvNameForFolder(first.isDir() ? first.absoluteFilePath() : first.absolutePath()));
+  AddStatus(QStringLiteral("Output filename -> ") + SFVname1->text());
+  const QByteArray sfv_path = FsPath(SFVname1->text());
+
+  QList<QByteArray> files;
+  QStringList not_found;
+  for (const QString& path : paths) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+      const QDir folder(path);
+      for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+        const QByteArray file = FsPath(folder.filePath(name));
+        // A folder's own SFV file from an earlier run is not one of its files.
+        if (!IsSameFile(file, sfv_path)) files << file;
+      }
+    } else if (info.isFile()) {
+      files << FsPath(info.absoluteFilePath());
+    } else {
+      not_found << path;
+    }
+    form_.PumpMessages();
+  }
+
+  int asked = 0;
+  for (const QByteArray& file : files) asked += AsksVolumeQuestion(DisplayPath(file)) ? 1 : 0;
+  const bool add_asked = asked == 0 || form_.dialogs().AskYesNo(QStringLiteral("Create SFV File"),
+                                                                VolumeQuestionForMany(asked));
+  QList<QByteArray> accepted;
+  for (const QByteArray& file : files) {
+    const QString path = DisplayPath(file);
+    if (!add_asked && AsksVolumeQuestion(path)) continue;
+    if (Mp3LengthAccepted(path)) accepted << file;
+  }
+  InsertEntries(accepted);
+  if (!not_found.isEmpty()) {
+    form_.dialogs().ShowInfoBox(
+        kHintCaption,
+        QStringLiteral("No such file or folder, so not added:\n") + not_found.join(u'\n'),
+        BoxOwner::FreeStanding);
+  }
 }
 
 void CreateMode::ListBox1DblClick() {

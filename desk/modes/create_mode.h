@@ -56,6 +56,12 @@ class CreateMode : public QObject {
   QStringList Entries() const;
   QList<QByteArray> FsEntries() const;
 
+  // For a start from outside the window (the file managers' "Create SFV
+  // file"): shows this mode, presets the SFV name after the first folder and
+  // adds every regular file of `paths` (a folder stands for its own files).
+  // The volume question is asked once for all; nothing is written.
+  void StartWithPaths(const QStringList& paths);
+
   // Event handlers.
   void SFV_FN_But1Click();
   void SFVname1Exit();
@@ -82,6 +88,9 @@ class CreateMode : public QObject {
   void AddStatus(const QString& text);
   // The questions of the adding steps for one file of the browser; true when it is to be added.
   bool MayAdd(const QByteArray& path);
+  // The MP3 name-length question, when it applies; true when the file is to be added.
+  bool Mp3LengthAccepted(const QString& path);
+  void AddPaths(const QStringList& paths);
   // Puts `paths` into ListBox1 at their sorted places, as if added one by one in this order.
   void InsertEntries(const QList<QByteArray>& paths);
   // Why the SFV name cannot be used (it names a listed file or the banner);

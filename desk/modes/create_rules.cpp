@@ -71,4 +71,15 @@ int SortedInsertIndex(const QStringList& sorted, const QString& entry) {
   return static_cast<int>(after - sorted.begin());
 }
 
+QString SfvNameForFolder(const QString& folder) {
+  QString trimmed = folder;
+  while (trimmed.size() > 1 && trimmed.endsWith(u'/')) trimmed.chop(1);
+  const QString name = BareName(trimmed);
+  return (trimmed == u"/" ? QString() : trimmed) + u'/' + name + QStringLiteral(".sfv");
+}
+
+QString VolumeQuestionForMany(int count) {
+  return QStringLiteral("Add %1 files that are not part of a RAR archive or MP3 set?").arg(count);
+}
+
 }  // namespace zelvo::desk

@@ -35,6 +35,13 @@ bool AsksVolumeQuestion(const QString& path);
 // ".MP3" (any case).
 bool AsksMp3LengthQuestion(const QString& path);
 
+// The SFV name preset when files come from the command line: inside `folder`,
+// named after it ("/m/Album" gives "/m/Album/Album.sfv").
+QString SfvNameForFolder(const QString& folder);
+
+// The one volume question for `count` files added at once.
+QString VolumeQuestionForMany(int count);
+
 // The list's order: alphabetical, letters compared without regard to case.
 // SortsBefore(a, b) is SortKey(a) < SortKey(b); sorting many entries compares
 // keys made once per entry.

@@ -284,6 +284,8 @@ void Tmainform::CorvaneBannerClick() {
 void Tmainform::SetStartUp(StartUpSettings settings) {
   if (!settings.register_file_type) settings.register_file_type = start_up_.register_file_type;
   if (!settings.check_release) settings.check_release = start_up_.check_release;
+  if (!settings.create_from) settings.create_from = start_up_.create_from;
+  if (!settings.check_files) settings.check_files = start_up_.check_files;
   start_up_ = std::move(settings);
 }
 
@@ -295,10 +297,26 @@ void Tmainform::StartUpTimerTimer() {
   switch (action.kind) {
     case StartUpAction::Nothing:
       return;
-    case StartUpAction::Register:
-      start_up_.register_file_type();
-      dialogs().ShowInfoBox(QStringLiteral("Windows Registry updated"),
-                            QStringLiteral("Zelvo has been associated with SFV files!"),
+    case StartUpAction::Register: {
+      const QStringList notes = start_up_.register_file_type();
+      dialogs().ShowInfoBox(
+          QStringLiteral("Windows Registry updated"),
+          (QStringList{QStringLiteral("Zelvo has been associated with SFV files!")} + notes)
+              .join(u'\n'),
+          BoxOwner::FreeStanding);
+      return;
+    }
+    case StartUpAction::CheckRelease:
+      if (start_up_.check_release) start_up_.check_release(action.path);
+      return;
+    case StartUpAction::Create:
+      if (start_up_.create_from) start_up_.create_from(action.paths);
+      return;
+    case StartUpAction::CheckFiles:
+      if (start_up_.check_files) start_up_.check_files(action.paths);
+      return;
+    case StartUpAction::Usage:
+      dialogs().ShowInfoBox(QStringLiteral("Small hint :)"), action.problem,
                             BoxOwner::FreeStanding);
       return;
     case StartUpAction::ShowFile:

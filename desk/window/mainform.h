@@ -36,10 +36,15 @@ struct WindowServices {
 struct StartUpSettings {
   QStringList arguments;    // the command line without the program's name
   QString start_directory;  // the folder the program started in
-  // "/reg": writes the file-type keys and makes the association; throws on failure.
-  std::function<void()> register_file_type;
+  // "/reg": writes the file-type keys and makes the association; throws on
+  // failure. Returns lines to add to the confirmation box.
+  std::function<QStringList()> register_file_type;
   // Checks the whole release an SFV file lists in the check-release panel, to the end.
   std::function<void(const QString& sfv_path)> check_release;
+  // --create: the create mode with the files the paths give.
+  std::function<void(const QStringList& paths)> create_from;
+  // --check-files: the check-single mode with the files as targets.
+  std::function<void(const QStringList& paths)> check_files;
 };
 
 class Tmainform : public QWidget {

@@ -1,5 +1,6 @@
 // What sfvdesk does with its command line, decided without touching a window:
-// nothing, the registration, or showing a file in the viewer.
+// nothing, the registration, showing a file in the viewer, or one of the
+// entries the file managers call (--check, --create, --check-files).
 #pragma once
 
 #include <QString>
@@ -10,21 +11,33 @@ namespace zelvo::desk {
 
 struct StartUpAction {
   enum Kind {
-    Nothing,   // no argument, or no regular file at the path
-    Register,  // "/reg" in any letter case of A-Z
-    ShowFile,  // a regular file: shown in the viewer
+    Nothing,       // no argument, or no regular file at the path
+    Register,      // "/reg" in any letter case of A-Z
+    ShowFile,      // a regular file: shown in the viewer
+    CheckRelease,  // --check FILE: the release checked at once
+    Create,        // --create PATH...: the create mode with the files
+    CheckFiles,    // --check-files FILE...: the check-single mode with the targets
+    Usage,         // an entry without the paths it needs: `problem` says so
   } kind = Nothing;
   // ShowFile: the argument exactly as it arrived (the viewer's caption) and the
   // file it names, resolved against the directory the program started in.
+  // CheckRelease: `path` is the SFV file, resolved the same way.
   QString argument;
   QString path;
+  // Create, CheckFiles: the paths given, resolved, in their order.
+  QStringList paths;
+  QString problem;
 };
+
+// The text of --help.
+QString HelpText();
 
 // True for "/reg" with any of its letters A-Z lowered or not; nothing else.
 bool IsRegisterArgument(const QString& argument);
 
 // The launcher or shell has already split and unquoted the arguments, so a
-// path with blanks arrives whole. Only the first argument counts.
+// path with blanks arrives whole. Only the first argument counts, but for the
+// entries: --check takes the next one, --create and --check-files all the rest.
 // `arguments` excludes the program's own name; `is_file` says whether a path
 // names an existing regular file.
 StartUpAction DecideStartUp(const QStringList& arguments, const QString& start_directory,

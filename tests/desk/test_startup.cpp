@@ -107,7 +107,10 @@ void StartUpTest::RunStartUp(const QStringList& arguments, Viewer close_with) {
   StartUpSettings settings;
   settings.arguments = arguments;
   settings.start_directory = dir_->path();
-  settings.register_file_type = [this] { register_file_type_(); };
+  settings.register_file_type = [this] {
+    register_file_type_();
+    return QStringList{};
+  };
   settings.check_release = [this](const QString& sfv) { checks_ << sfv; };
   form_->SetStartUp(settings);
 

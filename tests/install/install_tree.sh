@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks the tree: the three
 # programs (they run from there), the desktop entry (valid), the MIME package,
-# the icons in each size, the man pages (they render without warnings) and the
-# licence.
+# the icons in each size, the file-manager actions (Dolphin service menus,
+# executable; Nemo actions), the man pages (they render without warnings) and
+# the licence.
 #
 # Usage: install_tree.sh <build folder>
 set -euo pipefail
@@ -24,6 +25,9 @@ expected=(
   share/mime/packages/zelvo-sfv.xml
   share/man/man1/sfvmake.1 share/man/man1/sfvverify.1 share/man/man1/sfvdesk.1
   share/doc/zelvo/LICENSE
+  share/kio/servicemenus/zelvo-sfvdesk.desktop share/kio/servicemenus/zelvo-sfvdesk-check.desktop
+  share/nemo/actions/zelvo-check-release.nemo_action share/nemo/actions/zelvo-create-sfv.nemo_action
+  share/nemo/actions/zelvo-check-files.nemo_action
 )
 for size in 16 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/zelvo-sfvdesk.png")
@@ -64,6 +68,42 @@ if command -v update-mime-database >/dev/null; then
   grep -q 'text/x-sfv:\*\.sfv' "$prefix/mime-check/globs" || fail "the MIME database lacks *.sfv"
   rm -rf "$prefix/mime-check"
 fi
+
+# Service menus: not application entries (desktop-file-validate rejects their
+# keys), so their keys are checked here; Dolphin wants them executable.
+# Each line: file, then the lines it must hold.
+check_keys() {
+  local file=$1
+  shift
+  for line in "$@"; do
+    grep -qxF -- "$line" "$file" || fail "$(basename "$file") lacks: $line"
+  done
+}
+menus="$prefix/share/kio/servicemenus"
+for menu in "$menus"/zelvo-sfvdesk*.desktop; do
+  [[ -x "$menu" ]] || fail "$(basename "$menu") is not executable"
+  check_keys "$menu" '[Desktop Entry]' 'Type=Service'
+done
+check_keys "$menus/zelvo-sfvdesk.desktop" 'MimeType=all/allfiles;inode/directory;' \
+  'Actions=createSfv;' '[Desktop Action createSfv]' 'Name=Create SFV file' \
+  'Exec=sfvdesk --create %F'
+check_keys "$menus/zelvo-sfvdesk-check.desktop" 'MimeType=text/x-sfv;' 'Actions=checkRelease;' \
+  '[Desktop Action checkRelease]' 'Name=Check release' 'Exec=sfvdesk --check %f'
+actions="$prefix/share/nemo/actions"
+for action in "$actions"/zelvo-*.nemo_action; do
+  check_keys "$action" '[Nemo Action]' 'Icon-Name=zelvo-sfvdesk' 'Quote=double'
+done
+check_keys "$actions/zelvo-check-release.nemo_action" 'Name=Check release' \
+  'Exec=sfvdesk --check %F' 'Selection=s' 'Extensions=sfv;'
+check_keys "$actions/zelvo-create-sfv.nemo_action" 'Name=Create SFV file' \
+  'Exec=sfvdesk --create %F' 'Selection=notnone' 'Extensions=any;'
+check_keys "$actions/zelvo-check-files.nemo_action" 'Name=Check against SFV file' \
+  'Exec=sfvdesk --check-files %F' 'Selection=notnone' 'Extensions=nodirs;'
+# Every action's command is one of the program's entries, as --help names them.
+help=$("$prefix/bin/sfvdesk" --help)
+for entry in --check --create --check-files; do
+  grep -q -- "sfvdesk $entry " <<<"$help" || fail "sfvdesk --help does not name $entry"
+done
 
 grep -q 'MIT License' "$prefix/share/doc/zelvo/LICENSE" || fail "LICENSE is not the MIT licence"
 if command -v groff >/dev/null; then

@@ -1,0 +1,207 @@
+// The command-line entries the file managers call: --check, --create and
+// --check-files, their argument rules and what each makes of the window.
+#include <QPlainTextEdit>
+
+#include "mode_test_window.h"
+#include "modes/check_release_mode.h"
+#include "modes/check_single_mode.h"
+#include "modes/create_mode.h"
+#include "window/startup_args.h"
+
+using namespace zelvo::desk;
+using namespace zelvo::desk::testing;
+
+namespace {
+
+// "123456789" has the CRC-32 CBF43926.
+const QByteArray kCheckData = "123456789";
+
+}  // namespace
+
+class CommandLineEntriesTest : public QObject, public ModeTestWindow {
+  Q_OBJECT
+
+ private slots:
+  void init() { QVERIFY(OpenWindow("entries")); }
+  void cleanup() { CloseWindow(); }
+
+  void rules_data();
+  void rules();
+  void usageProblem();
+  void checkRelease();
+  void createFromFolder_data();
+  void createFromFolder();
+  void createFromFilesAndMissing();
+  void checkFiles_data();
+  void checkFiles();
+
+ private:
+  void Start(const QStringList& arguments) {
+    StartUpSettings settings;
+    settings.arguments = arguments;
+    settings.start_directory = dir_->path();
+    form_->SetStartUp(settings);
+    form_->StartUpTimerTimer();
+  }
+  template <typename Mode>
+  Mode* Find() const {
+    return form_->findChild<Mode*>();
+  }
+};
+
+void CommandLineEntriesTest::rules_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QStringList>("paths");
+
+  QTest::newRow("--check") << QStringList{"--check", "r.sfv", "ignored"}
+                           << int(StartUpAction::CheckRelease) << "/start/r.sfv" << QStringList{};
+  QTest::newRow("--check, absolute")
+      << QStringList{"--check", "/m/r.sfv"} << int(StartUpAction::CheckRelease) << "/m/r.sfv"
+      << QStringList{};
+  QTest::newRow("--check alone") << QStringList{"--check"} << int(StartUpAction::Usage) << QString()
+                                 << QStringList{};
+  QTest::newRow("--check, empty") << QStringList{"--check", ""} << int(StartUpAction::Usage)
+                                  << QString() << QStringList{};
+  QTest::newRow("--create") << QStringList{"--create", "/m/Album", "", "b.mp3"}
+                            << int(StartUpAction::Create) << QString()
+                            << QStringList{"/m/Album", "/start/b.mp3"};
+  QTest::newRow("--create alone") << QStringList{"--create"} << int(StartUpAction::Usage)
+                                  << QString() << QStringList{};
+  QTest::newRow("--check-files") << QStringList{"--check-files", "a.r00", "/m/a.r01"}
+                                 << int(StartUpAction::CheckFiles) << QString()
+                                 << QStringList{"/start/a.r00", "/m/a.r01"};
+  QTest::newRow("--check-files, only empty")
+      << QStringList{"--check-files", ""} << int(StartUpAction::Usage) << QString()
+      << QStringList{};
+  // Only the first argument is looked at for an entry, as for everything else.
+  QTest::newRow("/reg --check") << QStringList{"/reg", "--check", "r.sfv"}
+                                << int(StartUpAction::Register) << QString() << QStringList{};
+  QTest::newRow("a file, then --check")
+      << QStringList{"r.sfv", "--check", "r.sfv"} << int(StartUpAction::ShowFile) << "/start/r.sfv"
+      << QStringList{};
+  // Entries are spelled exactly; anything else is a path.
+  QTest::newRow("--CHECK") << QStringList{"--CHECK", "r.sfv"} << int(StartUpAction::Nothing)
+                           << QString() << QStringList{};
+}
+
+void CommandLineEntriesTest::rules() {
+  QFETCH(QStringList, arguments);
+  QFETCH(int, kind);
+  QFETCH(QString, path);
+  QFETCH(QStringList, paths);
+  const StartUpAction action =
+      DecideStartUp(arguments, "/start", [](const QString& p) { return p == "/start/r.sfv"; });
+  QCOMPARE(int(action.kind), kind);
+  QCOMPARE(action.path, path);
+  QCOMPARE(action.paths, paths);
+  QCOMPARE(action.problem.isEmpty(), kind != StartUpAction::Usage);
+}
+
+void CommandLineEntriesTest::usageProblem() {
+  Start({"--create"});
+  QCOMPARE(dialogs_->shown.size(), std::size_t{1});
+  QCOMPARE(dialogs_->shown.front().text,
+           QStringLiteral("sfvdesk --create needs at least one file or folder."));
+  QCOMPARE(dialogs_->shown.front().owner, BoxOwner::FreeStanding);
+  QVERIFY(form_->IntroPanel->isVisibleTo(form_.get()));
+  QVERIFY(!form_->SFV_Create_Panel->isVisibleTo(form_.get()));
+}
+
+void CommandLineEntriesTest::checkRelease() {
+  WriteFile(Path("rel/cd1.r00"), kCheckData);
+  WriteFile(Path("rel/cd1.r01"), "damaged");
+  WriteFile(Path("rel/rel.sfv"), "cd1.r00 CBF43926\r\ncd1.r01 CBF43926\r\n");
+  // A relative path is taken from the folder the program started in.
+  Start({"--check", "rel/rel.sfv"});
+  auto* mode = Find<CheckReleaseMode>();
+  QVERIFY(form_->Check_All_Panel->isVisibleTo(form_.get()));
+  QCOMPARE(mode->ChA_SFV_FN_Edit->text(), Path("rel/rel.sfv"));
+  const QString log = mode->Status2->toPlainText();
+  QVERIFY2(log.contains("cd1.r00") && log.contains("GOOD"), qPrintable(log));
+  QVERIFY2(mode->Status2b->toPlainText().contains("cd1.r01"),
+           qPrintable(mode->Status2b->toPlainText()));
+  QVERIFY(dialogs_->shown.empty());
+}
+
+void CommandLineEntriesTest::createFromFolder_data() {
+  QTest::addColumn<bool>("yes");
+  QTest::addColumn<QStringList>("entries");
+  QTest::newRow("Yes") << true
+                       << QStringList{"Album/cd1.r00", "Album/cd1.rar", "Album/info.nfo",
+                                      "Album/notes.txt"};
+  QTest::newRow("No") << false << QStringList{"Album/cd1.r00", "Album/cd1.rar"};
+}
+
+void CommandLineEntriesTest::createFromFolder() {
+  QFETCH(bool, yes);
+  QFETCH(QStringList, entries);
+  for (const char* name : {"cd1.rar", "cd1.r00", "notes.txt", "info.nfo", "sub/deeper.r01"}) {
+    WriteFile(Path(QStringLiteral("Album/") + name), kCheckData);
+  }
+  WriteFile(Path("Album/.hidden.r02"), kCheckData);
+  WriteFile(Path("Album/Album.sfv"), "old.r00 CBF43926\r\n");  // an earlier run's SFV file
+  dialogs_->yes_no_answers = {yes};
+
+  Start({"--create", Path("Album/")});
+  auto* mode = Find<CreateMode>();
+  QVERIFY(form_->SFV_Create_Panel->isVisibleTo(form_.get()));
+  QCOMPARE(mode->SFVname1->text(), Path("Album/Album.sfv"));
+  // One question for the whole start, the files not in a volume set counted.
+  QCOMPARE(dialogs_->shown.size(), std::size_t{1});
+  QCOMPARE(dialogs_->shown.front().kind, ShownBox::YesNo);
+  QCOMPARE(dialogs_->shown.front().text,
+           QStringLiteral("Add 2 files that are not part of a RAR archive or MP3 set?"));
+  QStringList expected;
+  for (const QString& entry : entries) expected << Path(entry);
+  QCOMPARE(mode->Entries(), expected);
+  // Nothing written: the old SFV file is as it was.
+  QFile old(Path("Album/Album.sfv"));
+  QVERIFY(old.open(QIODevice::ReadOnly));
+  QCOMPARE(old.readAll(), QByteArray("old.r00 CBF43926\r\n"));
+}
+
+void CommandLineEntriesTest::createFromFilesAndMissing() {
+  WriteFile(Path("set/a.r00"), kCheckData);
+  WriteFile(Path("set/a.r01"), kCheckData);
+  WriteFile(Path("other/b.mp3"), kCheckData);
+  Start({"--create", Path("set/a.r01"), Path("other/b.mp3"), Path("set/missing.r02")});
+  auto* mode = Find<CreateMode>();
+  // The folder holding the first file names the SFV file.
+  QCOMPARE(mode->SFVname1->text(), Path("set/set.sfv"));
+  QCOMPARE(mode->Entries(), (QStringList{Path("other/b.mp3"), Path("set/a.r01")}));
+  QCOMPARE(dialogs_->CountOf(ShownBox::YesNo), 0);
+  QCOMPARE(dialogs_->CountOf(ShownBox::Info), 1);
+  QVERIFY(dialogs_->shown.back().text.endsWith(Path("set/missing.r02")));
+}
+
+void CommandLineEntriesTest::checkFiles_data() {
+  QTest::addColumn<QStringList>("sfv_files");
+  QTest::addColumn<bool>("runs");
+  QTest::newRow("one SFV file") << QStringList{"rel.SFV"} << true;
+  QTest::newRow("two SFV files") << QStringList{"rel.sfv", "more.sfv"} << false;
+  QTest::newRow("none") << QStringList{} << false;
+}
+
+void CommandLineEntriesTest::checkFiles() {
+  QFETCH(QStringList, sfv_files);
+  QFETCH(bool, runs);
+  WriteFile(Path("rel/cd1.r00"), kCheckData);
+  WriteFile(Path("rel/cd1.r01"), "damaged");
+  for (const QString& name : sfv_files) {
+    WriteFile(Path("rel/" + name), "cd1.r00 CBF43926\r\ncd1.r01 CBF43926\r\n");
+  }
+  Start({"--check-files", Path("rel/cd1.r00"), Path("rel/cd1.r01"), Path("rel")});
+  auto* mode = Find<CheckSingleMode>();
+  QVERIFY(form_->Check_Single_Panel->isVisibleTo(form_.get()));
+  // A folder is no target.
+  QCOMPARE(mode->Targets(), (QStringList{Path("rel/cd1.r00"), Path("rel/cd1.r01")}));
+  QCOMPARE(mode->SingleSFVName->text(), runs ? Path("rel/" + sfv_files.front()) : QString());
+  const QString log = mode->Status3->toPlainText();
+  QCOMPARE(log.contains("GOOD      : cd1.r00\nBAD       : cd1.r01"), runs);
+  QVERIFY(dialogs_->shown.empty());
+}
+
+QTEST_MAIN(CommandLineEntriesTest)
+#include "test_command_line_entries.moc"
