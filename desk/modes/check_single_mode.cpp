@@ -216,6 +216,7 @@ void CheckSingleMode::StartWithTargets(const QStringList& paths) {
     if (targets.isEmpty()) return;
     for (const QString& target : targets) {
       auto* item = new QListWidgetItem(target, ListBox2);
+      item->setData(kTargetBytesRole, FsPath(target));
       item->setSizeHint(QSize(0, kListItemHeight));
     }
     const QString folder = QFileInfo(targets.first()).absolutePath();

@@ -199,7 +199,7 @@ void CommandLineEntriesTest::checkFiles() {
   QCOMPARE(mode->Targets(), (QStringList{Path("rel/cd1.r00"), Path("rel/cd1.r01")}));
   QCOMPARE(mode->SingleSFVName->text(), runs ? Path("rel/" + sfv_files.front()) : QString());
   const QString log = mode->Status3->toPlainText();
-  QCOMPARE(log.contains("GOOD      : cd1.r00\nBAD       : cd1.r01"), runs);
+  QVERIFY2(log.contains("GOOD      : cd1.r00\nBAD       : cd1.r01") == runs, qPrintable(log));
   QVERIFY(dialogs_->shown.empty());
 }
 
