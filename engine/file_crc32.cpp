@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <span>
 
 #include "zelvo/crc32.h"
 #include "zelvo/work_pool.h"
@@ -26,6 +27,9 @@ namespace zelvo {
 namespace {
 
 constexpr std::uint32_t kPreset = 0xFFFFFFFFu;
+// Bytes asked for per read of a large file: four blocks.
+constexpr std::size_t kReadSize = 4 * kFileBlockSize;
+static_assert(kFileRangeSize % kReadSize == 0);
 
 class FdCloser {
  public:
@@ -73,8 +77,10 @@ class SharedRead {
   }
 
   // Reads and folds one range; `after_block` runs after each folded block.
+  // The buffer holds a whole number of blocks: several blocks per read cost
+  // fewer system calls, and each is still folded and published on its own.
   template <class AfterBlock>
-  void ReadRange(std::size_t index, unsigned char* buffer, AfterBlock&& after_block) {
+  void ReadRange(std::size_t index, std::span<unsigned char> buffer, AfterBlock&& after_block) {
     Range& range = ranges_[index];
     const std::uint64_t start = index * kFileRangeSize;
     // The last range reads until a read returns nothing.
@@ -86,21 +92,25 @@ class SharedRead {
     bool at_end = false;
     while (!at_end && at < end && !stopped()) {
       const std::size_t want =
-          static_cast<std::size_t>(std::min<std::uint64_t>(kFileBlockSize, end - at));
+          static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - at));
       std::size_t got = 0;
       try {
-        got = ReadBlock(buffer, want, at, at_end);
+        got = ReadBlocks(buffer.data(), want, at, at_end);
       } catch (const FileError&) {
         range.error = std::current_exception();
         stop_.store(true, std::memory_order_release);
         break;
       }
+      for (std::size_t done = 0; done < got;) {
+        const std::size_t block = std::min(kFileBlockSize, got - done);
+        crc = Crc32Update(crc, buffer.data() + done, block);
+        done += block;
+        at += block;
+        range.folded.store(at - start, std::memory_order_release);
+        Publish();
+        after_block();
+      }
       if (got == 0) break;
-      crc = Crc32Update(crc, buffer, got);
-      at += got;
-      range.folded.store(at - start, std::memory_order_release);
-      Publish();
-      after_block();
     }
     range.crc = crc ^ kPreset;
     range.length = at - start;
@@ -116,9 +126,9 @@ class SharedRead {
       ++active_;
     }
     try {
-      const auto buffer = std::make_unique<unsigned char[]>(kFileBlockSize);
+      const auto buffer = std::make_unique<unsigned char[]>(kReadSize);
       std::size_t index = 0;
-      while (Claim(index)) ReadRange(index, buffer.get(), [] {});
+      while (Claim(index)) ReadRange(index, {buffer.get(), kReadSize}, [] {});
     } catch (const std::bad_alloc&) {
       // No buffer: the calling thread reads the ranges instead.
     }
@@ -158,8 +168,8 @@ class SharedRead {
 
  private:
   // Fills the buffer from `offset` unless the file ends first.
-  std::size_t ReadBlock(unsigned char* buffer, std::size_t want, std::uint64_t offset,
-                        bool& at_end) {
+  std::size_t ReadBlocks(unsigned char* buffer, std::size_t want, std::uint64_t offset,
+                         bool& at_end) {
     std::size_t got = 0;
     while (got < want) {
       const ssize_t n = ::pread(fd_, buffer + got, want - got, static_cast<off_t>(offset + got));
@@ -283,9 +293,15 @@ std::uint32_t FileCrc32Impl(const std::string& path, ProgressTarget target,
 
   BlockReplay replay(*read, st.st_size, target, hooks);
   try {
-    const auto buffer = std::make_unique<unsigned char[]>(kFileBlockSize);
+    // Small files keep to one block: a buffer that size comes from the heap
+    // without a fresh mapping per file.
+    const std::size_t buffer_size =
+        static_cast<std::uint64_t>(st.st_size) >= kReadSize ? kReadSize : kFileBlockSize;
+    const auto buffer = std::make_unique<unsigned char[]>(buffer_size);
     std::size_t index = 0;
-    while (read->Claim(index)) read->ReadRange(index, buffer.get(), [&] { replay.ReplayReady(); });
+    while (read->Claim(index)) {
+      read->ReadRange(index, {buffer.get(), buffer_size}, [&] { replay.ReplayReady(); });
+    }
     for (;;) {
       const std::uint64_t seen = read->events();
       if (read->stopped() || replay.ReplayReady()) break;
