@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "modes/reader_pool.h"
 #include "window/handler_guard.h"
 #include "window/mainform.h"
 #include "window/operation_lock.h"
@@ -215,6 +216,7 @@ void CheckReleaseMode::RunCheck(const QString& sfv_path) {
   // disk) is read as it stands; bare LFs end lines all the same.
   RepairLineEnds(path, [this] { form_.PumpMessages(); });
   {
+    const std::unique_ptr<WorkPool> readers = ReaderPool(directory);
     FileByteSource source(path);
     LineReader reader(source, kCheckReleaseRules.reading);
     ListedNameResolver names;  // each folder listed at most once per run
@@ -225,7 +227,7 @@ void CheckReleaseMode::RunCheck(const QString& sfv_path) {
       if (outcome.kind != LineKind::kEntry) continue;
       // Looked at once per line: a file whose check has begun is finished.
       if (form_.AbortRequested == 0) {
-        result_line = CheckEntry(outcome, names, directory, counts, log, listed);
+        result_line = CheckEntry(outcome, names, directory, counts, log, listed, *readers);
       }
       log.ReplaceLast(result_line);
       form_.PumpMessages();
@@ -242,15 +244,17 @@ void CheckReleaseMode::RunCheck(const QString& sfv_path) {
 
 QString CheckReleaseMode::CheckEntry(const LineOutcome& entry, ListedNameResolver& names,
                                      const std::string& directory, ReleaseCounts& counts,
-                                     StatusPaneWriter& log, StatusPaneWriter& listed) {
+                                     StatusPaneWriter& log, StatusPaneWriter& listed,
+                                     WorkPool& readers) {
   const QString name = LeftCharacters(ShownName(entry.name), kShownNameCharacters);
   log.Add(EntryProcessingLine(name));
   form_.PumpMessages();
   ++counts.processed;
 
-  const ListedFileCheck check = CheckListedFile(
-      names, directory, entry,
-      [this](const std::string& file) { return FileCrc32(file, 2, form_.crc_hooks()); });
+  const ListedFileCheck check =
+      CheckListedFile(names, directory, entry, [this, &readers](const std::string& file) {
+        return FileCrc32(file, 2, form_.crc_hooks(), &readers);
+      });
   switch (check.state) {
     case ListedFileState::kGood:
       return GoodResultLine(name, check.crc);

@@ -18,6 +18,10 @@
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
 
+namespace zelvo {
+class WorkPool;
+}
+
 namespace zelvo::desk {
 
 class StatusPaneWriter;
@@ -60,7 +64,7 @@ class CheckReleaseMode : public QObject {
   // when it is bad or missing, and returns its result line. Throws FileError.
   QString CheckEntry(const LineOutcome& entry, ListedNameResolver& names,
                      const std::string& directory, ReleaseCounts& counts, StatusPaneWriter& log,
-                     StatusPaneWriter& listed);
+                     StatusPaneWriter& listed, WorkPool& readers);
 
   Tmainform& form_;
 };

@@ -10,6 +10,7 @@
 
 #include "modes/check_single_rules.h"
 #include "modes/create_rules.h"
+#include "modes/reader_pool.h"
 #include "window/colors.h"
 #include "window/file_browser.h"
 #include "window/fs_path.h"
@@ -18,6 +19,7 @@
 #include "window/operation_lock.h"
 #include "window/status_pane.h"
 #include "zelvo/crc32.h"
+#include "zelvo/file_search.h"
 #include "zelvo/line_end_repair.h"
 #include "zelvo/line_reader.h"
 
@@ -269,6 +271,7 @@ void CheckSingleMode::CheckTargets(const QString& sfv_path, const QList<QByteArr
   // A file that cannot be repaired (no SFV text, a read-only folder, a full
   // disk) is read as it stands; bare LFs end lines all the same.
   RepairLineEnds(sfv, [this] { form_.PumpMessages(); });
+  const std::unique_ptr<WorkPool> readers = ReaderPool(SplitPath(sfv).directory);
 
   for (const QByteArray& target : targets) {
     const QByteArray fs_name = FsBareName(target);

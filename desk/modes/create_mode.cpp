@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "modes/create_rules.h"
+#include "modes/reader_pool.h"
 #include "window/colors.h"
 #include "window/file_browser.h"
 #include "window/fonts.h"
@@ -25,8 +26,10 @@
 #include "window/operation_lock.h"
 #include "window/start_click_guard.h"
 #include "window/status_pane.h"
+#include "window/status_writer.h"
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
+#include "zelvo/file_search.h"
 #include "zelvo/line_reader.h"
 #include "zelvo/sfv_lines.h"
 
@@ -603,6 +606,13 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(const QByteArray& sfv_path) {
   AbortButton1->show();
   form_.PumpMessages();
 
+  // The pane gets its lines whenever the window is about to handle events,
+  // and at the end: a "Processing" line replaced before then costs nothing.
+  StatusPaneWriter log(Status1);
+  form_.pump().SetBeforeEvents([&log] { log.Flush(); });
+  const OnExit unhook([this] { form_.pump().SetBeforeEvents({}); });
+  const std::unique_ptr<WorkPool> readers = ReaderPool(SplitPath(sfv_path.toStdString()).directory);
+
   LeftOut left_out;
   for (int i = 0; i < ListBox1->count(); ++i) {
     ListBox1->setCurrentRow(i);
@@ -613,34 +623,33 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(const QByteArray& sfv_path) {
     if (!NameFitsSfvLine(fs_name.toStdString())) {
       // A CR, LF, Ctrl-Z or ";" in the name would break the SFV or hide the entry.
       ++left_out.unfit_names;
-      AddStatus(QStringLiteral("(") + name +
-                QStringLiteral(" cannot stand in an SFV file, left out) ..."));
+      log.Add(QStringLiteral("(") + name +
+              QStringLiteral(" cannot stand in an SFV file, left out) ..."));
     } else {
-      AddStatus(QStringLiteral("Processing file ") + name + QStringLiteral(" ..."));
+      log.Add(QStringLiteral("Processing file ") + name + QStringLiteral(" ..."));
       form_.PumpMessages();
       const std::string path = entry.toStdString();
-      const std::uint32_t crc = FileCrc32(path, 1, form_.crc_hooks());
+      const std::uint32_t crc = FileCrc32(path, 1, form_.crc_hooks(), readers.get());
       // A file whose existence cannot be decided ends the run (FileError) rather than being left
       // out.
       if (crc == kMissingFileCrc && !IsExistingFileOrThrow(path)) {
         // A vanished file gets no entry line: no CRC is made up for it.
         ++left_out.not_found;
-        DeleteLastStatusLine(Status1);
-        AddStatus(QStringLiteral("(") + name + QStringLiteral(" not found, left out) ..."));
+        log.ReplaceLast(QStringLiteral("(") + name + QStringLiteral(" not found, left out) ..."));
       } else {
         // The line is in the file before the pane says the file is done.
         sfv.WriteLine(EntryLine(fs_name.toStdString(), crc));
-        DeleteLastStatusLine(Status1);
-        AddStatus(QStringLiteral("(") + name + QStringLiteral(" CRC = 0x") +
-                  QString::fromStdString(FormatCrc(crc)) + QStringLiteral(") ..."));
+        log.ReplaceLast(QStringLiteral("(") + name + QStringLiteral(" CRC = 0x") +
+                        QString::fromStdString(FormatCrc(crc)) + QStringLiteral(") ..."));
       }
     }
     form_.PumpMessages();
     if (form_.AbortRequested == 1) {
-      AddStatus(QStringLiteral("[ Operation aborted by user ]"));
+      log.Add(QStringLiteral("[ Operation aborted by user ]"));
       break;
     }
   }
+  log.Flush();
 
   // What was written is a valid SFV of the files done, after an abort too.
   sfv.Commit();

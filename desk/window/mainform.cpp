@@ -120,7 +120,11 @@ Tmainform::Tmainform(WindowServices services, QWidget* parent)
   crc_hooks_.set_progress = [this](ProgressTarget target, int percent) {
     if (Gauge* gauge = GaugeFor(target)) SetGaugeProgress(gauge, percent);
   };
-  crc_hooks_.pump_messages = [this] { PumpMessages(); };
+  // Inside a file the window is repainted less often than between files.
+  crc_hooks_.pump_messages = [this] {
+    services_.pump.PumpDuringFile();
+    if (closing_) throw ProgramClosing();
+  };
 
   StartUpTimer = new QTimer(this);
   StartUpTimer->setInterval(100);

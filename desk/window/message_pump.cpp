@@ -16,8 +16,16 @@ std::chrono::nanoseconds CoarseMonotonicNow() {
 }  // namespace
 
 void MessagePump::Pump() {
+  PumpEvery(interval_);
+}
+
+void MessagePump::PumpDuringFile() {
+  PumpEvery(file_interval_);
+}
+
+void MessagePump::PumpEvery(std::chrono::milliseconds interval) {
   const std::chrono::nanoseconds now = CoarseMonotonicNow();
-  if (pumped_ && now - last_ < interval_) return;
+  if (pumped_ && now - last_ < interval) return;
   pumped_ = true;
   last_ = now;
   if (before_events_) before_events_();

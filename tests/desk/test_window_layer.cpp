@@ -39,6 +39,7 @@ class WindowLayerTest : public QObject {
 
   void pumpHandlesPendingEvents();
   void pumpIsThrottled();
+  void pumpDuringFileHasItsOwnInterval();
   void pumpNowIgnoresThrottle();
 
  private:
@@ -240,6 +241,27 @@ void WindowLayerTest::pumpIsThrottled() {
 
   MessagePump unthrottled(std::chrono::milliseconds(0));
   unthrottled.Pump();
+  QCOMPARE(runs, 2);
+}
+
+// Pumps from inside a file's reading keep their own, longer interval.
+void WindowLayerTest::pumpDuringFileHasItsOwnInterval() {
+  MessagePump pump(std::chrono::milliseconds(0), std::chrono::hours(1));
+  int runs = 0;
+  const auto queue = [&] {
+    QMetaObject::invokeMethod(
+        window_.get(), [&] { ++runs; }, Qt::QueuedConnection);
+  };
+  queue();
+  pump.PumpDuringFile();  // the first pump runs
+  QCOMPARE(runs, 1);
+  queue();
+  pump.PumpDuringFile();
+  QCOMPARE(runs, 1);
+  pump.Pump();  // the short interval has passed
+  QCOMPARE(runs, 2);
+  queue();
+  pump.PumpDuringFile();  // counted from the last pump of any kind
   QCOMPARE(runs, 2);
 }
 

@@ -49,8 +49,9 @@ class OrderedCheckerTest : public ::testing::Test {
 
   SharedNameResolver names_;  // one lookup of listed names per test, as a run has one
   void SetUp() override {
-    WriteFile(dir_ / "big.bin", std::string(8 << 20, 'b'));  // read last, reported first
-    WriteFile(dir_ / "check.txt", "123456789");              // CBF43926
+    // Read last, reported first; large enough to be read in ranges by every thread.
+    WriteFile(dir_ / "big.bin", std::string(24 << 20, 'b'));
+    WriteFile(dir_ / "check.txt", "123456789");  // CBF43926
     lines_ = {"big.bin 00000000", "missing.txt 00000000", "empty.dat 00000000"};
     for (int i = 0; i < 40; ++i) lines_.push_back("check.txt CBF43926 " + std::to_string(i));
     lines_.push_back("check.txt 00000000");
@@ -73,7 +74,7 @@ class OrderedCheckerTest : public ::testing::Test {
 
 TEST_F(OrderedCheckerTest, SameReportsInTheSameOrderOnAnyNumberOfThreads) {
   const std::string one = RunAll(1);
-  EXPECT_TRUE(one.starts_with("[big.bin bad 8388608][missing.txt missing 0][empty.dat good 0]"))
+  EXPECT_TRUE(one.starts_with("[big.bin bad 25165824][missing.txt missing 0][empty.dat good 0]"))
       << one;
   EXPECT_TRUE(one.ends_with("[check.txt good 9][check.txt bad 9]")) << one;
   for (int jobs : {2, 4, 16}) EXPECT_EQ(RunAll(jobs), one) << jobs << " threads";
@@ -81,7 +82,7 @@ TEST_F(OrderedCheckerTest, SameReportsInTheSameOrderOnAnyNumberOfThreads) {
 
 TEST_F(OrderedCheckerTest, NothingIsReportedAfterTheRunEnds) {
   // The run ends at the third line; the threads stop and nothing later is told.
-  const std::string expected = "[big.bin bad 8388608][missing.txt missing 0][empty.dat good 0]";
+  const std::string expected = "[big.bin bad 25165824][missing.txt missing 0][empty.dat good 0]";
   for (int jobs : {1, 3}) EXPECT_EQ(RunAll(jobs, "empty.dat"), expected) << jobs << " threads";
 }
 

@@ -40,6 +40,9 @@ class ThreadLimitTest : public ::testing::Test {
 
 // 64 MiB of address space leaves room for a few 8 MiB thread stacks at most.
 TEST_F(ThreadLimitTest, MemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory alone is larger than the limit";
+#endif
   for (const std::string jobs : {"1", "32"}) {
     const RunResult free_run = RunProgram(kSfvVerify, {"-j", jobs, "x.sfv"}, {dir_.path()});
     ASSERT_EQ(free_run.status, 1) << free_run.output;
