@@ -74,7 +74,8 @@ class ModeTestWindow {
     if (!dir_->isValid()) return false;
     dialogs_ = std::make_unique<ScriptedDialogs>();
     web_ = std::make_unique<NoWeb>();
-    pump_ = std::make_unique<MessagePump>(std::chrono::milliseconds(0));
+    pump_ =
+        std::make_unique<MessagePump>(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
     form_ = BuildDesk(DeskServices{*dialogs_, *web_, *pump_}).window;
     return true;
   }

@@ -398,7 +398,8 @@ void CheckReleaseModeTest::paneTextsAfterRun_data() {
 void CheckReleaseModeTest::paneTextsAfterRun() {
   QFETCH(int, pump_interval_ms);
   form_.reset();
-  pump_ = std::make_unique<MessagePump>(std::chrono::milliseconds(pump_interval_ms));
+  pump_ = std::make_unique<MessagePump>(std::chrono::milliseconds(pump_interval_ms),
+                                        std::chrono::milliseconds(pump_interval_ms));
   form_ = BuildDesk(zelvo::desk::DeskServices{*dialogs_, *web_, *pump_}).window;
   mode_ = form_->findChild<CheckReleaseMode*>();
   WriteFile(Path("rel/cd1.r00"), "123456789");

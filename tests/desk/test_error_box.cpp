@@ -64,7 +64,7 @@ class ErrorBoxTest : public QObject {
 void ErrorBoxTest::init() {
   dialogs_ = std::make_unique<testing::ScriptedDialogs>();
   web_ = std::make_unique<NoWeb>();
-  pump_ = std::make_unique<MessagePump>(std::chrono::milliseconds(0));
+  pump_ = std::make_unique<MessagePump>(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
   form_ = BuildDesk(DeskServices{*dialogs_, *web_, *pump_}).window;
   static_cast<DeskApplication*>(qApp)->SetErrorBoxes(dialogs_.get());
 }
