@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "app/desk_builder.h"
 #include "modes/check_release_mode.h"
 #include "platform/web_opener.h"
 #include "window/dialog_service.h"
@@ -150,9 +151,9 @@ int main(int argc, char** argv) {
   CountingDialogs dialogs;
   NoWeb web;
   zelvo::desk::MessagePump pump;  // the program's own: at most once per 10 ms
-  zelvo::desk::Tmainform form({dialogs, web, pump});
-  form.show();
-  auto* mode = form.findChild<zelvo::desk::CheckReleaseMode*>();
+  const zelvo::desk::Desk desk = zelvo::desk::BuildDesk({dialogs, web, pump});
+  desk.window->show();
+  zelvo::desk::CheckReleaseMode* mode = desk.check_release;
 
   bool all_good = true;
   std::printf("\nCheck-release mode next to sfvverify, median of %d alternating rounds:\n", rounds);

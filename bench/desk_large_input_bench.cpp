@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/desk_builder.h"
 #include "modes/create_mode.h"
 #include "platform/web_opener.h"
 #include "scripted_dialogs.h"
@@ -38,7 +39,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using zelvo::desk::CreateMode;
-using zelvo::desk::Tmainform;
 
 class NoWeb : public zelvo::desk::WebOpener {
  public:
@@ -149,10 +149,10 @@ int main(int argc, char** argv) {
   zelvo::desk::testing::ScriptedDialogs dialogs;
   NoWeb web;
   zelvo::desk::MessagePump pump;  // the program's own: at most once per 10 ms
-  Tmainform form({dialogs, web, pump});
-  form.show();
-  form.cmdLabel1Click();
-  auto* mode = form.findChild<CreateMode*>();
+  const zelvo::desk::Desk desk = zelvo::desk::BuildDesk({dialogs, web, pump});
+  desk.window->show();
+  desk.window->cmdLabel1Click();
+  CreateMode* mode = desk.create;
 
   bool ok = true;
   if (!banner_mibs.empty()) {

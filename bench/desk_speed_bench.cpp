@@ -37,6 +37,7 @@
 #include "window/status_pane.h"
 #include "zelvo/crc32.h"
 #include "zelvo/sfv_lines.h"
+#include "zelvo/work_pool.h"
 
 extern char** environ;
 
