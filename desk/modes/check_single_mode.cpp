@@ -280,7 +280,7 @@ void CheckSingleMode::CheckTargets(const QString& sfv_path, const QList<QByteArr
     form_.PumpMessages();
 
     const std::string path = target.toStdString();
-    std::optional<std::uint32_t> crc = FileCrc32(path, kGauge3, form_.crc_hooks());
+    std::optional<std::uint32_t> crc = FileCrc32(path, kGauge3, form_.crc_hooks(), readers.get());
     // A target that is not there (or is no regular file) has no CRC, and is never good.
     if (*crc == kMissingFileCrc && !IsExistingFile(path)) crc.reset();
     // The SFV is read from its start for every target and closed before the result shows.
