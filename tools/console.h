@@ -29,10 +29,12 @@ inline constexpr ToolTexts kMakeTexts{
     "... will create filename.sfv with all files matching filemask listed there.",
     2,
     "\n"
-    "Each further argument is one more mask. Options, as the only argument:\n"
+    "Each further argument is one more mask. Options:\n"
+    "  -r         in front: list the matching files of every folder below the SFV's\n"
+    "             folder too, by their paths from there (masks without a folder part)\n"
     "  --help     show this text\n"
     "  --version  show the title line",
-    " filename.sfv filemask...\n"
+    " [-r] filename.sfv filemask...\n"
     " --help | --version"};
 inline constexpr ToolTexts kVerifyTexts{"Complete SFV Check", " filename.sfv",
                                         "... will crc-check all files listed in the given SFV!", 1};

@@ -1,4 +1,11 @@
 // sfvmake: writes an SFV file for every regular file that matches the masks.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +54,67 @@ std::vector<Match> CollectMatches(const std::vector<std::string>& masks,
   return matches;
 }
 
+// The folders directly in `directory` (a prefix as SplitPath gives it), in
+// byte order; links to folders are left out. Throws FileError.
+std::vector<std::string> Subfolders(const std::string& directory) {
+  const std::string path = directory.empty() ? std::string(".") : directory;
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) throw FileError(errno, path);
+  std::vector<std::string> folders;
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode)) {
+      folders.emplace_back(name);
+    }
+  }
+  ::closedir(dir);
+  if (error != 0) throw FileError(error, path);
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
+
+// The files the masks match in the SFV file's folder and every folder below
+// it, each named by its path from there: a folder's files in byte order (a
+// file matched by several masks listed once), then each subfolder in byte
+// order, depth first. The masks have no folder part.
+std::vector<Match> CollectTreeMatches(const std::vector<std::string>& masks,
+                                      const std::string& sfv_directory,
+                                      const std::vector<EntryKey>& left_out) {
+  std::vector<Match> matches;
+  std::vector<std::string> pending{""};  // folders below the SFV's, the next one last
+  while (!pending.empty()) {
+    const std::string below = std::move(pending.back());
+    pending.pop_back();
+    const std::string directory = sfv_directory + below;
+    std::map<std::string, FoundEntry> found;  // by name: byte order, each once
+    for (const std::string& mask : masks) {
+      for (FoundEntry& entry :
+           SearchDirectory(directory, mask, SearchKinds::kRegularFiles, left_out)) {
+        if (!IsTemporaryName(entry.name)) found.emplace(entry.name, std::move(entry));
+      }
+    }
+    for (auto& [name, entry] : found) {
+      entry.name = below + name;
+      matches.push_back({directory + name, std::move(entry)});
+    }
+    const std::vector<std::string> folders = Subfolders(directory);
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+      pending.push_back(below + *folder + "/");
+    }
+  }
+  return matches;
+}
+
 // Writes each file's entry line as its CRC comes in, in the order of the
 // search, and says so on the console.
 class EntryWriter : public CheckReporter {
@@ -72,7 +140,7 @@ class EntryWriter : public CheckReporter {
   AtomicFileWriter& writer_;
 };
 
-int Make(console::Console& out, const std::vector<std::string>& args) {
+int Make(console::Console& out, const std::vector<std::string>& args, bool tree) {
   // A folder part that cannot be entered is an error (the writer says which),
   // never the current folder.
   const PathParts sfv = SplitPath(args[0]);
@@ -85,8 +153,9 @@ int Make(console::Console& out, const std::vector<std::string>& args) {
   for (const PathParts& name : {sfv, SplitPath(writer.target())}) {
     if (auto key = KeyOf(name.directory, name.name)) left_out.push_back(std::move(*key));
   }
-  const std::vector<Match> matches =
-      CollectMatches({args.begin() + 1, args.end()}, sfv.directory, left_out);
+  const std::vector<std::string> masks(args.begin() + 1, args.end());
+  const std::vector<Match> matches = tree ? CollectTreeMatches(masks, sfv.directory, left_out)
+                                          : CollectMatches(masks, sfv.directory, left_out);
 
   writer.WriteLine(HeaderLine(kGeneratorMake, CurrentLocalDateTime()));
   writer.WriteLine(SeparatorLine());
@@ -123,5 +192,19 @@ int Make(console::Console& out, const std::vector<std::string>& args) {
 }  // namespace zelvo
 
 int main(int argc, char** argv) {
-  return zelvo::console::RunTool(zelvo::console::kMakeTexts, argc, argv, zelvo::Make);
+  using namespace zelvo;
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // -r, only in front: the whole tree below the SFV file's folder.
+  const bool tree = !args.empty() && args[0] == "-r";
+  if (tree) args.erase(args.begin());
+  console::StartSettings settings;
+  for (std::size_t i = 1; tree && i < args.size() && settings.refusal.empty(); ++i) {
+    if (args[i].find('/') != std::string::npos) {
+      settings.refusal = "With -r a mask has no folder part: " + PrintableName(args[i]);
+    }
+  }
+  return console::RunTool(console::kMakeTexts, argc > 0 ? argv[0] : "", args, settings,
+                          [tree](console::Console& out, const std::vector<std::string>& rest) {
+                            return Make(out, rest, tree);
+                          });
 }

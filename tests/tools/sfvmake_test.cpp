@@ -130,6 +130,63 @@ TEST_F(SfvMakeTest, MasksAndFolders) {
   }
 }
 
+// -r: a three-level tree in one SFV, a link to a folder not followed, other
+// SFVs listed like any file, the SFV itself and temporary files never.
+TEST_F(SfvMakeTest, TreeInOneSfv) {
+  for (const char* folder : {"cd1", "cd1/extra", "cd2", "elsewhere"}) {
+    ASSERT_EQ(::mkdir((dir_ / folder).c_str(), 0755), 0);
+  }
+  MakeFile(dir_ / "b.r00", "123456789");
+  MakeFile(dir_ / "a.R01", "x");
+  MakeFile(dir_ / "notes.txt", "abc");
+  MakeFile(dir_ / "cd1/a.r00", "abc");
+  MakeFile(dir_ / "cd1/old.sfv", "");
+  MakeFile(dir_ / "cd1/.zelvo-k3v9q0zz.part", "");
+  MakeFile(dir_ / "cd1/extra/z.r00", "");
+  MakeFile(dir_ / "cd2/c.r00", "x");
+  MakeFile(dir_ / "elsewhere/e.r00", "x");
+  ASSERT_EQ(::symlink("elsewhere", (dir_ / "cd0").c_str()), 0);  // never followed
+  MakeFile(dir_ / "tree.sfv", "older\r\n");
+
+  const RunResult result = Make({"-r", "tree.sfv", "*.r0?", "*.SFV", "*.r00"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, kTitle +
+                               "Creating tree.sfv\n"
+                               "Processing file a.R01 ... OK.\n"
+                               "Processing file b.r00 ... OK.\n"
+                               "Processing file cd1/a.r00 ... OK.\n"
+                               "Processing file cd1/old.sfv ... OK.\n"
+                               "Processing file cd1/extra/z.r00 ... OK.\n"
+                               "Processing file cd2/c.r00 ... OK.\n"
+                               "Processing file elsewhere/e.r00 ... OK.\n"
+                               "Finished.\n");
+  EXPECT_EQ(MaskHeaderTime(ReadFile(dir_ / "tree.sfv")),
+            kHeader + SizeDate("            1", "a.R01") + SizeDate("            9", "b.r00") +
+                SizeDate("            3", "cd1/a.r00") + SizeDate("            0", "cd1/old.sfv") +
+                SizeDate("            0", "cd1/extra/z.r00") +
+                SizeDate("            1", "cd2/c.r00") +
+                SizeDate("            1", "elsewhere/e.r00") +
+                ";\r\n"
+                "a.R01 8CDC1683\r\n"
+                "b.r00 CBF43926\r\n"
+                "cd1/a.r00 352441C2\r\n"
+                "cd1/old.sfv 00000000\r\n"
+                "cd1/extra/z.r00 00000000\r\n"
+                "cd2/c.r00 8CDC1683\r\n"
+                "elsewhere/e.r00 8CDC1683\r\n");
+  // Every file it lists checks out from the SFV's folder, and from elsewhere.
+  const RunResult check = RunProgram(kSfvVerify, {"-q", dir_ / "tree.sfv"}, {bin_.path()});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.output, "All tested files were good!\n");
+
+  // An SFV inside the tree, written from another folder; without -r only its own folder.
+  EXPECT_EQ(Make({"-r", "cd1/in.sfv", "*"}).status, 0);
+  EXPECT_EQ(EntryLines(ReadFile(dir_ / "cd1/in.sfv")),
+            (Lines{"a.r00 352441C2", "old.sfv 00000000", "extra/z.r00 00000000"}));
+  EXPECT_EQ(Make({"cd1/flat.sfv", "*.r00"}).status, 0);
+  EXPECT_EQ(EntryLines(ReadFile(dir_ / "cd1/flat.sfv")), (Lines{"a.r00 352441C2"}));
+}
+
 TEST_F(SfvMakeTest, NamesThatCannotBeWrittenFailBeforeAnyFileIsRead) {
   ASSERT_EQ(::mkdir((dir_ / "sub.sfv").c_str(), 0755), 0);
   ASSERT_EQ(::mkfifo((dir_ / "pipe.sfv").c_str(), 0644), 0);

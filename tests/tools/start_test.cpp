@@ -32,11 +32,13 @@ const std::string kVerifyHelp =
     "  --help     show this text\n"
     "  --version  show the title line\n";
 const std::string kMakeHelp =
-    "Usage: sfvmake filename.sfv filemask...\n"
+    "Usage: sfvmake [-r] filename.sfv filemask...\n"
     "       sfvmake --help | --version\n"
     "... will create filename.sfv with all files matching filemask listed there.\n"
     "\n"
-    "Each further argument is one more mask. Options, as the only argument:\n"
+    "Each further argument is one more mask. Options:\n"
+    "  -r         in front: list the matching files of every folder below the SFV's\n"
+    "             folder too, by their paths from there (masks without a folder part)\n"
     "  --help     show this text\n"
     "  --version  show the title line\n";
 
@@ -52,6 +54,11 @@ TEST(ToolStartTest, UsageHelpAndVersion) {
       {&kSfvMake, {"only.sfv"}, 1, kMakeTitle + "\n" + kMakeUsage},
       {&kSfvMake, {"--help"}, 0, kMakeTitle + "\n" + kMakeHelp},
       {&kSfvMake, {"--version"}, 0, kMakeTitle},
+      {&kSfvMake, {"-r", "x.sfv"}, 1, kMakeTitle + "\n" + kMakeUsage},
+      {&kSfvMake,
+       {"-r", "x.sfv", "*.r00", "cd1/*.r00"},
+       1,
+       kMakeTitle + "\n" + "With -r a mask has no folder part: cd1/*.r00\n" + kMakeUsage},
       {&kSfvVerify, {}, 1, kVerifyTitle + "\n" + kVerifyUsage},
       {&kSfvVerify, {"--help"}, 0, kVerifyTitle + "\n" + kVerifyHelp},
       {&kSfvVerify, {"--version"}, 0, kVerifyTitle},
