@@ -40,6 +40,21 @@ bool LineHoldsCrc(std::string_view line, std::uint32_t crc) {
   return AsciiUpper(line).find(FormatCrc(crc)) != std::string::npos;
 }
 
+std::optional<std::string> EmbeddedCrcText(std::string_view name) {
+  constexpr std::size_t kGroup = 10;  // bracket, eight digits, bracket
+  for (std::size_t at = name.size(); at >= kGroup; --at) {
+    const std::string_view group = name.substr(at - kGroup, kGroup);
+    const bool square = group.front() == '[' && group.back() == ']';
+    const bool round = group.front() == '(' && group.back() == ')';
+    const std::string_view digits = group.substr(1, 8);
+    if ((square || round) &&
+        digits.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos) {
+      return std::string(digits);
+    }
+  }
+  return std::nullopt;
+}
+
 bool LineNamesFile(std::string_view upper_line, std::string_view upper_name) {
   if (upper_name.empty()) return false;
   for (std::size_t at = upper_line.find(upper_name); at != std::string_view::npos;

@@ -58,6 +58,7 @@ inline constexpr std::string_view kCheckingFile = "Checking file ";
 inline constexpr std::string_view kCheckingFileEnd = " ... ";
 inline constexpr std::string_view kGood = "GOOD!";
 inline constexpr std::string_view kBad = "BAD!";
+inline constexpr std::string_view kNoCrcInName = "no CRC in the name";
 inline constexpr std::string_view kThereWereBadFiles = "There were bad files!";
 inline constexpr std::string_view kAllGood = "All tested files were good!";
 // No checked file was bad, but some could not be checked (an argument that

@@ -15,7 +15,6 @@
 namespace zelvo {
 namespace {
 
-constexpr std::string_view kSfvMask = "*.sfv";
 // Descriptors of the folders being walked that are kept open; deeper trees
 // go back up through "..". At most a quarter of the process's limit, so the
 // rest is left to the file readers.
@@ -38,9 +37,10 @@ std::string ReportedPath(const std::string& directory) {
   return directory.size() > 1 ? directory.substr(0, directory.size() - 1) : directory;
 }
 
-// The folders and SFV files in the open folder `fd`, sorted by name; the
+// The folders and wanted files in the open folder `fd`, sorted by name; the
 // listing's buffer is freed before this returns. Throws FileError.
-std::vector<Entry> ReadEntries(int fd, const std::string& directory) {
+std::vector<Entry> ReadEntries(int fd, const std::string& directory,
+                               const std::function<bool(std::string_view)>& wanted) {
   const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) throw FileError(errno, ReportedPath(directory));
   DIR* dir = ::fdopendir(copy);
@@ -68,8 +68,7 @@ std::vector<Entry> ReadEntries(int fd, const std::string& directory) {
     }
     if (type == DT_DIR) {
       entries.push_back({std::string(name), true});
-    } else if (MaskMatches(kSfvMask, name) && ::fstatat(fd, entry->d_name, &st, 0) == 0 &&
-               S_ISREG(st.st_mode)) {
+    } else if (wanted(name) && ::fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) {
       entries.push_back({std::string(name), false});
     }
   }
@@ -94,9 +93,10 @@ struct Level {
 
 class TreeWalk {
  public:
-  TreeWalk(const std::function<void(const SfvToCheck&)>& found,
+  TreeWalk(const std::function<bool(std::string_view)>& wanted,
+           const std::function<void(const SfvToCheck&)>& found,
            const std::function<void(const FileError&)>& unreadable)
-      : found_(found), unreadable_(unreadable) {}
+      : wanted_(wanted), found_(found), unreadable_(unreadable) {}
   ~TreeWalk() {
     for (const Level& level : levels_) {
       if (level.fd >= 0) ::close(level.fd);
@@ -140,7 +140,7 @@ class TreeWalk {
     struct stat st {};
     try {
       if (::fstat(fd, &st) != 0) throw FileError(errno, ReportedPath(directory));
-      level.entries = ReadEntries(fd, directory);
+      level.entries = ReadEntries(fd, directory, wanted_);
     } catch (const FileError& error) {
       ::close(fd);
       unreadable_(error);
@@ -194,6 +194,7 @@ class TreeWalk {
     return 0;
   }
 
+  const std::function<bool(std::string_view)>& wanted_;
   const std::function<void(const SfvToCheck&)>& found_;
   const std::function<void(const FileError&)>& unreadable_;
   const std::size_t held_limit_ = HeldFolderLimit();
@@ -205,6 +206,13 @@ class TreeWalk {
 
 void WalkSfvTree(const std::string& root, const std::function<void(const SfvToCheck&)>& found,
                  const std::function<void(const FileError&)>& unreadable) {
+  WalkTree(
+      root, [](std::string_view name) { return MaskMatches("*.sfv", name); }, found, unreadable);
+}
+
+void WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted,
+              const std::function<void(const SfvToCheck&)>& found,
+              const std::function<void(const FileError&)>& unreadable) {
   if (root.empty()) {
     unreadable(FileError(ENOENT, root));
     return;
@@ -218,7 +226,7 @@ void WalkSfvTree(const std::string& root, const std::function<void(const SfvToCh
     unreadable(FileError(errno, ReportedPath(directory)));
     return;
   }
-  TreeWalk(found, unreadable).Run(fd, directory);
+  TreeWalk(wanted, found, unreadable).Run(fd, directory);
 }
 
 }  // namespace zelvo

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "zelvo/file_error.h"
 
@@ -28,5 +29,11 @@ struct SfvToCheck {
 // it came from.
 void WalkSfvTree(const std::string& root, const std::function<void(const SfvToCheck&)>& found,
                  const std::function<void(const FileError&)>& unreadable);
+
+// The same walk for every regular file (or link to one) whose name `wanted`
+// accepts.
+void WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted,
+              const std::function<void(const SfvToCheck&)>& found,
+              const std::function<void(const FileError&)>& unreadable);
 
 }  // namespace zelvo

@@ -8,6 +8,7 @@
 #include "verify_options.h"
 #include "verify_run.h"
 #include "zelvo/file_search.h"
+#include "zelvo/line_classifier.h"
 #include "zelvo/reader_count.h"
 
 namespace zelvo {
@@ -26,6 +27,22 @@ int Verify(console::Console& out, const VerifyOptions& requested) {
   VerifyOptions options = requested;
   if (options.jobs == kAutomaticJobs) options.jobs = DefaultReaderCount(DecidingFolder(options));
   VerifyRun run(out, options);
+  if (options.embedded) {
+    for (const std::string& argument : options.arguments) {
+      if (options.tree) {
+        WalkTree(
+            argument, [](std::string_view name) { return EmbeddedCrcText(name).has_value(); },
+            [&](const SfvToCheck& file) { run.CheckEmbedded(file); },
+            [&](const FileError& error) { run.ReportUnreadable(error); });
+        run.LeaveFolder();  // the next folder is named from the start directory
+      } else {
+        const PathParts parts = SplitPath(argument);
+        run.CheckEmbedded({parts.directory, parts.name, argument});
+      }
+    }
+    run.LeaveFolder();
+    return run.Finish();
+  }
   if (options.tree) {
     for (const std::string& root : options.arguments) {
       WalkSfvTree(

@@ -31,10 +31,22 @@ std::variant<VerifyOptions, std::string> ParseVerifyOptions(const std::vector<st
     }
     if (arg == "--help" || arg == "--version") break;
     if (arg.size() < 2 || arg[0] != '-') break;
+    if (arg == "--embedded") {
+      options.embedded = true;
+      continue;
+    }
+    if (arg == "--unlisted") {
+      options.unlisted = true;
+      continue;
+    }
     if (arg[1] == '-') return "Unknown option: " + std::string(arg);
     for (std::size_t k = 1; k < arg.size(); ++k) {
       const char letter = arg[k];
-      if (letter == 'r') {
+      if (letter == 'e') {
+        options.embedded = true;
+      } else if (letter == 'u') {
+        options.unlisted = true;
+      } else if (letter == 'r') {
         options.tree = true;
       } else if (letter == 'q') {
         options.quiet = true;

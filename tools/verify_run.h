@@ -25,6 +25,11 @@ class VerifyRun : public CheckReporter {
   // Checks every entry line of `sfv`. A file error ends the run (FileError
   // escapes), except in a tree run, where it is reported and the run goes on.
   void Check(const SfvToCheck& sfv);
+  // Checks one file against the CRC in its name (-e). In a tree walk the
+  // file is opened within its folder; LeaveFolder must follow the walk.
+  void CheckEmbedded(const SfvToCheck& file);
+  // Reports every embedded check queued and comes back to the start directory.
+  void LeaveFolder();
   // Reports a folder of a tree run that cannot be read.
   void ReportUnreadable(const FileError& error);
   // Reports an argument of several that matches no file; the others are checked.
@@ -38,6 +43,9 @@ class VerifyRun : public CheckReporter {
  private:
   void CheckLines(const SfvToCheck& sfv);
   void CheckInFolder(const SfvToCheck& sfv);
+  // -u: the files in the SFV's folder (and in subfolders its lines name) that
+  // no SFV of that folder names.
+  void ReportUnlisted(const std::string& directory);
   void ReportError(const FileError& error);
   // `path` as the user knows it: relative paths of a tree walk's SFV are
   // opened within its folder and shown from the start directory.
@@ -54,6 +62,7 @@ class VerifyRun : public CheckReporter {
   // and the prefix of that folder while its SFV is checked.
   int start_folder_ = -1;
   std::string shown_prefix_;
+  bool in_folder_ = false;  // -e in a tree walk: entered a walked folder
 
   bool checked_any_ = false;
   bool found_bad_ = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,23 @@ TEST(LineClassifierTest, GoodTestIsASubstringOfTheUpperCasedLine) {
       {"check.txt CBF4\n3926", 0xCBF43926u, false},
   };
   for (const Case& c : cases) EXPECT_EQ(LineHoldsCrc(c.line, c.crc), c.good) << c.line;
+}
+
+TEST(LineClassifierTest, CrcInAFileName) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"Show - 01 [1A2B3C4D].mkv", "1A2B3C4D"},
+      {"show_01_(1a2b3c4d).mkv", "1a2b3c4d"},
+      {"[Group] Show [00000000] [DEADBEEF].mkv", "DEADBEEF"},  // the last group
+      {"(1A2B3C4D) then [deadbeef] and (12345678).avi", "12345678"},
+      {"Show [123456789].mkv", std::nullopt},  // nine digits
+      {"Show [1234567].mkv", std::nullopt},    // seven
+      {"Show [1A2B3C4G].mkv", std::nullopt},   // no hexadecimal digit
+      {"Show [1A2B3C4D).mkv", std::nullopt},   // brackets of two kinds
+      {"Show 1A2B3C4D.mkv", std::nullopt},     // no brackets
+      {"[1A2B3C4D]", "1A2B3C4D"},
+      {"", std::nullopt},
+  };
+  for (const auto& [name, crc] : cases) EXPECT_EQ(EmbeddedCrcText(name), crc) << name;
 }
 
 TEST(LineClassifierTest, UpperCaseTouchesAsciiLettersOnly) {

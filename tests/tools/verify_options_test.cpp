@@ -76,15 +76,15 @@ TEST(VerifyOptionsTest, HelpNamesEveryOptionTaken) {
       continue;
     }
     ++taken;
-    EXPECT_NE(kVerifyOptionsHelp.find("\n  " + option + " "), std::string_view::npos) << option;
+    EXPECT_NE(kVerifyOptionsHelp.find("\n  " + option), std::string_view::npos) << option;
   }
   EXPECT_GE(taken, 3);  // -r, -q, -j at least: the probe itself works
   for (const std::string_view option : kVerifyLongOptions) {
     EXPECT_TRUE(
         std::holds_alternative<VerifyOptions>(ParseVerifyOptions({std::string(option), "x.sfv"})))
         << option;
-    EXPECT_NE(kVerifyOptionsHelp.find("\n  " + std::string(option) + " "), std::string_view::npos)
-        << option;
+    const std::string named = " " + std::string(option) + " ";  // alone or after its letter
+    EXPECT_NE(kVerifyOptionsHelp.find(named), std::string_view::npos) << option;
   }
 }
 

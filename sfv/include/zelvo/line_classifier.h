@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,11 @@ std::string EntryName(std::string_view line);
 // The GOOD test: the CRC as eight upper-case hexadecimal digits stands
 // anywhere in the line with its ASCII letters upper-cased.
 bool LineHoldsCrc(std::string_view line, std::uint32_t crc);
+
+// The CRC a file carries in its own name ("Show - 01 [1A2B3C4D].mkv"): the
+// last group of exactly eight hexadecimal digits, either letter case, in
+// square brackets or parentheses; none when the name holds no such group.
+std::optional<std::string> EmbeddedCrcText(std::string_view name);
 
 // ASCII letters a-z become A-Z; every other byte stays.
 std::string AsciiUpper(std::string_view text);

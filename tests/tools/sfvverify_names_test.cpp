@@ -1,0 +1,185 @@
+// sfvverify -e (the CRC in a file's own name) and -u (files beside an SFV
+// that no SFV there lists), on small trees on disk.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tool_test_support.h"
+
+namespace zelvo::testing {
+namespace {
+
+const std::string kTitle = "Zelvo 1.2 command line utilities - Complete SFV Check\n\n";
+
+class SfvVerifyNamesTest : public ::testing::Test {
+ protected:
+  RunResult Verify(const std::vector<std::string>& args) {
+    RunResult result = RunProgram(kSfvVerify, args, {dir_.path()});
+    EXPECT_FALSE(result.hung);
+    EXPECT_EQ(result.errors, "");
+    static const std::regex times(R"(in \d+\.\d\d seconds \(\d+\.\d MB/s\))");
+    result.output = std::regex_replace(result.output, times, "in S seconds (R MB/s)");
+    // Every run is the same on four threads.
+    std::vector<std::string> four{"-j", "4"};
+    four.insert(four.end(), args.begin(), args.end());
+    const RunResult again = RunProgram(kSfvVerify, four, {dir_.path()});
+    EXPECT_EQ(again.status, result.status);
+    EXPECT_EQ(std::regex_replace(again.output, times, "in S seconds (R MB/s)"), result.output);
+    return result;
+  }
+  void Folder(const std::string& name) { ASSERT_EQ(::mkdir((dir_ / name).c_str(), 0755), 0); }
+
+  TempDir dir_;
+};
+
+TEST_F(SfvVerifyNamesTest, EmbeddedCrcOfEachFile) {
+  // "x" has the CRC 8CDC1683.
+  MakeFile(dir_ / "Show - 01 [8CDC1683].mkv", "x");
+  MakeFile(dir_ / "Show - 02 (8cdc1683).mkv", "x");             // lower case, parentheses
+  MakeFile(dir_ / "Show - 03 [00000000] [8CDC1683].mkv", "x");  // the last group counts
+  MakeFile(dir_ / "Show - 04 [8CDC1683] [00000000].mkv", "x");
+  MakeFile(dir_ / "Show - 05 [08CDC1683].mkv", "x");  // nine digits: no CRC
+  MakeFile(dir_ / "Show - 06.mkv", "x");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string output;
+  };
+  const std::string good1 = "Checking file Show - 01 [8CDC1683].mkv ... GOOD!\n";
+  const std::string good2 = "Checking file Show - 02 (8cdc1683).mkv ... GOOD!\n";
+  const std::string good3 = "Checking file Show - 03 [00000000] [8CDC1683].mkv ... GOOD!\n";
+  const std::string bad4 = "Checking file Show - 04 [8CDC1683] [00000000].mkv ... BAD!\n";
+  const std::string none5 = "Checking file Show - 05 [08CDC1683].mkv ... no CRC in the name\n";
+  const std::string none6 = "Checking file Show - 06.mkv ... no CRC in the name\n";
+  const std::vector<Case> cases = {
+      {{"-e", "Show - 01 [8CDC1683].mkv", "Show - 02 (8cdc1683).mkv",
+        "Show - 03 [00000000] [8CDC1683].mkv"},
+       0,
+       kTitle + good1 + good2 + good3 + "All tested files were good!\n"},
+      {{"--embedded", "Show - 04 [8CDC1683] [00000000].mkv", "Show - 05 [08CDC1683].mkv",
+        "Show - 01 [8CDC1683].mkv", "Show - 06.mkv"},
+       1,
+       kTitle + bad4 + none5 + good1 + none6 + "There were bad files!\n"},
+      {{"-e", "Show - 05 [08CDC1683].mkv", "Show - 06.mkv"},
+       1,
+       kTitle + none5 + none6 + "nothing to do.\n"},
+      {{"-e", "Show - 01 [8CDC1683].mkv", "Show - 06.mkv"},
+       0,
+       kTitle + good1 + none6 + "All tested files were good!\n"},
+      {{"-e", "Gone [8CDC1683].mkv"},
+       1,
+       kTitle + "Checking file Gone [8CDC1683].mkv ... BAD!\nThere were bad files!\n"},
+      {{"-eq", "Show - 04 [8CDC1683] [00000000].mkv", "Show - 06.mkv", "Gone [8CDC1683].mkv",
+        "Show - 01 [8CDC1683].mkv"},
+       1,
+       "BAD: Show - 04 [8CDC1683] [00000000].mkv\nMISSING: Gone [8CDC1683].mkv\n"
+       "There were bad files!\n"},
+      {{"-eq", "Show - 01 [8CDC1683].mkv"}, 0, "All tested files were good!\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult result = Verify(c.args);
+    EXPECT_EQ(result.status, c.status) << c.args[1];
+    EXPECT_EQ(result.output, c.output) << c.args[1];
+  }
+}
+
+TEST_F(SfvVerifyNamesTest, EmbeddedCrcOverATree) {
+  Folder("season");
+  Folder("season/extras");
+  Folder("elsewhere");
+  MakeFile(dir_ / "season/e01 [8CDC1683].mkv", "x");
+  MakeFile(dir_ / "season/e02 [8CDC1683].mkv", "y");
+  MakeFile(dir_ / "season/notes.txt", "x");  // no CRC: not looked at
+  MakeFile(dir_ / "season/extras/op (8CDC1683).mkv", "x");
+  MakeFile(dir_ / "elsewhere/far [00000000].mkv", "x");
+  ASSERT_EQ(::symlink("../elsewhere", (dir_ / "season/link").c_str()), 0);  // not followed
+  RunResult result = Verify({"-er", "season"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, kTitle +
+                               "Checking file season/e01 [8CDC1683].mkv ... GOOD!\n"
+                               "Checking file season/e02 [8CDC1683].mkv ... BAD!\n"
+                               "Checking file season/extras/op (8CDC1683).mkv ... GOOD!\n"
+                               "There were bad files!\n"
+                               "Checked by the CRC in their names: 2 good, 1 bad, 0 missing, 0 "
+                               "unreadable; 3 bytes read in S seconds (R MB/s)\n");
+  result = Verify({"-erq", "season/extras", "elsewhere"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output,
+            "BAD: elsewhere/far [00000000].mkv\n"
+            "Checked by the CRC in their names: 1 good, 1 bad, 0 missing, 0 unreadable; 2 bytes "
+            "read in S seconds (R MB/s)\n");
+  result = Verify({"-er", "elsewhere/nope"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.output.ends_with(
+      "nothing to do.\nChecked by the CRC in their names: 0 good, 0 bad, 0 missing, 1 "
+      "unreadable; 0 bytes read in S seconds (R MB/s)\n"))
+      << result.output;
+}
+
+TEST_F(SfvVerifyNamesTest, UnlistedFiles) {
+  Folder("sub");
+  Folder("notnamed");
+  for (const char* name : {"cd1.r00", "CD1.R01", "cd1.r02", "cd2.r00", "readme.nfo", "sub/a.r00",
+                           "sub/b.r00", "notnamed/c.r00", "other.SFV", ".zelvo-abcdefgh.part"}) {
+    MakeFile(dir_ / name, "x");
+  }
+  // cd1.r01 is listed in another letter case, sub/b.r00 with a backslash,
+  // cd2.r00 only by the other SFV of the folder.
+  MakeFile(dir_ / "cd1.sfv",
+           "cd1.r00 8CDC1683\r\ncd1.r01 8CDC1683\r\nsub/a.r00 8CDC1683\r\ngone 8CDC1683\r\n");
+  MakeFile(dir_ / "cd2.sfv", "; comment\r\ncd2.r00 8CDC1683\r\nsub\\b.r00 00000000\r\n");
+  const std::string cd1_lines =
+      "Processing SFV: cd1.sfv...\n"
+      "Checking file cd1.r00 ... GOOD!\n"
+      "Checking file cd1.r01 ... GOOD!\n"
+      "Checking file sub/a.r00 ... GOOD!\n"
+      "Checking file gone ... BAD!\n";
+  const std::string unlisted = "UNLISTED: cd1.r02\nUNLISTED: readme.nfo\n";
+  RunResult result = Verify({"-u", "cd1.sfv"});
+  EXPECT_EQ(result.status, 1);  // as without -u: "gone" is missing
+  EXPECT_EQ(result.output, kTitle + cd1_lines + unlisted + "There were bad files!\n");
+  result = Verify({"--unlisted", "-q", "cd1.sfv"});
+  EXPECT_EQ(result.output, "MISSING: gone\n" + unlisted + "There were bad files!\n");
+  // Without -u the same run prints what it printed before.
+  result = Verify({"cd1.sfv"});
+  EXPECT_EQ(result.output, kTitle + cd1_lines + "There were bad files!\n");
+
+  MakeFile(dir_ / "cd1.sfv", "cd1.r00 8CDC1683\r\ncd1.r01 8CDC1683\r\ncd1.r02 8CDC1683\r\n");
+  ::unlink((dir_ / "readme.nfo").c_str());
+  result = Verify({"-u", "cd1.sfv"});
+  EXPECT_EQ(result.status, 0);
+  // Only cd2.sfv names sub/ now; its other file is unlisted for cd1.sfv too.
+  EXPECT_TRUE(
+      result.output.ends_with("Checking file cd1.r02 ... GOOD!\n"
+                              "UNLISTED: sub/a.r00\n"
+                              "All tested files were good!\n"))
+      << result.output;
+  MakeFile(dir_ / "cd2.sfv", "cd2.r00 8CDC1683\r\n");
+  result = Verify({"-u", "cd1.sfv"});
+  EXPECT_TRUE(
+      result.output.ends_with("Checking file cd1.r02 ... GOOD!\n"
+                              "All tested files were good!\n"))
+      << result.output;  // no line names sub/: its files are not looked at
+
+  // -r: each SFV's folder in turn.
+  result = Verify({"-ru", "sub"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, kTitle + "nothing to do.\n" +
+                               "Checked 0 SFV files: 0 good, 0 bad, 0 missing, 0 unreadable; 0 "
+                               "bytes read in S seconds (R MB/s)\n");
+  MakeFile(dir_ / "sub/s.sfv", "a.r00 8CDC1683\r\n");
+  result = Verify({"-ru", "."});
+  EXPECT_NE(result.output.find("Processing SFV: sub/s.sfv...\n"
+                               "Checking file a.r00 ... GOOD!\n"
+                               "UNLISTED: b.r00\n"),
+            std::string::npos)
+      << result.output;
+}
+
+}  // namespace
+}  // namespace zelvo::testing
