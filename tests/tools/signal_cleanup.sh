@@ -66,9 +66,12 @@ for signal in INT TERM HUP QUIT PIPE USR1 USR2 ALRM XFSZ XCPU VTALRM PROF; do
   check_left "SIG$signal" $? $((128 + $(kill -l "$signal")))
 done
 
-# The reader takes the first bytes and goes; the next write raises SIGPIPE.
-"$sfvmake" x.sfv '*.dat' | head -c 20 > /dev/null
-check_left "SIGPIPE from a closed pipe" "${PIPESTATUS[0]}" $((128 + $(kill -l PIPE)))
+# Standard output a pipe whose reader has gone (as after "| head -c 20"): the
+# first write raises SIGPIPE. Perl (in every Debian system) closes the
+# reading end before it starts the program, so there is no race.
+perl -e '$SIG{PIPE} = "DEFAULT"; pipe(my $r, my $w) or die; close $r; open(STDOUT, ">&", $w) or die; exec @ARGV' \
+  "$sfvmake" x.sfv '*.dat'
+check_left "SIGPIPE from a closed pipe" $? $((128 + $(kill -l PIPE)))
 
 # SIGKILL leaves the temporary file; a later run neither lists it nor fails.
 "$sfvmake" x.sfv '*.dat' > out.txt &
