@@ -1,8 +1,8 @@
 // sfvdesk: the desktop program.
 #include <QDir>
 #include <cstdio>
-#include <cstring>
 
+#include "app/console_reply.h"
 #include "app/desk_builder.h"
 #include "platform/qt_tray_backend.h"
 #include "platform/qt_web_opener.h"
@@ -19,10 +19,10 @@
 
 int main(int argc, char** argv) {
   using namespace zelvo::desk;
-  // --help needs no display, so it is answered before the window system is opened.
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(HelpText().toLocal8Bit().constData(), stdout);
-    return 0;
+  // Before the application object, which needs a display.
+  if (const auto reply = ConsoleReply(argc, argv)) {
+    std::fputs(reply->c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
   DeskApplication app(argc, argv);
   const QString start_directory = QDir::currentPath();
@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
   // of every other box on X11.
   DeskApplication::setApplicationName(QStringLiteral("sfvdesk"));
   DeskApplication::setApplicationVersion(QStringLiteral("1.2"));
+  // Docks and task managers tie the window to its launcher by this name.
+  DeskApplication::setDesktopFileName(QStringLiteral(ZELVO_DESKTOP_ID));
   RegisterFontSubstitutes();
 
   QtDialogService dialogs;

@@ -57,6 +57,7 @@ Desk BuildDesk(DeskServices services) {
     RegisterSfvFileType(program, folders);
     return AddFileManagerActions(program, folders);
   };
+  start_up.unregister_file_type = [] { UnregisterSfvFileType(XdgFolders::FromEnvironment()); };
   // The viewer's "Perform SFV Check" runs the check-release mode.
   start_up.check_release = [mode = desk.check_release](const QString& sfv_path) {
     mode->StartCheck(sfv_path);

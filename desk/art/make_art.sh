@@ -47,8 +47,9 @@ $convert -size 16x16 xc:black -fill "$shell" -stroke "$cyan" -strokewidth 1 \
   -stroke white -strokewidth 2 -fill none -draw "polyline 4,8 7,11 12,4" \
   -colors 16 PNG8:icon.png
 
-# Notification-area icon, 32 x 32, 16 colours: the same plate and tick, drawn at twice the size.
-$convert -size 32x32 xc:black -fill "$shell" -stroke "$cyan" -strokewidth 2 \
+# Notification-area icon, 32 x 32, 16 colours: the same plate and tick, drawn at twice the
+# size, on a transparent background so it suits light and dark panels alike.
+$convert -size 32x32 xc:none -fill "$shell" -stroke "$cyan" -strokewidth 2 \
   -draw "polygon $(hexagon 15.5 15.5 14.5)" \
   -stroke white -strokewidth 4 -fill none \
   -draw "stroke-linecap round stroke-linejoin round polyline 8,16 14,22 23,9" \
@@ -63,6 +64,25 @@ for size in 16 32 48 64 128 256; do
     -draw "polygon $(hexagon "$(at 7.5)" "$(at 7.5)" "$(at 7)")" \
     -stroke white -strokewidth "$(at 2)" -fill none -draw "stroke-linecap round stroke-linejoin round polyline $tick" \
     -depth 8 "icons/$size.png"
+done
+# The icon of SFV files (text-x-sfv) at the same sizes: a page with a folded
+# corner, three text lines and the plate with its tick.
+mkdir -p mimetypes
+for size in 16 32 48 64 128 256; do
+  scale=$(awk -v s="$size" 'BEGIN { printf "%.3f", s / 16 }')
+  at() { awk -v k="$scale" -v v="$1" 'BEGIN { printf "%.1f", v * k }'; }
+  page="$(at 2.5),$(at 0.5) $(at 9.5),$(at 0.5) $(at 13.5),$(at 4.5) $(at 13.5),$(at 15.5) $(at 2.5),$(at 15.5)"
+  fold="$(at 9.5),$(at 0.5) $(at 9.5),$(at 4.5) $(at 13.5),$(at 4.5)"
+  lines="line $(at 4.5),$(at 3.5) $(at 8),$(at 3.5) line $(at 4.5),$(at 6) $(at 11.5),$(at 6)"
+  lines+=" line $(at 4.5),$(at 8.5) $(at 7),$(at 8.5)"
+  tick="$(at 7),$(at 11.5) $(at 9),$(at 13.5) $(at 12.5),$(at 9.5)"
+  $convert -size "${size}x${size}" xc:none -fill white -stroke "$grey" -strokewidth "$(at 0.6)" \
+    -draw "polygon $page" -fill none -draw "polyline $fold" -stroke "$grey" -draw "$lines" \
+    -fill "$shell" -stroke "$cyan" -strokewidth "$(at 0.6)" \
+    -draw "polygon $(hexagon "$(at 9.75)" "$(at 11.5)" "$(at 4)")" \
+    -stroke white -strokewidth "$(at 1.2)" -fill none \
+    -draw "stroke-linecap round stroke-linejoin round polyline $tick" \
+    -depth 8 "mimetypes/$size.png"
 done
 
 # Intro picture, 503 x 377: the name as a logo over a shell of plates, and the slogan.

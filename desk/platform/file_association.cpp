@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <stdexcept>
@@ -19,6 +20,7 @@ namespace {
 
 const QString kOpenCommandTail = QStringLiteral("\" \"%1\"");
 const QString kDefaultApplications = QStringLiteral("[Default Applications]");
+const QString kAddedAssociations = QStringLiteral("[Added Associations]");
 constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
 
 [[noreturn]] void Fail(const QString& text) {
@@ -109,6 +111,16 @@ QString ProgramOfOpenCommand(const QString& command) {
   return command.mid(1, command.size() - 1 - kOpenCommandTail.size());
 }
 
+QString DesktopTryExec(const QString& program_path) {
+  for (const QChar c : program_path) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+      Fail(QStringLiteral("Cannot name %1 in a desktop entry").arg(program_path));
+    }
+  }
+  QString value = program_path;
+  return value.replace(u'\\', QStringLiteral("\\\\"));
+}
+
 QString DesktopExec(const QString& program_path) {
   // Inside a quoted argument '"', '`', '$' and '\' take a backslash; the
   // value's own escapes then double every backslash, and '%' is written "%%".
@@ -164,6 +176,39 @@ QString WithDefaultApplication(const QString& mimeapps, const QString& mime_type
   return result.join(u'\n') + u'\n';
 }
 
+QString WithoutApplication(const QString& mimeapps, const QString& mime_type,
+                           const QString& desktop_id) {
+  const bool ends_in_newline = mimeapps.endsWith(u'\n');
+  QStringList lines = mimeapps.split(u'\n');
+  if (ends_in_newline) lines.removeLast();
+  QStringList result;
+  bool in_section = false;
+  for (const QString& line : lines) {
+    const QString trimmed = line.trimmed();
+    if (trimmed.startsWith(u'[')) {
+      in_section = trimmed == kDefaultApplications || trimmed == kAddedAssociations;
+      result << line;
+      continue;
+    }
+    const qsizetype equals = line.indexOf(u'=');
+    if (!in_section || equals <= 0 || line.left(equals).trimmed() != mime_type) {
+      result << line;
+      continue;
+    }
+    QStringList ids = line.mid(equals + 1).split(u';', Qt::SkipEmptyParts);
+    const qsizetype before = ids.size();
+    ids.removeIf([&](const QString& id) { return id.trimmed() == desktop_id; });
+    if (ids.size() == before) {
+      result << line;
+    } else if (!ids.isEmpty()) {
+      result << line.left(equals + 1) + ids.join(u';') + u';';
+    }
+  }
+  QString text = result.join(u'\n');
+  if (ends_in_newline) text += u'\n';
+  return text;
+}
+
 void RunInstalledCommand(const QString& program, const QStringList& arguments) {
   const QString found = QStandardPaths::findExecutable(program);
   if (found.isEmpty()) return;
@@ -182,6 +227,30 @@ QString SfvMimeType() {
   return QStringLiteral(ZELVO_MIME_TYPE);
 }
 
+QString SfvMimeIconName() {
+  return SfvMimeType().replace(u'/', u'-');
+}
+
+AssociationFiles::AssociationFiles(const XdgFolders& folders)
+    : mime_package(folders.data_home + QStringLiteral("/mime/packages/" ZELVO_MIME_PACKAGE ".xml")),
+      desktop_entry(folders.data_home + QStringLiteral("/applications/") + DesktopId()) {
+  const QString hicolor = folders.data_home + QStringLiteral("/icons/hicolor/%1x%1/");
+  for (const int size : kIconSizes) {
+    app_icons.emplace_back(size,
+                           hicolor.arg(size) + QStringLiteral("apps/" ZELVO_ICON_NAME ".png"));
+    mime_icons.emplace_back(size, hicolor.arg(size) + QStringLiteral("mimetypes/") +
+                                      SfvMimeIconName() + QStringLiteral(".png"));
+  }
+}
+
+std::vector<QString> AssociationFiles::All() const {
+  std::vector<QString> all{mime_package, desktop_entry};
+  for (const auto& icons : {app_icons, mime_icons}) {
+    for (const auto& [size, path] : icons) all.push_back(path);
+  }
+  return all;
+}
+
 void MakeFreedesktopAssociation(const KeyStore& store, const XdgFolders& folders,
                                 const CommandRunner& run) {
   InitAssociationResources();
@@ -193,28 +262,39 @@ void MakeFreedesktopAssociation(const KeyStore& store, const XdgFolders& folders
 
   const QString mime_folder = folders.data_home + QStringLiteral("/mime");
   const QString applications = folders.data_home + QStringLiteral("/applications");
+  const AssociationFiles files(folders);
+  // The class's icon key names an icon of its own for the files of the type.
+  const bool file_icon =
+      store.DefaultValue(file_class + QStringLiteral("\\DefaultIcon")).has_value();
 
   QString package = ReadResource(QStringLiteral(":/data/mime-package.xml"));
   package.replace(QStringLiteral("{comment}"), XmlEscaped(description));
   package.replace(QStringLiteral("{glob}"), XmlEscaped(u'*' + extension));
-  WriteWhole(mime_folder + QStringLiteral("/packages/" ZELVO_MIME_PACKAGE ".xml"),
-             package.toUtf8());
+  if (file_icon) {
+    package.replace(QStringLiteral("{icon}"),
+                    QStringLiteral("<icon name=\"%1\"/>").arg(SfvMimeIconName()));
+  } else {
+    package.remove(QRegularExpression(QStringLiteral("[ ]*\\{icon\\}\n")));
+  }
+  WriteWhole(files.mime_package, package.toUtf8());
 
   QString entry = ReadResource(QStringLiteral(":/data/desktop-entry.desktop"));
+  entry.replace(QStringLiteral("{tryexec}"), DesktopTryExec(program));
   entry.replace(QStringLiteral("{exec}"), DesktopExec(program));
-  WriteWhole(applications + u'/' + DesktopId(), entry.toUtf8());
+  WriteWhole(files.desktop_entry, entry.toUtf8());
 
-  // The program's first icon, in the user's icon theme folder.
-  for (const int size : kIconSizes) {
-    const QImage icon(QStringLiteral(":/art/icons/%1.png").arg(size));
-    if (icon.isNull()) Fail(QStringLiteral("Cannot read the icon of size %1").arg(size));
-    const QString path =
-        folders.data_home +
-        QStringLiteral("/icons/hicolor/%1x%1/apps/" ZELVO_ICON_NAME ".png").arg(size);
-    if (!QDir().mkpath(QFileInfo(path).path()) || !icon.save(path, "PNG")) {
-      Fail(QStringLiteral("Cannot write %1").arg(path));
+  // The program's first icon, and the files' icon, in the user's icon theme folder.
+  auto write_icons = [](const std::vector<std::pair<int, QString>>& icons, const QString& art) {
+    for (const auto& [size, path] : icons) {
+      const QImage icon(art.arg(size));
+      if (icon.isNull()) Fail(QStringLiteral("Cannot read the icon of size %1").arg(size));
+      if (!QDir().mkpath(QFileInfo(path).path()) || !icon.save(path, "PNG")) {
+        Fail(QStringLiteral("Cannot write %1").arg(path));
+      }
     }
-  }
+  };
+  write_icons(files.app_icons, QStringLiteral(":/art/icons/%1.png"));
+  if (file_icon) write_icons(files.mime_icons, QStringLiteral(":/art/mimetypes/%1.png"));
 
   const QString mimeapps_path = folders.config_home + QStringLiteral("/mimeapps.list");
   QString mimeapps;
@@ -232,6 +312,38 @@ void RegisterSfvFileType(const QString& program_path, const XdgFolders& folders,
   FileKeyStore store(folders.KeyStoreRoot());
   WriteKeyRows(store, SfvKeyRows(program_path));
   MakeFreedesktopAssociation(store, folders, run);
+}
+
+void UnregisterSfvFileType(const XdgFolders& folders, const CommandRunner& run) {
+  for (const QString& path : AssociationFiles(folders).All()) {
+    if (QFileInfo::exists(path) && !QFile::remove(path)) {
+      Fail(QStringLiteral("Cannot remove %1").arg(path));
+    }
+  }
+
+  // The top keys of the rows "/reg" writes, with every key below them.
+  const FileKeyStore store(folders.KeyStoreRoot());
+  for (const KeyRow& row : SfvKeyRows(QString())) {
+    if (row.key.contains(u'\\')) continue;
+    const QString folder = store.FolderOf(row.key);
+    if (!folder.isEmpty() && QFileInfo::exists(folder) && !QDir(folder).removeRecursively()) {
+      Fail(QStringLiteral("Cannot remove %1").arg(folder));
+    }
+  }
+  // The store's folders go when nothing else is left in them.
+  QDir().rmdir(store.root());
+  QDir().rmdir(QFileInfo(store.root()).path());
+
+  const QString mimeapps_path = folders.config_home + QStringLiteral("/mimeapps.list");
+  if (QFile existing(mimeapps_path); existing.open(QIODevice::ReadOnly)) {
+    const QString mimeapps = QString::fromUtf8(existing.readAll());
+    const QString without = WithoutApplication(mimeapps, SfvMimeType(), DesktopId());
+    if (without != mimeapps) WriteWhole(mimeapps_path, without.toUtf8());
+  }
+
+  run(QStringLiteral("update-mime-database"), {folders.data_home + QStringLiteral("/mime")});
+  run(QStringLiteral("update-desktop-database"),
+      {folders.data_home + QStringLiteral("/applications")});
 }
 
 }  // namespace zelvo::desk

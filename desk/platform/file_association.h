@@ -1,11 +1,12 @@
 // "/reg": the file-type keys for ".sfv" in the key store, and the freedesktop
-// association made from them for the user (MIME type, desktop entry, icon,
-// default application, caches).
+// association made from them for the user (MIME type, desktop entry, icons,
+// default application, caches). "/unreg": all of it taken away again.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/key_store.h"
@@ -44,6 +45,10 @@ void WriteKeyRows(KeyStore& store, const std::vector<KeyRow>& rows);
 // does not have the open command's form.
 QString ProgramOfOpenCommand(const QString& command);
 
+// The TryExec value of a desktop entry naming `program_path` (a string value:
+// backslashes doubled; control characters cannot be named).
+QString DesktopTryExec(const QString& program_path);
+
 // The Exec value of a desktop entry that runs `program_path` with one file:
 // the path quoted and escaped as desktop entries require, then "%f".
 QString DesktopExec(const QString& program_path);
@@ -54,6 +59,12 @@ QString DesktopExec(const QString& program_path);
 QString WithDefaultApplication(const QString& mimeapps, const QString& mime_type,
                                const QString& desktop_id);
 
+// `mimeapps` with `desktop_id` taken out of the `mime_type` lines of the
+// [Default Applications] and [Added Associations] sections: other ids on such
+// a line stay, a line left with none goes, every other line stays as it was.
+QString WithoutApplication(const QString& mimeapps, const QString& mime_type,
+                           const QString& desktop_id);
+
 // Runs a cache-refreshing command (program, arguments) when it is installed.
 using CommandRunner = std::function<void(const QString& program, const QStringList& arguments)>;
 // Runs the command and waits for it to end; does nothing when it is not installed.
@@ -62,6 +73,20 @@ void RunInstalledCommand(const QString& program, const QStringList& arguments);
 // The names the association is known by.
 QString DesktopId();    // the desktop entry's id, e.g. "zelvo-sfvdesk.desktop"
 QString SfvMimeType();  // "text/x-sfv"
+// The icon of SFV files, named by the freedesktop rule: "text-x-sfv".
+QString SfvMimeIconName();
+
+// Every file the association writes for the user (the key store and
+// mimeapps.list aside): "/reg" writes these paths and "/unreg" removes them.
+struct AssociationFiles {
+  QString mime_package;
+  QString desktop_entry;
+  std::vector<std::pair<int, QString>> app_icons;   // size, path
+  std::vector<std::pair<int, QString>> mime_icons;  // size, path
+
+  explicit AssociationFiles(const XdgFolders& folders);
+  std::vector<QString> All() const;
+};
 
 // Makes the user's freedesktop association from the ".sfv" keys in `store`:
 // the MIME package, the desktop entry, the icon in several sizes, the default
@@ -73,5 +98,12 @@ void MakeFreedesktopAssociation(const KeyStore& store, const XdgFolders& folders
 // The whole registration: the keys, then the association from them.
 void RegisterSfvFileType(const QString& program_path, const XdgFolders& folders,
                          const CommandRunner& run = RunInstalledCommand);
+
+// Undoes the registration for the user: removes the association's files and
+// the ".sfv" keys, takes our entry out of mimeapps.list, then refreshes the
+// caches. Files already gone are no error; throws std::runtime_error when one
+// cannot be removed or mimeapps.list cannot be rewritten.
+void UnregisterSfvFileType(const XdgFolders& folders,
+                           const CommandRunner& run = RunInstalledCommand);
 
 }  // namespace zelvo::desk

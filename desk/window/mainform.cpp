@@ -146,7 +146,12 @@ void Tmainform::BuildWindow() {
   SetColorInAllGroups(this, QPalette::Window, Qt::black);
   setAutoFillBackground(true);
   setFont(WindowFont());
-  setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
+  // The 16 x 16 image at its size; the larger sizes for docks and task switchers.
+  QIcon icon(QStringLiteral(":/art/icon.png"));
+  for (const int size : {32, 48, 64, 128, 256}) {
+    icon.addFile(QStringLiteral(":/art/icons/%1.png").arg(size), QSize(size, size));
+  }
+  setWindowIcon(icon);
   if (const QScreen* shown_on = screen()) {
     move(shown_on->availableGeometry().center() - rect().center());
   }
@@ -287,6 +292,9 @@ void Tmainform::CorvaneBannerClick() {
 
 void Tmainform::SetStartUp(StartUpSettings settings) {
   if (!settings.register_file_type) settings.register_file_type = start_up_.register_file_type;
+  if (!settings.unregister_file_type) {
+    settings.unregister_file_type = start_up_.unregister_file_type;
+  }
   if (!settings.check_release) settings.check_release = start_up_.check_release;
   if (!settings.create_from) settings.create_from = start_up_.create_from;
   if (!settings.check_files) settings.check_files = start_up_.check_files;
@@ -321,6 +329,12 @@ void Tmainform::StartUpTimerTimer() {
       return;
     case StartUpAction::Usage:
       dialogs().ShowInfoBox(QStringLiteral("Small hint :)"), action.problem,
+                            BoxOwner::FreeStanding);
+      return;
+    case StartUpAction::Unregister:
+      start_up_.unregister_file_type();
+      dialogs().ShowInfoBox(kApplicationTitle,
+                            QStringLiteral("Zelvo is no longer the opener of SFV files."),
                             BoxOwner::FreeStanding);
       return;
     case StartUpAction::ShowFile:

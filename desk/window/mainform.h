@@ -39,6 +39,8 @@ struct StartUpSettings {
   // "/reg": writes the file-type keys and makes the association; throws on
   // failure. Returns lines to add to the confirmation box.
   std::function<QStringList()> register_file_type;
+  // "/unreg": removes what "/reg" made for the user; throws on failure.
+  std::function<void()> unregister_file_type;
   // Checks the whole release an SFV file lists in the check-release panel, to the end.
   std::function<void(const QString& sfv_path)> check_release;
   // --create: the create mode with the files the paths give.

@@ -14,22 +14,22 @@ StartUpAction Action(StartUpAction::Kind kind, const QString& argument = {},
   return action;
 }
 
-}  // namespace
-
-bool IsRegisterArgument(const QString& argument) {
-  static const QString kRegister = QStringLiteral("/reg");
-  if (argument.size() != kRegister.size()) return false;
+// `argument` is `lower` with any of its letters A-Z in either case.
+bool MatchesIgnoringAsciiCase(const QString& argument, const QString& lower) {
+  if (argument.size() != lower.size()) return false;
   for (qsizetype i = 0; i < argument.size(); ++i) {
     QChar c = argument[i];
     if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
-    if (c != kRegister[i]) return false;
+    if (c != lower[i]) return false;
   }
   return true;
 }
 
+}  // namespace
+
 QString HelpText() {
   return QStringLiteral(
-      "Usage: sfvdesk [FILE | /reg]\n"
+      "Usage: sfvdesk [FILE | /reg | /unreg]\n"
       "       sfvdesk --check FILE.sfv\n"
       "       sfvdesk --create PATH...\n"
       "       sfvdesk --check-files FILE...\n"
@@ -42,7 +42,17 @@ QString HelpText() {
       "                        own files); the SFV file is named after the first folder\n"
       "  --check-files FILE... check single files; when their folder holds exactly one SFV\n"
       "                        file, against that one at once\n"
-      "  --help                show this text\n");
+      "  /unreg                undo /reg: sfvdesk is no longer the opener of .sfv files\n"
+      "  --help                show this text and exit\n"
+      "  --version             show the version and exit\n");
+}
+
+bool IsRegisterArgument(const QString& argument) {
+  return MatchesIgnoringAsciiCase(argument, QStringLiteral("/reg"));
+}
+
+bool IsUnregisterArgument(const QString& argument) {
+  return MatchesIgnoringAsciiCase(argument, QStringLiteral("/unreg"));
 }
 
 StartUpAction DecideStartUp(const QStringList& arguments, const QString& start_directory,
@@ -50,6 +60,7 @@ StartUpAction DecideStartUp(const QStringList& arguments, const QString& start_d
   if (arguments.isEmpty()) return {};
   const QString& argument = arguments.front();
   if (IsRegisterArgument(argument)) return Action(StartUpAction::Register);
+  if (IsUnregisterArgument(argument)) return Action(StartUpAction::Unregister);
   const QDir start(start_directory);
   const auto resolved = [&start](const QStringList& paths) {
     QStringList absolute;

@@ -1,6 +1,6 @@
 // What sfvdesk does with its command line, decided without touching a window:
-// nothing, the registration, showing a file in the viewer, or one of the
-// entries the file managers call (--check, --create, --check-files).
+// nothing, the registration or its undoing, showing a file in the viewer, or
+// one of the entries the file managers call (--check, --create, --check-files).
 #pragma once
 
 #include <QString>
@@ -13,6 +13,7 @@ struct StartUpAction {
   enum Kind {
     Nothing,       // no argument, or no regular file at the path
     Register,      // "/reg" in any letter case of A-Z
+    Unregister,    // "/unreg" in any letter case of A-Z
     ShowFile,      // a regular file: shown in the viewer
     CheckRelease,  // --check FILE: the release checked at once
     Create,        // --create PATH...: the create mode with the files
@@ -34,6 +35,8 @@ QString HelpText();
 
 // True for "/reg" with any of its letters A-Z lowered or not; nothing else.
 bool IsRegisterArgument(const QString& argument);
+// True for "/unreg" in the same way.
+bool IsUnregisterArgument(const QString& argument);
 
 // The launcher or shell has already split and unquoted the arguments, so a
 // path with blanks arrives whole. Only the first argument counts, but for the

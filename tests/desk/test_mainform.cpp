@@ -2,6 +2,8 @@
 // and its reset, the banner, the start-up timer and the FileCrc32 hooks.
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -195,7 +197,13 @@ void MainformTest::windowFrame() {
   QVERIFY(form().autoFillBackground());
   QCOMPARE(form().font().family(), QStringLiteral("MS Sans Serif"));
   QCOMPARE(form().font().pixelSize(), 11);
-  QCOMPARE(form().windowIcon().pixmap(64).size(), QSize(16, 16));
+  // The 16 x 16 image at that size; the larger sizes it installs for docks and switchers.
+  const QIcon icon = form().windowIcon();
+  QCOMPARE(icon.availableSizes(),
+           (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+  QCOMPARE(icon.pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32),
+           QImage(":/art/icon.png").convertToFormat(QImage::Format_ARGB32));
+  QCOMPARE(icon.pixmap(64).size(), QSize(64, 64));
   // Centred on the screen it starts on (the frame, where there is one, is placed there).
   const QPoint offset = form().geometry().center() - form().screen()->availableGeometry().center();
   const QRect frame = form().frameGeometry();

@@ -1,6 +1,6 @@
 // "/reg": the key rows and their failures, the key store on disk, and the
 // freedesktop association in temporary XDG folders, checked with the
-// desktop's own tools.
+// desktop's own tools; "/unreg", which takes it all away again.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +107,8 @@ class RegistrationTest : public QObject {
   void desktopExec();
   void defaultApplication_data();
   void defaultApplication();
+  void withoutApplication_data();
+  void withoutApplication();
   void association();
   void keyStoreNotWritable_data();
   void keyStoreNotWritable();
@@ -292,6 +294,44 @@ void RegistrationTest::defaultApplication() {
   QCOMPARE(WithDefaultApplication(once, "text/x-sfv", "zelvo-sfvdesk.desktop"), once);
 }
 
+void RegistrationTest::withoutApplication_data() {
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<QString>("after");
+  QTest::newRow("no file") << ""
+                           << "";
+  QTest::newRow("our line goes, the others stay")
+      << "[Default Applications]\ntext/plain=vim.desktop;\ntext/x-sfv=zelvo-sfvdesk.desktop;\n"
+      << "[Default Applications]\ntext/plain=vim.desktop;\n";
+  QTest::newRow("other programs on the line stay")
+      << "[Default Applications]\ntext/x-sfv=a.desktop;zelvo-sfvdesk.desktop;b.desktop;\n"
+      << "[Default Applications]\ntext/x-sfv=a.desktop;b.desktop;\n";
+  QTest::newRow("added associations too, in every spelling of the line")
+      << "[Added Associations]\ntext/x-sfv = zelvo-sfvdesk.desktop;other.desktop\n"
+         "[Default Applications]\ntext/x-sfv=zelvo-sfvdesk.desktop\n"
+      << "[Added Associations]\ntext/x-sfv =other.desktop;\n[Default Applications]\n";
+  QTest::newRow("removed associations and other types are not touched")
+      << "[Removed Associations]\ntext/x-sfv=zelvo-sfvdesk.desktop;\n"
+         "[Default Applications]\ntext/x-sfvx=zelvo-sfvdesk.desktop;\n"
+      << "[Removed Associations]\ntext/x-sfv=zelvo-sfvdesk.desktop;\n"
+         "[Default Applications]\ntext/x-sfvx=zelvo-sfvdesk.desktop;\n";
+  QTest::newRow("a line without us stays as it was, comments too")
+      << "# mine\n[Default Applications]\ntext/x-sfv = other.desktop\n"
+      << "# mine\n[Default Applications]\ntext/x-sfv = other.desktop\n";
+  QTest::newRow("no final newline") << "[Default Applications]\ntext/x-sfv=zelvo-sfvdesk.desktop;"
+                                    << "[Default Applications]";
+}
+
+void RegistrationTest::withoutApplication() {
+  QFETCH(QString, before);
+  QFETCH(QString, after);
+  QCOMPARE(WithoutApplication(before, "text/x-sfv", "zelvo-sfvdesk.desktop"), after);
+  // What the registration adds, the undoing takes away.
+  if (!before.contains("zelvo-sfvdesk")) {
+    const QString added = WithDefaultApplication(before, "text/x-sfv", "zelvo-sfvdesk.desktop");
+    QVERIFY(WithoutApplication(added, "text/x-sfv", "zelvo-sfvdesk.desktop") != added);
+  }
+}
+
 void RegistrationTest::association() {
   for (const char* tool : {"desktop-file-validate", "xdg-mime", "gio", "update-mime-database",
                            "update-desktop-database"}) {
@@ -331,14 +371,23 @@ void RegistrationTest::association() {
   QVERIFY(entry.contains("\nMimeType=text/x-sfv;\n"));
   QVERIFY(entry.contains("\nIcon=zelvo-sfvdesk\n"));
   QVERIFY(entry.contains("\nTerminal=false\n"));
+  QVERIFY(entry.contains("\nTryExec=" + program + "\n"));
+  QVERIFY(entry.contains("\nKeywords=sfv;crc;checksum;verify;release;\n"));
+  QVERIFY(entry.contains("\nStartupWMClass=sfvdesk\n"));
   const QString package = ReadText(folders.data_home + "/mime/packages/zelvo-sfv.xml");
   QVERIFY(package.contains("<glob pattern=\"*.sfv\"/>"));
   QVERIFY(package.contains("<sub-class-of type=\"text/plain\"/>"));
   QVERIFY(package.contains("<comment>Zelvo CRC-32 datafile</comment>"));
+  // The icon key of the class gives SFV files an icon of their own.
+  QVERIFY(package.contains("<icon name=\"text-x-sfv\"/>"));
   for (int size : {16, 32, 48, 64, 128, 256}) {
     const QImage icon(folders.data_home +
                       QStringLiteral("/icons/hicolor/%1x%1/apps/zelvo-sfvdesk.png").arg(size));
     QCOMPARE(icon.size(), QSize(size, size));
+    const QImage file_icon(
+        folders.data_home +
+        QStringLiteral("/icons/hicolor/%1x%1/mimetypes/text-x-sfv.png").arg(size));
+    QCOMPARE(file_icon.size(), QSize(size, size));
   }
   QCOMPARE(ReadText(folders.config_home + "/mimeapps.list"),
            QStringLiteral("[Default Applications]\ntext/plain=vim.desktop;\n"
@@ -372,6 +421,19 @@ void RegistrationTest::association() {
   const ToolRun type = RunTool(
       "gio", {"info", "-a", "standard::content-type", dir.filePath("cd1.sfv")}, environment);
   QVERIFY2(type.output.contains("standard::content-type: text/x-sfv"), qPrintable(type.output));
+
+  // "/unreg": back to what the user had, the type no longer known nor opened by us.
+  QFile::remove(dir.filePath("cd1.sfv"));
+  UnregisterSfvFileType(folders);
+  QMap<QString, QByteArray> left = Tree(dir.path());
+  left.remove(QDir(dir.path()).relativeFilePath(program));
+  QCOMPARE(left.keys(), QStringList{"config/mimeapps.list"});
+  QCOMPARE(left.first(), QByteArray("[Default Applications]\ntext/plain=vim.desktop;\n"));
+  QVERIFY(!QFileInfo::exists(folders.config_home + "/zelvo"));
+  const ToolRun after = RunTool("xdg-mime", {"query", "default", "text/x-sfv"}, environment);
+  QVERIFY2(!after.output.contains("zelvo-sfvdesk"), qPrintable(after.output));
+  // Nothing left to remove: no error.
+  UnregisterSfvFileType(folders);
 }
 
 void RegistrationTest::keyStoreNotWritable_data() {

@@ -12,8 +12,12 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "app/console_reply.h"
 #include "app/desk_builder.h"
 #include "platform/web_opener.h"
 #include "scripted_dialogs.h"
@@ -63,6 +67,10 @@ class StartUpTest : public QObject {
   void unreadableFile();
   void registration();
   void registrationFailure();
+  void unregistration_data();
+  void unregistration();
+  void consoleReply_data();
+  void consoleReply();
 
  private:
   // Runs StartUpTimerTimer; while the viewer is up, records what it shows and
@@ -75,6 +83,7 @@ class StartUpTest : public QObject {
   std::unique_ptr<MessagePump> pump_;
   std::unique_ptr<Tmainform> form_;
   int registrations_ = 0;
+  int unregistrations_ = 0;
   std::function<void()> register_file_type_;
   QStringList checks_;
   QStringList viewer_captions_;
@@ -89,6 +98,7 @@ void StartUpTest::init() {
   form_ = BuildDesk(DeskServices{*dialogs_, *web_, *pump_}).window;
   form_->StartUpTimer->stop();  // each test runs the handler itself
   registrations_ = 0;
+  unregistrations_ = 0;
   register_file_type_ = [this] { ++registrations_; };
   checks_.clear();
   viewer_captions_.clear();
@@ -111,6 +121,7 @@ void StartUpTest::RunStartUp(const QStringList& arguments, Viewer close_with) {
     register_file_type_();
     return QStringList{};
   };
+  settings.unregister_file_type = [this] { ++unregistrations_; };
   settings.check_release = [this](const QString& sfv) { checks_ << sfv; };
   form_->SetStartUp(settings);
 
@@ -358,6 +369,61 @@ void StartUpTest::registrationFailure() {
   QCOMPARE(dialogs_->shown.size(), std::size_t{1});
   QCOMPARE(dialogs_->shown.front().kind, ShownBox::Error);
   QCOMPARE(dialogs_->shown.front().text, QStringLiteral("Failed to create key .sfv."));
+}
+
+void StartUpTest::unregistration_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<int>("unregistrations");
+  QTest::newRow("/unreg") << QStringList{"/unreg"} << 1;
+  QTest::newRow("/UNREG") << QStringList{"/UNREG"} << 1;
+  QTest::newRow("/UnReg then a file") << QStringList{"/UnReg", "release.sfv"} << 1;
+  QTest::newRow("/unregister") << QStringList{"/unregister"} << 0;
+  QTest::newRow("unreg without slash") << QStringList{"unreg"} << 0;
+  QTest::newRow("file then /unreg") << QStringList{"missing.sfv", "/unreg"} << 0;
+}
+
+void StartUpTest::unregistration() {
+  QFETCH(QStringList, arguments);
+  QFETCH(int, unregistrations);
+  RunStartUp(arguments);
+  QCOMPARE(unregistrations_, unregistrations);
+  QCOMPARE(registrations_, 0);
+  if (unregistrations == 0) {
+    QVERIFY(dialogs_->shown.empty());
+    return;
+  }
+  QCOMPARE(dialogs_->shown.size(), std::size_t{1});
+  const ShownBox& box = dialogs_->shown.front();
+  QCOMPARE(box.kind, ShownBox::Info);
+  QCOMPARE(box.caption, QStringLiteral("Zelvo v1.2"));
+  QCOMPARE(box.text, QStringLiteral("Zelvo is no longer the opener of SFV files."));
+  QCOMPARE(box.owner, BoxOwner::FreeStanding);
+}
+
+void StartUpTest::consoleReply_data() {
+  QTest::addColumn<QStringList>("arguments");  // after the program's name
+  QTest::addColumn<QString>("starts");         // the reply's beginning; empty: none
+  QTest::newRow("--version") << QStringList{"--version"} << "Zelvo v1.2\n";
+  QTest::newRow("--help") << QStringList{"--help"} << "Usage: sfvdesk [FILE | /reg | /unreg]\n";
+  QTest::newRow("no argument") << QStringList{} << "";
+  QTest::newRow("--help and more") << QStringList{"--help", "x.sfv"} << "";
+  QTest::newRow("a file, then --version") << QStringList{"x.sfv", "--version"} << "";
+  QTest::newRow("-h") << QStringList{"-h"} << "";
+  QTest::newRow("--HELP") << QStringList{"--HELP"} << "";
+  QTest::newRow("--help=") << QStringList{"--help="} << "";
+  QTest::newRow("/reg") << QStringList{"/reg"} << "";
+}
+
+void StartUpTest::consoleReply() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, starts);
+  std::vector<QByteArray> bytes{"sfvdesk"};
+  for (const QString& argument : arguments) bytes.push_back(argument.toUtf8());
+  std::vector<const char*> argv;
+  for (const QByteArray& argument : bytes) argv.push_back(argument.constData());
+  const std::optional<std::string> reply = ConsoleReply(int(argv.size()), argv.data());
+  QCOMPARE(reply.has_value(), !starts.isEmpty());
+  if (reply) QVERIFY2(QString::fromStdString(*reply).startsWith(starts), reply->c_str());
 }
 
 QTEST_MAIN(StartUpTest)
