@@ -8,15 +8,18 @@
 #include <QFile>
 #include <QPixmap>
 #include <QScopeGuard>
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
 #include "modes/reader_pool.h"
+#include "window/drop_target.h"
 #include "window/handler_guard.h"
 #include "window/mainform.h"
 #include "window/operation_lock.h"
 #include "window/start_click_guard.h"
 #include "window/status_pane.h"
+#include "window/status_pane_saving.h"
 #include "window/status_writer.h"
 #include "zelvo/crc32.h"
 #include "zelvo/file_error.h"
@@ -87,10 +90,14 @@ void CheckReleaseMode::BuildControls() {
   ChA_CheckNow->setGeometry(184, 40, 497, 25);
 
   Status2 = MakeStatusPane(panel, 184, 104, 497, 145);
+
+  OfferStatusPaneSaving(Status2, form_.dialogs());
   AddStatusLine(Status2, QStringLiteral("Status: Ready..."));
   AddStatusLine(Status2, QString());
 
   Status2b = MakeStatusPane(panel, 184, 264, 497, 113);
+
+  OfferStatusPaneSaving(Status2b, form_.dialogs());
   AddStatusLine(Status2b, QStringLiteral("(only bad and missing files will be listed here)"));
   AddStatusLine(Status2b, QString());
 
@@ -128,6 +135,21 @@ void CheckReleaseMode::ConnectHandlers() {
           [this] { Handle([this] { ChA_CheckNowClick(); }); });
   // The button becomes "Abort" under the pointer: a double-click starts one run.
   GuardStartClicks({ChA_CheckNow});
+
+  // An SFV file dropped on this panel or on the intro view is checked at once.
+  const auto accepts = [this](const QStringList& paths) {
+    const bool intro = form_.SFV_Create_Panel->isHidden() && form_.Check_All_Panel->isHidden() &&
+                       form_.Check_Single_Panel->isHidden();
+    return (intro || !form_.Check_All_Panel->isHidden()) && !OperationLock::Of(&form_).busy() &&
+           std::any_of(paths.begin(), paths.end(), IsSfvPath);
+  };
+  const auto check = [this](const QStringList& paths) {
+    StartCheck(*std::find_if(paths.begin(), paths.end(), IsSfvPath));
+  };
+  for (QWidget* control : {form_.IntroPanel, static_cast<QWidget*>(ChA_SFV_FN_Edit),
+                           Status2->viewport(), Status2b->viewport()}) {
+    DropTarget::Install(control, accepts, check);
+  }
 }
 
 void CheckReleaseMode::Handle(const std::function<void()>& handler) {

@@ -12,12 +12,14 @@
 #include "modes/create_rules.h"
 #include "modes/reader_pool.h"
 #include "window/colors.h"
+#include "window/drop_target.h"
 #include "window/file_browser.h"
 #include "window/fs_path.h"
 #include "window/handler_guard.h"
 #include "window/mainform.h"
 #include "window/operation_lock.h"
 #include "window/status_pane.h"
+#include "window/status_pane_saving.h"
 #include "zelvo/crc32.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_end_repair.h"
@@ -87,6 +89,8 @@ void CheckSingleMode::BuildControls() {
   SetColorInAllGroups(ListBox2, QPalette::Text, kSilver);
 
   Status3 = MakeStatusPane(panel, 208, 272, 473, 113);
+
+  OfferStatusPaneSaving(Status3, form_.dialogs());
   AddStatusLine(Status3, QStringLiteral("Status: Ready..."));
 
   SingleAddAll = new QPushButton(QStringLiteral("Add whole directory"), panel);
@@ -153,6 +157,14 @@ void CheckSingleMode::ConnectHandlers() {
   on(ListBox2, &QListWidget::itemDoubleClicked, &CheckSingleMode::ListBox2DblClick);
   on(SingleClearList, &QPushButton::clicked, &CheckSingleMode::SingleClearListClick);
   on(SingleCheckNow, &QPushButton::clicked, &CheckSingleMode::SingleCheckNowClick);
+  // Dropped files become targets; an SFV file dropped on its field is the SFV file.
+  const auto idle = [this](const QStringList&) { return !OperationLock::Of(&form_).busy(); };
+  DropTarget::Install(ListBox2->viewport(), idle,
+                      [this](const QStringList& paths) { AddTargets(paths); });
+  DropTarget::Install(
+      SingleSFVName,
+      [idle](const QStringList& paths) { return idle(paths) && IsSfvPath(paths.first()); },
+      [this](const QStringList& paths) { SingleSFVName->setText(paths.first()); });
 }
 
 void CheckSingleMode::Handle(const std::function<void()>& handler) {
@@ -207,20 +219,25 @@ void CheckSingleMode::SingleAddAllClick() {
   }
 }
 
+QStringList CheckSingleMode::AddTargets(const QStringList& paths) {
+  QStringList targets;
+  for (const QString& path : paths) {
+    if (QFileInfo(path).isFile()) targets << path;
+  }
+  for (const QString& target : targets) {
+    auto* item = new QListWidgetItem(target, ListBox2);
+    item->setData(kTargetBytesRole, FsPath(target));
+    item->setSizeHint(QSize(0, kListItemHeight));
+  }
+  return targets;
+}
+
 void CheckSingleMode::StartWithTargets(const QStringList& paths) {
   form_.cmdLabel3Click();
   Handle([this, &paths] {
     if (OperationLock::Of(&form_).busy()) return;  // one long operation at a time
-    QStringList targets;
-    for (const QString& path : paths) {
-      if (QFileInfo(path).isFile()) targets << path;
-    }
+    const QStringList targets = AddTargets(paths);
     if (targets.isEmpty()) return;
-    for (const QString& target : targets) {
-      auto* item = new QListWidgetItem(target, ListBox2);
-      item->setData(kTargetBytesRole, FsPath(target));
-      item->setSizeHint(QSize(0, kListItemHeight));
-    }
     const QString folder = QFileInfo(targets.first()).absolutePath();
     browser_->OpenFolder(folder + u'/');
     const QStringList sfv_files =

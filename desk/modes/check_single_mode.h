@@ -67,6 +67,8 @@ class CheckSingleMode : public QObject {
   void ConnectHandlers();
   // Runs a handler so that an error escaping it reaches the error box.
   void Handle(const std::function<void()>& handler);
+  // Adds the regular files of `paths` to ListBox2 as they are; returns them.
+  QStringList AddTargets(const QStringList& paths);
   // The adding step for one file of the browser (its question, then the list).
   void AddTarget(const QByteArray& path);
   // Steps 3 to 7 of a run: every target checked against the SFV at `sfv_path`.

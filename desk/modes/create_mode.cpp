@@ -18,6 +18,7 @@
 #include "modes/create_rules.h"
 #include "modes/reader_pool.h"
 #include "window/colors.h"
+#include "window/drop_target.h"
 #include "window/file_browser.h"
 #include "window/fonts.h"
 #include "window/fs_path.h"
@@ -26,6 +27,7 @@
 #include "window/operation_lock.h"
 #include "window/start_click_guard.h"
 #include "window/status_pane.h"
+#include "window/status_pane_saving.h"
 #include "window/status_writer.h"
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
@@ -161,6 +163,8 @@ void CreateMode::BuildControls() {
   SetColorInAllGroups(ListBox1, QPalette::Text, Qt::white);
 
   Status1 = MakeStatusPane(panel, 184, 288, 497, 97);
+
+  OfferStatusPaneSaving(Status1, form_.dialogs());
   AddStatusLine(Status1, QStringLiteral("Mode  : Create SFV File"));
   AddStatusLine(Status1, QStringLiteral("Status: Ready..."));
 
@@ -241,6 +245,11 @@ void CreateMode::ConnectHandlers() {
   on(AbortButton1, &QPushButton::clicked, &CreateMode::AbortButton1Click);
   SFVname1->installEventFilter(this);
   BannerName->installEventFilter(this);
+  // Files and folders dropped on the list are added as the start's are.
+  DropTarget::Install(
+      ListBox1->viewport(),
+      [this](const QStringList&) { return !OperationLock::Of(&form_).busy(); },
+      [this](const QStringList& paths) { Handle([this, &paths] { AddPaths(paths, {}); }); });
 }
 
 bool CreateMode::eventFilter(QObject* watched, QEvent* event) {
@@ -410,19 +419,19 @@ void CreateMode::AddAll1Click() {
 
 void CreateMode::StartWithPaths(const QStringList& paths) {
   form_.cmdLabel1Click();
-  Handle([this, &paths] { AddPaths(paths); });
+  Handle([this, &paths] {
+    if (paths.isEmpty()) return;
+    const QFileInfo first(paths.first());
+    SFVname1->setText(
+        SfvNameForFolder(first.isDir() ? first.absoluteFilePath() : first.absolutePath()));
+    AddStatus(QStringLiteral("Output filename -> ") + SFVname1->text());
+    AddPaths(paths, FsPath(SFVname1->text()));
+  });
 }
 
-void CreateMode::AddPaths(const QStringList& paths) {
-  if (paths.isEmpty()) return;
+void CreateMode::AddPaths(const QStringList& paths, const QByteArray& sfv_path) {
   const std::unique_ptr<OperationLock::Run> run = OperationLock::Of(&form_).TryBegin(this);
   if (!run) return;  // one long operation at a time
-  const QFileInfo first(paths.first());
-  SFVname1->setText(
-      SfvNameForFolder(first.isDir() ? first.absoluteFilePath() : first.absolutePath()));
-  AddStatus(QStringLiteral("Output filename -> ") + SFVname1->text());
-  const QByteArray sfv_path = FsPath(SFVname1->text());
-
   QList<QByteArray> files;
   QStringList not_found;
   for (const QString& path : paths) {
@@ -432,7 +441,7 @@ void CreateMode::AddPaths(const QStringList& paths) {
       for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
         const QByteArray file = FsPath(folder.filePath(name));
         // A folder's own SFV file from an earlier run is not one of its files.
-        if (!IsSameFile(file, sfv_path)) files << file;
+        if (sfv_path.isEmpty() || !IsSameFile(file, sfv_path)) files << file;
       }
     } else if (info.isFile()) {
       files << FsPath(info.absoluteFilePath());

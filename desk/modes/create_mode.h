@@ -90,7 +90,9 @@ class CreateMode : public QObject {
   bool MayAdd(const QByteArray& path);
   // The MP3 name-length question, when it applies; true when the file is to be added.
   bool Mp3LengthAccepted(const QString& path);
-  void AddPaths(const QStringList& paths);
+  // Adds the regular files of `paths` (a folder gives its own files, leaving
+  // out `sfv_path`), the volume question asked once for them all.
+  void AddPaths(const QStringList& paths, const QByteArray& sfv_path);
   // Puts `paths` into ListBox1 at their sorted places, as if added one by one in this order.
   void InsertEntries(const QList<QByteArray>& paths);
   // Why the SFV name cannot be used (it names a listed file or the banner);
