@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <optional>
 #include <stdexcept>
 
 // The templates and icons live in a static library, so they are registered by hand.
@@ -51,21 +52,19 @@ QString XmlEscaped(const QString& text) {
   return text.toHtmlEscaped();
 }
 
-QString Required(const KeyStore& store, const QString& key) {
-  const std::optional<QString> value = store.DefaultValue(key);
-  if (!value || value->isEmpty()) Fail(QStringLiteral("Key %1 has no value").arg(key));
-  return *value;
+std::optional<QString> ValueOf(const KeyStore& store, const QString& key) {
+  std::optional<QString> value = store.DefaultValue(key);
+  if (value && value->isEmpty()) return std::nullopt;
+  return value;
 }
 
 // The command of the class's default verb, else of its "Open" verb.
-QString VerbCommand(const KeyStore& store, const QString& file_class) {
+std::optional<QString> VerbCommand(const KeyStore& store, const QString& file_class) {
   const QString shell = file_class + QStringLiteral("\\Shell\\");
-  if (const auto verb = store.DefaultValue(file_class + QStringLiteral("\\Shell"))) {
-    if (auto command = store.DefaultValue(shell + *verb + QStringLiteral("\\command"))) {
-      return *command;
-    }
+  if (const auto verb = ValueOf(store, file_class + QStringLiteral("\\Shell"))) {
+    if (auto command = ValueOf(store, shell + *verb + QStringLiteral("\\command"))) return command;
   }
-  return Required(store, shell + QStringLiteral("Open\\command"));
+  return ValueOf(store, shell + QStringLiteral("Open\\command"));
 }
 
 }  // namespace
@@ -255,10 +254,15 @@ void MakeFreedesktopAssociation(const KeyStore& store, const XdgFolders& folders
                                 const CommandRunner& run) {
   InitAssociationResources();
   const QString extension = QStringLiteral(".sfv");
-  const QString file_class = Required(store, extension);
-  const QString description = Required(store, file_class);
-  const QString program = ProgramOfOpenCommand(VerbCommand(store, file_class));
-  if (program.isEmpty()) Fail(QStringLiteral("Key %1 holds no open command").arg(file_class));
+  // A key whose value was skipped (it could not be opened) leaves the store
+  // without a file class or an open command: there is no association to make.
+  const std::optional<QString> file_class = ValueOf(store, extension);
+  if (!file_class) return;
+  const std::optional<QString> command = VerbCommand(store, *file_class);
+  if (!command) return;
+  const QString description = ValueOf(store, *file_class).value_or(*file_class);
+  const QString program = ProgramOfOpenCommand(*command);
+  if (program.isEmpty()) Fail(QStringLiteral("Key %1 holds no open command").arg(*file_class));
 
   const QString mime_folder = folders.data_home + QStringLiteral("/mime");
   const QString applications = folders.data_home + QStringLiteral("/applications");

@@ -90,8 +90,10 @@ struct AssociationFiles {
 
 // Makes the user's freedesktop association from the ".sfv" keys in `store`:
 // the MIME package, the desktop entry, the icon in several sizes, the default
-// in mimeapps.list, then refreshes the caches. Throws std::runtime_error when
-// the keys are incomplete or a file cannot be written.
+// in mimeapps.list, then refreshes the caches. Makes nothing when the store
+// holds no file class for ".sfv" or no open command for it (a key that could
+// not be opened had its value skipped). Throws std::runtime_error when the
+// open command is malformed or a file cannot be written.
 void MakeFreedesktopAssociation(const KeyStore& store, const XdgFolders& folders,
                                 const CommandRunner& run);
 

@@ -110,6 +110,8 @@ class RegistrationTest : public QObject {
   void withoutApplication_data();
   void withoutApplication();
   void association();
+  void keyNotOpened_data();
+  void keyNotOpened();
   void keyStoreNotWritable_data();
   void keyStoreNotWritable();
 };
@@ -434,6 +436,49 @@ void RegistrationTest::association() {
   QVERIFY2(!after.output.contains("zelvo-sfvdesk"), qPrintable(after.output));
   // Nothing left to remove: no error.
   UnregisterSfvFileType(folders);
+}
+
+void RegistrationTest::keyNotOpened_data() {
+  QTest::addColumn<QString>("fail_open");
+  QTest::addColumn<bool>("made");  // whether an association can be made from what was written
+  QTest::addColumn<QString>("comment");
+  QTest::newRow(".sfv: no file class, nothing made") << ".sfv" << false << "";
+  QTest::newRow("SFV: no description, the class name") << "SFV" << true << "SFV";
+  QTest::newRow("default verb's command: the Open verb")
+      << "SFV\\Shell\\SFV-Check\\command" << true << "Zelvo CRC-32 datafile";
+  QTest::newRow("Open verb's command: the default verb")
+      << "SFV\\Shell\\Open\\command" << true << "Zelvo CRC-32 datafile";
+}
+
+// A key that cannot be opened has its value skipped without a message, and the
+// registration ends normally (with its confirmation) whatever the others hold.
+void RegistrationTest::keyNotOpened() {
+  QFETCH(QString, fail_open);
+  QFETCH(bool, made);
+  QFETCH(QString, comment);
+  QTemporaryDir dir;
+  const XdgFolders folders{dir.filePath("config"), dir.filePath("data")};
+  FakeKeyStore store;
+  store.fail_open = fail_open;
+  QStringList commands;
+  try {
+    WriteKeyRows(store, SfvKeyRows(kProgram));
+    MakeFreedesktopAssociation(
+        store, folders, [&](const QString& program, const QStringList&) { commands << program; });
+  } catch (const std::runtime_error& e) {
+    QFAIL(e.what());
+  }
+  QVERIFY(!store.DefaultValue(fail_open).has_value());
+  const QString entry = ReadText(folders.data_home + "/applications/zelvo-sfvdesk.desktop");
+  const QString package = ReadText(folders.data_home + "/mime/packages/zelvo-sfv.xml");
+  if (!made) {
+    QVERIFY(entry.isEmpty() && package.isEmpty() && commands.isEmpty());
+    QVERIFY(!QFile::exists(folders.config_home + "/mimeapps.list"));
+    return;
+  }
+  QVERIFY(entry.contains("\nExec=" + DesktopExec(kProgram) + "\n"));
+  QVERIFY2(package.contains("<comment>" + comment + "</comment>"), qPrintable(package));
+  QCOMPARE(commands, (QStringList{"update-mime-database", "update-desktop-database"}));
 }
 
 void RegistrationTest::keyStoreNotWritable_data() {
