@@ -1,0 +1,85 @@
+// The memory a status pane holds for a long run: a check of N entries writes
+// N result lines to its log pane (each replacing its "Processing" line), in
+// bursts between event turns as the modes do. Prints the growth of the
+// process's peak memory and the bytes per line, for 100,000 and 1,000,000
+// entries (each in a process of its own, so the peak is that run's).
+//
+// Usage: status_pane_memory_bench [entries...]   (QT_QPA_PLATFORM=offscreen works)
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "window/status_pane.h"
+#include "window/status_writer.h"
+
+namespace {
+
+long PeakKib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// One run in this process: prints "<entries> <peak growth in KiB>".
+int RunOnce(long entries) {
+  QWidget window;
+  window.resize(689, 435);
+  QPlainTextEdit* pane = zelvo::desk::MakeStatusPane(&window, 184, 104, 497, 145);
+  window.show();
+  QApplication::processEvents();
+  const long before = PeakKib();
+  {
+    zelvo::desk::StatusPaneWriter log(pane);
+    for (long i = 0; i < entries; ++i) {
+      const QString name = QStringLiteral("cd1.%1.r00").arg(i, 7, 10, QLatin1Char('0'));
+      log.Add(QStringLiteral("Processing %1...").arg(name));
+      log.ReplaceLast(name.left(12) +
+                      QStringLiteral(" ... local CRC32 = 0x0A1B2C3D ... match  -> file is GOOD"));
+      if (i % 1000 == 999) {
+        log.Flush();
+        QApplication::processEvents();
+      }
+    }
+  }
+  QApplication::processEvents();
+  std::printf("%ld %ld\n", entries, PeakKib() - before);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--run") {
+    QApplication app(argc, argv);
+    return RunOnce(std::atol(argv[2]));
+  }
+  QCoreApplication app(argc, argv);
+  QStringList sizes;
+  for (int i = 1; i < argc; ++i) sizes << QString::fromLocal8Bit(argv[i]);
+  if (sizes.isEmpty()) sizes = {QStringLiteral("100000"), QStringLiteral("1000000")};
+  std::printf("status pane, one result line per entry:\n");
+  for (const QString& size : sizes) {
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--run"), size});
+    if (!run.waitForFinished(-1) || run.exitCode() != 0) {
+      std::printf("%s entries: the run failed\n", qPrintable(size));
+      continue;
+    }
+    long entries = 0;
+    long kib = 0;
+    if (std::sscanf(run.readAllStandardOutput().constData(), "%ld %ld", &entries, &kib) != 2) {
+      std::printf("%s entries: no figures\n", qPrintable(size));
+      continue;
+    }
+    std::printf("  %8ld entries: peak memory grew by %7.1f MiB, %5.0f bytes a line\n", entries,
+                static_cast<double>(kib) / 1024.0,
+                static_cast<double>(kib) * 1024.0 / static_cast<double>(entries));
+  }
+  return 0;
+}
