@@ -36,13 +36,15 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
   setAutoFillBackground(true);
   setFont(WindowFont());
 
-  Memo1 = new QPlainTextEdit(this);
+  Memo1 = new ViewerMemo(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setGeometry(0, 0, 681, 385);
   Memo1->setFrameShape(QFrame::NoFrame);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo1->setFont(PixelFont(QStringLiteral("Courier New"), 11));
+  // Tab moves on to the buttons (the memo is first in the tab order).
+  Memo1->setTabChangesFocus(true);
   SetColorInAllGroups(Memo1, QPalette::Base, kNavy);
   SetColorInAllGroups(Memo1, QPalette::Text, Qt::white);
 
@@ -63,7 +65,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
 
 void TForm2::ShowFile(const QString& caption, const QString& text) {
   setWindowTitle(caption);
-  Memo1->setPlainText(text);
+  Memo1->SetText(text);
   Memo1->setFocus();
 }
 

@@ -3,8 +3,9 @@
 #pragma once
 
 #include <QDialog>
-#include <QPlainTextEdit>
 #include <QPushButton>
+
+#include "window/viewer_memo.h"
 
 namespace zelvo::desk {
 
@@ -14,7 +15,7 @@ class TForm2 : public QDialog {
   explicit TForm2(QWidget* parent = nullptr);
 
   // Controls, named as in the form layout.
-  QPlainTextEdit* Memo1 = nullptr;
+  ViewerMemo* Memo1 = nullptr;
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
 

@@ -7,11 +7,20 @@
 namespace zelvo::desk {
 namespace {
 
-QString DecodeLine(QByteArrayView line) {
+// Lines that are not UTF-8 come from the platform the SFV files were made on:
+// they are Windows-1252 (0x80 is the euro sign). The five bytes that code page
+// leaves undefined keep their Latin-1 code points, so no byte is dropped.
+QString DecodeLine(QByteArrayView line, QStringDecoder& windows_1252) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(line);
   if (!utf8.hasError()) return text;
-  return QString::fromLatin1(line);
+  if (!windows_1252.isValid()) return QString::fromLatin1(line);
+  text = windows_1252.decode(line);
+  if (text.size() != line.size()) return QString::fromLatin1(line);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QChar::ReplacementCharacter) text[i] = QChar::fromLatin1(line[i]);
+  }
+  return text;
 }
 
 }  // namespace
@@ -22,18 +31,19 @@ QString ViewerText(const QByteArray& bytes) {
   qsizetype start = 0;
   qsizetype i = 0;
   const qsizetype size = bytes.size();
+  QStringDecoder windows_1252("windows-1252", QStringDecoder::Flag::Stateless);
   while (i < size) {
     const char c = bytes[i];
     if (c != '\r' && c != '\n') {
       ++i;
       continue;
     }
-    text += DecodeLine(QByteArrayView(bytes).sliced(start, i - start));
+    text += DecodeLine(QByteArrayView(bytes).sliced(start, i - start), windows_1252);
     i += (c == '\r' && i + 1 < size && bytes[i + 1] == '\n') ? 2 : 1;
     start = i;
     if (i < size) text += u'\n';
   }
-  if (start < size) text += DecodeLine(QByteArrayView(bytes).sliced(start));
+  if (start < size) text += DecodeLine(QByteArrayView(bytes).sliced(start), windows_1252);
   return text;
 }
 

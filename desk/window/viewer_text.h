@@ -6,15 +6,15 @@
 
 namespace zelvo::desk {
 
-// The largest file the viewer shows, in bytes: about 15000 SFV lines, shown in
-// a fraction of a second. Laying out a text with word wrap on freezes the
-// window for time in proportion to its size (viewer_load_bench); an SFV file
-// is a few kilobytes.
+// The largest file the viewer shows, in bytes: about 15000 SFV lines. Every
+// shape of file up to this size is shown in well under a second
+// (viewer_load_bench); an SFV file is a few kilobytes.
 inline constexpr qint64 kMemoCapacityBytes = 1024 * 1024;
 
 // CR LF, a lone LF and a lone CR each end a line. Each line is decoded as UTF-8
-// when it is valid UTF-8 and byte for byte as Latin-1 otherwise, so no byte is
-// dropped. Lines are joined with '\n'; a line end at the very end adds no line.
+// when it is valid UTF-8 and as Windows-1252 otherwise (one character per
+// byte, so no byte is dropped). Lines are joined with '\n'; a line end at the very end adds no
+// line.
 QString ViewerText(const QByteArray& bytes);
 
 // Reads the file at `path` for the viewer. Throws std::runtime_error with

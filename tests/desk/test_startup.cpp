@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QKeySequence>
@@ -10,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -63,6 +67,9 @@ class StartUpTest : public QObject {
   void viewerLook();
   void viewerText_data();
   void viewerText();
+  void longLines_data();
+  void longLines();
+  void tabLeavesMemo();
   void textBeyondCapacity();
   void unreadableFile();
   void registration();
@@ -131,7 +138,7 @@ void StartUpTest::RunStartUp(const QStringList& arguments, Viewer close_with) {
   connect(&closer, &QTimer::timeout, viewer, [&] {
     if (!viewer->isVisible()) return;
     viewer_captions_ << viewer->windowTitle();
-    viewer_text_ = viewer->Memo1->toPlainText();
+    viewer_text_ = viewer->Memo1->Text();
     if (close_with == Viewer::Check) QTest::mouseClick(viewer->Button1, Qt::LeftButton);
     if (close_with == Viewer::Exit) QTest::mouseClick(viewer->Button2, Qt::LeftButton);
     if (close_with == Viewer::Close) viewer->close();
@@ -293,10 +300,12 @@ void StartUpTest::viewerText_data() {
   QTest::newRow("no line end at the end") << QByteArray("a\r\nb") << "a\nb";
   QTest::newRow("empty") << QByteArray() << QString();
   QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9.mp3 0\r\n") << QString::fromUtf8("café.mp3 0");
-  QTest::newRow("Latin-1 byte kept")
+  QTest::newRow("Windows-1252 line, UTF-8 line")
       << QByteArray("caf\xe9.mp3\r\n\xc3\xa9") << QString::fromUtf8("café.mp3\né");
-  QTest::newRow("high bytes kept one each")
-      << QByteArray("\x80\xff\xa4") << QString::fromLatin1("\x80\xff\xa4");
+  QTest::newRow("Windows-1252 0x80 to 0x9F")
+      << QByteArray("\x80 \x85\x8a\x93\x94\x9c\x9f \xff\xa4") << QString::fromUtf8("€ …Š“”œŸ ÿ¤");
+  QTest::newRow("bytes Windows-1252 leaves undefined kept one each")
+      << QByteArray("\x81\x8d\x8f\x90\x9d") << QString::fromLatin1("\x81\x8d\x8f\x90\x9d");
 }
 
 void StartUpTest::viewerText() {
@@ -307,6 +316,99 @@ void StartUpTest::viewerText() {
   QVERIFY(WriteBytes(dir_->filePath("shown.sfv"), bytes));
   RunStartUp({"shown.sfv"});
   QCOMPARE(viewer_text_, text);
+}
+
+void StartUpTest::longLines_data() {
+  QTest::addColumn<QString>("text");
+  QTest::newRow("300000 characters, no line end") << QString(300000, u'x');
+  QTest::newRow("bare line ends around a long line")
+      << QString(3, u'\n') + QString(20000, u'0') + QString(2, u'\n');
+  QString words;
+  while (words.size() < 50000) words += QStringLiteral("cd1.r%1 0A1B2C3D ").arg(words.size());
+  QTest::newRow("long line of words, short lines") << "a 1\n" + words + "\nb 2";
+  QTest::newRow("200000 bare line ends") << QString(200000, u'\n');
+  QString sfv;
+  for (int i = 0; sfv.size() < 200000; ++i) sfv += QStringLiteral("cd1.r%1 0A1B2C3D\n").arg(i);
+  QTest::newRow("SFV lines") << sfv;
+  // A character outside the BMP wherever a piece may end.
+  QString pairs;
+  while (pairs.size() < 30000) pairs += QString::fromUtf8("\xf0\x9f\x98\x80") + u'z';
+  QTest::newRow("surrogate pairs") << pairs;
+}
+
+// A long line is laid out in pieces of whole rows: the rows look as one
+// wrapped line's would, and what leaves the pane is the file's text.
+void StartUpTest::longLines() {
+  QFETCH(QString, text);
+  QVERIFY(text.size() > 2);
+  TForm2& viewer = *form_->Form2;
+  viewer.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+  viewer.ShowFile(QStringLiteral("long.sfv"), text);
+  ViewerMemo& memo = *viewer.Memo1;
+  QCOMPARE(memo.Text(), text);
+
+  const int piece = memo.PieceLength();
+  const int columns = piece / 40;
+  QVERIFY(columns > 10);
+  int longest = 0;
+  for (QTextBlock block = memo.document()->firstBlock(); block.isValid(); block = block.next()) {
+    longest = std::max(longest, block.length() - 1);
+  }
+  QVERIFY(longest <= piece);
+  // Short lines share paragraphs: far fewer paragraphs than lines.
+  QVERIFY(memo.document()->blockCount() <= text.count(u'\n') / 20 + text.size() / (piece / 2) + 2);
+  // A piece of a line of one repeated character fills whole rows of the pane's width.
+  if (QStringLiteral("x0").contains(text.at(text.size() / 2))) {
+    QTextBlock full = memo.document()->firstBlock();
+    while (full.isValid() && full.length() - 1 != piece) full = full.next();
+    QVERIFY(full.isValid());
+    memo.document()->documentLayout()->blockBoundingRect(full);
+    const QTextLayout* layout = full.layout();
+    QCOMPARE(layout->lineCount(), 40);
+    for (int i = 0; i < layout->lineCount(); ++i) QCOMPARE(layout->lineAt(i).textLength(), columns);
+  }
+
+  // Select all and copy: the file's text; a character typed in the middle of
+  // the longest line lands in that line.
+  QTest::keyClick(&memo, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(&memo, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QApplication::clipboard()->text(), text);
+  const QTextBlock middle = memo.document()->findBlockByNumber(memo.document()->blockCount() / 2);
+  int offset = middle.length() / 2;
+  if (offset > 0 && middle.text().at(offset - 1).isHighSurrogate()) --offset;
+  QTextCursor cursor = memo.textCursor();
+  cursor.setPosition(middle.position() + offset);
+  memo.setTextCursor(cursor);
+  QTest::keyClick(&memo, Qt::Key_Y);
+  const QString after = memo.Text();
+  QCOMPARE(after.size(), text.size() + 1);
+  qsizetype at = 0;
+  while (at < text.size() && after[at] == text[at]) ++at;
+  QCOMPARE(after[at], u'y');
+  QCOMPARE(QString(after).remove(at, 1), text);
+  // On the line the caret was on: as many line ends before it as the pane showed.
+  qsizetype line_ends_before = middle.text().left(offset).count(QChar::LineSeparator);
+  for (QTextBlock b = memo.document()->firstBlock(); b != middle; b = b.next()) {
+    line_ends_before += b.text().count(QChar::LineSeparator);
+    if (b.next().userState() != 1) ++line_ends_before;
+  }
+  QCOMPARE(after.left(at).count(u'\n'), line_ends_before);
+  viewer.hide();
+}
+
+void StartUpTest::tabLeavesMemo() {
+  TForm2& viewer = *form_->Form2;
+  viewer.ShowFile(QStringLiteral("a.sfv"), QStringLiteral("a.rar 352441C2"));
+  viewer.show();
+  QVERIFY(QTest::qWaitForWindowActive(&viewer));
+  QTRY_VERIFY(viewer.Memo1->hasFocus());
+  QTest::keyClick(viewer.Memo1, Qt::Key_Tab);
+  QVERIFY(viewer.Button1->hasFocus());
+  QCOMPARE(viewer.Memo1->Text(), QStringLiteral("a.rar 352441C2"));
+  QTest::keyClick(viewer.Button1, Qt::Key_Tab);
+  QVERIFY(viewer.Button2->hasFocus());
+  viewer.hide();
 }
 
 void StartUpTest::textBeyondCapacity() {
