@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <memory>
 #include <vector>
 
 #include "platform/tray_backend.h"
@@ -20,6 +21,17 @@ namespace zelvo::desk {
 // position is read when the messages are handled).
 std::vector<TrayMouseMessage> MouseMessagesFor(QSystemTrayIcon::ActivationReason reason);
 
+// The activation that a press of X11 mouse button `button` (1 left, 2 middle,
+// 3 right) on the icon stands for, as Qt reports it; Unknown for the others.
+QSystemTrayIcon::ActivationReason ActivationForButton(int button);
+
+// Qt blocks every window of the program while an application-modal one is up,
+// the icon embedded in the notification area included, so a click on the icon
+// could never bring back a window hidden to it. This filter sees the window
+// system's presses on the icon before Qt drops them and reports them while
+// such a modal window blocks the icon.
+class BlockedIconClicks;
+
 class QtTrayBackend : public QObject, public TrayBackend {
   Q_OBJECT
  public:
@@ -34,9 +46,11 @@ class QtTrayBackend : public QObject, public TrayBackend {
   void PopupMenu(QMenu& menu, QPoint at) override;
 
  private:
+  friend class BlockedIconClicks;
   void Activated(QSystemTrayIcon::ActivationReason reason);
 
   QSystemTrayIcon icon_;
+  std::unique_ptr<BlockedIconClicks> blocked_clicks_;
   // Whether the icon has been added (and not removed): Qt accepts any call,
   // the notification area's refusals are kept here.
   bool added_ = false;

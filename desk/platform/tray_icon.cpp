@@ -199,6 +199,14 @@ void TFoolTrayIcon::RestoreMainWindow() {
   if (main == nullptr) return;
   main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
   main->show();
+  // A modal window (the viewer, an owned box) is what takes input: it comes
+  // back too, on top of the main window.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != main) {
+    modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
+    modal->show();
+    modal->raise();
+    modal->activateWindow();
+  }
 }
 
 void TFoolTrayIcon::HideMainWindow() {

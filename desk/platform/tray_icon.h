@@ -87,7 +87,8 @@ class TFoolTrayIcon : public QObject {
   virtual bool HideIcon();
   virtual bool UpdateIcon();
 
-  // Brings the main window back: un-minimised, then visible.
+  // Brings the main window back: un-minimised, then visible; an open modal
+  // window comes back on top of it.
   void RestoreMainWindow();
   // Hides the main window (a hidden window has no taskbar button).
   void HideMainWindow();

@@ -3,6 +3,7 @@
 // the start hidden, the design state, removal notices, the icon's lifetime,
 // and the instance on the main window.
 #include <QApplication>
+#include <QDialog>
 #include <QPixmap>
 #include <QPointer>
 #include <QTest>
@@ -188,12 +189,15 @@ class TrayIconTest : public QObject {
   void minimise_data();
   void minimise();
   void notificationAreaLost();
+  void restoreWithModalWindow_data();
+  void restoreWithModalWindow();
   void startMinimized_data();
   void startMinimized();
   void designState();
 
   void qtActivations_data();
   void qtActivations();
+  void pressesWhileBlocked();
 
   void mainWindowInstance();
   void mainWindowMinimiseAndClick_data();
@@ -543,6 +547,43 @@ void TrayIconTest::notificationAreaLost() {
   QVERIFY(owner_->isMinimized());
 }
 
+void TrayIconTest::restoreWithModalWindow_data() {
+  QTest::addColumn<bool>("modalMinimised");  // the modal window was minimised with the main one
+  QTest::newRow("modal window left up") << false;
+  QTest::newRow("modal window minimised too") << true;
+}
+
+// A modal window is up (the viewer, an owned box) when the main window goes to
+// the notification area: a click on the icon brings back both, the modal one
+// on top and active.
+void TrayIconTest::restoreWithModalWindow() {
+  QFETCH(bool, modalMinimised);
+  MakeTray();
+  tray_->SetMinimizeToTray(true);
+  tray_->OnClick = [this](QObject*) { tray_->RestoreMainWindow(); };
+  owner_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(owner_.get()));
+  QDialog modal(owner_.get());
+  modal.setWindowModality(Qt::ApplicationModal);
+  modal.resize(120, 60);
+  modal.open();
+  QVERIFY(QTest::qWaitForWindowExposed(&modal));
+  QCOMPARE(QApplication::activeModalWidget(), &modal);
+
+  if (modalMinimised) modal.setWindowState(Qt::WindowMinimized);
+  owner_->setWindowState(Qt::WindowMinimized);
+  QVERIFY(!owner_->isVisible());
+
+  backend_->Post(Messages("LD LU"));
+  QVERIFY(owner_->isVisible());
+  QVERIFY(!owner_->isMinimized());
+  QVERIFY(modal.isVisible());
+  QVERIFY(!modal.isMinimized());
+  QTRY_COMPARE(QApplication::activeWindow(), &modal);
+  QCOMPARE(QApplication::activeModalWidget(), &modal);
+  modal.reject();
+}
+
 void TrayIconTest::startMinimized_data() {
   QTest::addColumn<bool>("startMinimized");
   QTest::addColumn<bool>("available");
@@ -619,6 +660,16 @@ void TrayIconTest::qtActivations() {
   }
   QCOMPARE(backend_->trace, (QStringList{"down left L 40,7", "click", "up left L 40,7", "dblclick",
                                          "up left L 40,7"}));
+}
+
+// What a press on the icon stands for when Qt would drop it (a modal window up).
+void TrayIconTest::pressesWhileBlocked() {
+  QCOMPARE(ActivationForButton(1), QSystemTrayIcon::Trigger);
+  QCOMPARE(ActivationForButton(2), QSystemTrayIcon::MiddleClick);
+  QCOMPARE(ActivationForButton(3), QSystemTrayIcon::Context);
+  for (int wheel_or_other : {0, 4, 5, 8}) {
+    QCOMPARE(ActivationForButton(wheel_or_other), QSystemTrayIcon::Unknown);
+  }
 }
 
 void TrayIconTest::mainWindowInstance() {

@@ -2,7 +2,8 @@
 # End-to-end test of the notification-area icon: on a private Xvfb display with
 # a window manager (openbox) and a notification area (trayer), sfvdesk's icon
 # appears in the area, minimising hides the window (unmapped and gone from the
-# window manager's client list), and a left click on the icon brings it back.
+# window manager's client list), and a left click on the icon brings it back,
+# also while a modal window (the viewer) is up, which then comes back on top.
 # When the area ends, a hidden window comes back. Then, with no notification
 # area, minimising leaves the window iconic in the client list, and it can be
 # restored. Screenshots go to the given folder.
@@ -99,7 +100,38 @@ e2e_wait_until "a click on the icon did not bring the window back" viewable "$wi
 e2e_wait_until "the restored window is not managed" managed "$window"
 e2e_shot tray_restored
 
-# 2. The notification area ends while the window is hidden to it: the window
+# 2. A modal window up: the viewer of a file given on the command line.
+# Minimising it hides the main window to the area; a click on the icon brings
+# back both, the viewer on top and active.
+stop_desk
+printf 'cd1.r00 CBF43926\r\n' >"$work/view.sfv"
+e2e_start_desk "$work" view.sfv
+e2e_wait_main_window
+e2e_wait_until "the main window is not managed" managed "$window"
+viewer=$(e2e_find_window '^view\.sfv$') || e2e_fail "the viewer did not appear"
+e2e_wait_until "no icon in the notification area with the viewer up" find_icon
+icon_x=$((X + WIDTH / 2))
+icon_y=$((Y + HEIGHT / 2))
+xdotool windowminimize "$viewer"
+e2e_wait_until "minimising the viewer did not hide the main window" unmapped "$window"
+e2e_shot tray_modal_minimised
+xdotool mousemove --sync "$icon_x" "$icon_y" click 1
+e2e_wait_until "a click on the icon did not bring the main window back" viewable "$window"
+e2e_wait_until "a click on the icon did not bring the viewer back" viewable "$viewer"
+viewer_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$viewer" ]]; }
+e2e_wait_until "the viewer is not the active window after the restore" viewer_active
+e2e_shot tray_modal_restored
+# Again, with the main window minimised under the viewer.
+xdotool windowminimize "$window"
+e2e_wait_until "minimising the main window under the viewer did not hide it" unmapped "$window"
+xdotool mousemove --sync "$icon_x" "$icon_y" click 1
+e2e_wait_until "the second click did not bring the main window back" viewable "$window"
+e2e_wait_until "the viewer is not the active window after the second restore" viewer_active
+stop_desk
+start_desk
+e2e_wait_until "no icon in the notification area after the restart" find_icon
+
+# 3. The notification area ends while the window is hidden to it: the window
 # comes back minimised.
 xdotool windowminimize "$window"
 e2e_wait_until "minimising again did not hide the window" not_managed "$window"
@@ -111,7 +143,7 @@ e2e_wait_until "trayer did not end" tray_gone
 e2e_wait_until "the hidden window did not come back when the area ended" managed "$window"
 stop_desk
 
-# 3. Without a notification area from the start.
+# 4. Without a notification area from the start.
 start_desk
 xdotool windowminimize "$window"
 e2e_wait_until "minimising did not iconify the window" iconic "$window"
@@ -123,5 +155,6 @@ e2e_shot tray_none_restored
 kill -0 "$desk_pid" 2>/dev/null || e2e_fail "sfvdesk ended during the test"
 stop_desk
 
-echo "screenshots in $shots: tray_icon.png tray_minimised.png tray_restored.png tray_none_restored.png"
+echo "screenshots in $shots: tray_icon.png tray_minimised.png tray_restored.png" \
+  "tray_modal_minimised.png tray_modal_restored.png tray_none_restored.png"
 echo "PASS"
