@@ -62,6 +62,22 @@ std::uint64_t OpenedFileSize(const std::string& path) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
+// The SFV file's bytes, with the window's events handled before each block is
+// read: a line without a line end can run for gigabytes, and the reader skips
+// what it does not keep block by block, so Abort and repaints stay live.
+class PumpingByteSource : public ByteSource {
+ public:
+  PumpingByteSource(ByteSource& source, Tmainform& form) : source_(source), form_(form) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    form_.PumpMessages();
+    return source_.Read(buffer, size);
+  }
+
+ private:
+  ByteSource& source_;
+  Tmainform& form_;
+};
+
 }  // namespace
 
 CheckReleaseMode::CheckReleaseMode(Tmainform& form) : QObject(&form), form_(form) {
@@ -239,7 +255,8 @@ void CheckReleaseMode::RunCheck(const QString& sfv_path) {
   RepairLineEnds(path, [this] { form_.PumpMessages(); });
   {
     const std::unique_ptr<WorkPool> readers = ReaderPool(directory);
-    FileByteSource source(path);
+    FileByteSource file(path);
+    PumpingByteSource source(file, form_);
     LineReader reader(source, kCheckReleaseRules.reading);
     ListedNameResolver names;  // each folder listed at most once per run
     QString result_line;

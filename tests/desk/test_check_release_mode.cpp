@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -123,6 +124,7 @@ class CheckReleaseModeTest : public QObject, private ModeTestWindow {
   void relativePathAndCurrentDirectory();
   void abortDuringLargeFile();
   void abortDuringFirstPump();
+  void abortWhileSkippingLongLine();
   void peerSfvFilesAllGood_data();
   void peerSfvFilesAllGood();
   void lfSfvInReadOnlyFolder();
@@ -512,6 +514,46 @@ void CheckReleaseModeTest::abortDuringFirstPump() {
   QCOMPARE(Listed(), QStringList{"---"});
   QCOMPARE(form_->Gauge2->progress(), 0);  // nothing was read
   QVERIFY(mode_->ChA_CheckNow->isEnabled());
+}
+
+// Counts the turns of event handling: an event that posts itself again each
+// time it is handled (a posted event waits for the next turn).
+class TurnCounter : public QObject {
+ public:
+  explicit TurnCounter(std::function<void(int)> on_turn) : on_turn_(std::move(on_turn)) { Post(); }
+  void Stop() { stopped_ = true; }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::User) return QObject::event(event);
+    if (stopped_) return true;
+    on_turn_(++turns_);
+    Post();
+    return true;
+  }
+
+ private:
+  void Post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+  std::function<void(int)> on_turn_;
+  int turns_ = 0;
+  bool stopped_ = false;
+};
+
+// A line without a line end that runs for megabytes: the window handles events
+// while the reader skips it, so an Abort then is seen before that line and the
+// entry after it are checked.
+void CheckReleaseModeTest::abortWhileSkippingLongLine() {
+  WriteFile(Path("rel/after.r00"), "123456789");
+  int turns_in_run = 0;
+  TurnCounter counter([&](int) {
+    if (mode_->ChA_CheckNow->text() != QStringLiteral("Abort")) return;
+    if (++turns_in_run == 20) mode_->ChA_CheckNow->click();
+  });
+  RunWith(QByteArray(16 * 1024 * 1024, 'x') + "\r\nafter.r00 CBF43926\r\n");
+  counter.Stop();
+  QVERIFY2(turns_in_run >= 20, qPrintable(QString::number(turns_in_run)));
+  QCOMPARE(SummaryOf(Log()), Summary(0, 0, 0, 0));
+  QCOMPARE(mode_->ChA_CheckNow->text(), kIdle);
 }
 
 void CheckReleaseModeTest::peerSfvFilesAllGood_data() {
