@@ -17,6 +17,7 @@
 
 #include "modes/create_rules.h"
 #include "modes/reader_pool.h"
+#include "window/button_keys.h"
 #include "window/colors.h"
 #include "window/drop_target.h"
 #include "window/file_browser.h"
@@ -483,6 +484,8 @@ void CreateMode::ClearList1Click() {
 void CreateMode::CreateSFVnowClick() {
   OperationLock& lock = OperationLock::Of(&form_);
   if (lock.busy()) return;  // one long operation at a time
+  // The keyboard focus moves to the Abort button and back with the run.
+  focus_follows_run_ = HoldsFocus(CreateSFVnow);
   if (LacksFileName(SFVname1->text())) {
     form_.dialogs().ShowInfoBox(
         kHintCaption, QStringLiteral("You must specify a filename for the SFV file to be created!"),
@@ -508,11 +511,14 @@ void CreateMode::CreateSFVnowClick() {
     if (!run) return;
     // Every run ends with the start button back in place, one that an error ends too.
     const OnExit restore_buttons([this] {
+      focus_follows_run_ = focus_follows_run_ || HoldsFocus(AbortButton1);
       AbortButton1->hide();
       CreateSFVnow->show();
     });
     left_out = WriteSfvFile(sfv_path);
   }
+  if (focus_follows_run_) CreateSFVnow->setFocus();
+  focus_follows_run_ = false;
   if (form_.AbortRequested != 0) return;
   AddStatus(QStringLiteral("[ Finished. Ready... ]"));
   QString result = QStringLiteral("Your SFV file has been created successfully!");
@@ -613,6 +619,8 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(const QByteArray& sfv_path) {
   form_.AbortRequested = 0;
   CreateSFVnow->hide();
   AbortButton1->show();
+  if (focus_follows_run_) AbortButton1->setFocus();
+  focus_follows_run_ = false;
   form_.PumpMessages();
 
   // The pane gets its lines whenever the window is about to handle events,
@@ -668,6 +676,7 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(const QByteArray& sfv_path) {
 void CreateMode::AbortButton1Click() {
   form_.AbortRequested = 1;
   form_.PumpMessages();
+  focus_follows_run_ = focus_follows_run_ || HoldsFocus(AbortButton1);
   AbortButton1->hide();
   CreateSFVnow->show();
   form_.PumpMessages();

@@ -80,6 +80,8 @@ class CreateMode : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Whether the keyboard focus goes from the start button to Abort and back.
+  bool focus_follows_run_ = false;
   void BuildControls();
   void SetTabOrder();
   void ConnectHandlers();

@@ -6,9 +6,11 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <utility>
 
 #include "window/app_title.h"
+#include "window/button_keys.h"
 #include "window/colors.h"
 #include "window/fonts.h"
 #include "window/handler_guard.h"
@@ -217,6 +219,20 @@ void Tmainform::BuildCommandPanel() {
 void Tmainform::ConnectHandlers() {
   connect(StartUpTimer, &QTimer::timeout, this,
           [this] { Guarded([this] { StartUpTimerTimer(); }); });
+  // Enter presses a focused push button in every window of the program.
+  InstallButtonKeys(this);
+  // Alt+1, Alt+2 and Alt+3 choose the modes of the command strip's labels.
+  const struct {
+    Qt::Key key;
+    void (Tmainform::*click)();
+  } mode_keys[] = {{Qt::Key_1, &Tmainform::cmdLabel1Click},
+                   {Qt::Key_2, &Tmainform::cmdLabel2Click},
+                   {Qt::Key_3, &Tmainform::cmdLabel3Click}};
+  for (const auto& mode_key : mode_keys) {
+    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | mode_key.key), this);
+    connect(shortcut, &QShortcut::activated, this,
+            [this, click = mode_key.click] { Guarded([this, click] { (this->*click)(); }); });
+  }
   for (QLabel* label : {cmdLabel1, cmdLabel2, cmdLabel3, CorvaneBanner}) {
     label->installEventFilter(this);
   }

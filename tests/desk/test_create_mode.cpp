@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -122,6 +123,7 @@ class CreateModeTest : public QObject, private ModeTestWindow {
   void vanishedListedFile();
   void existingSfvReplaced();
   void abortWhileLargeFileIsRead();
+  void keyboardStartsAndAborts();
   void sfvFolderMissing();
   void readErrorKeepsOlderSfv();
   void sfvNameThatCannotBeReplaced_data();
@@ -746,6 +748,45 @@ void CreateModeTest::abortWhileLargeFileIsRead() {
   QVERIFY(!lock.busy());
   QVERIFY(mode_->ListBox1->isEnabled());
   QVERIFY(PartFilesIn(dir_->path()).isEmpty());
+}
+
+// Space on the focused start button starts the run; the focus moves to the
+// Abort button that takes its place, so a second Space aborts; the focus comes
+// back to the start button when the run ends.
+void CreateModeTest::keyboardStartsAndAborts() {
+  QByteArray big(64 * 1024 * 1024, '\0');
+  for (qsizetype i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>(i / 4096);
+  WriteFile(Path("big.r00"), big);
+  big.clear();
+  WriteFile(Path("small.r01"), "123456789");
+  AddFolder(dir_->path());
+  mode_->AddFS_Chk->setChecked(false);
+  mode_->SFVname1->setText(Path("set.sfv"));
+  form_->cmdLabel1Click();
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  mode_->CreateSFVnow->setFocus();
+  QVERIFY(mode_->CreateSFVnow->hasFocus());
+
+  bool abort_had_focus = false;
+  QTimer poll;
+  poll.setInterval(0);
+  connect(&poll, &QTimer::timeout, this, [&] {
+    const int percent = form_->Gauge1->progress();
+    if (abort_had_focus || percent <= 0 || percent >= 100 || mode_->AbortButton1->isHidden()) {
+      return;
+    }
+    abort_had_focus = mode_->AbortButton1->hasFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  });
+  poll.start();
+  QTest::keyClick(mode_->CreateSFVnow, Qt::Key_Space);
+  poll.stop();
+
+  QVERIFY(abort_had_focus);
+  QVERIFY(NewStatusLines().contains("[ Operation aborted by user ]"));
+  QVERIFY(!mode_->CreateSFVnow->isHidden());
+  QVERIFY(mode_->CreateSFVnow->hasFocus());
 }
 
 void CreateModeTest::sfvFolderMissing() {

@@ -114,6 +114,7 @@ class MainformTest : public QObject {
   void switchHidesInOrderAndRaises_data();
   void switchHidesInOrderAndRaises();
   void onlyLeftClicksSwitch();
+  void altDigitsSwitch();
   void switchWhileOperationPumps();
 
   void glowColor_data();
@@ -373,6 +374,22 @@ void MainformTest::modeSwitching() {
   QCOMPARE(form().IntroPanel->childAt(300, 100) == panels[visible - 1] ||
                panels[visible - 1]->isAncestorOf(form().IntroPanel->childAt(300, 100)),
            true);
+}
+
+// Alt+1, Alt+2 and Alt+3 choose the modes; the strip stays three labels.
+void MainformTest::altDigitsSwitch() {
+  form().show();
+  QVERIFY(QTest::qWaitForWindowActive(&form()));
+  QWidget* panels[] = {form().SFV_Create_Panel, form().Check_All_Panel, form().Check_Single_Panel};
+  for (const int mode : {2, 3, 1, 3}) {
+    QTest::keyClick(&form(), static_cast<Qt::Key>(Qt::Key_0 + mode), Qt::AltModifier);
+    for (int i = 0; i < 3; ++i) QCOMPARE(panels[i]->isVisible(), i + 1 == mode);
+  }
+  QTest::keyClick(&form(), Qt::Key_4, Qt::AltModifier);
+  QVERIFY(panels[2]->isVisible());
+  for (const QLabel* label : {form().cmdLabel1, form().cmdLabel2, form().cmdLabel3}) {
+    QVERIFY(!label->text().contains(u'&'));
+  }
 }
 
 void MainformTest::switchHidesInOrderAndRaises_data() {

@@ -1,7 +1,10 @@
 // The window layer's small pieces: status panes, the gauge and the message pump.
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <memory>
 
+#include "window/button_keys.h"
 #include "window/fonts.h"
 #include "window/gauge.h"
 #include "window/message_pump.h"
@@ -41,6 +45,9 @@ class WindowLayerTest : public QObject {
   void pumpIsThrottled();
   void pumpDuringFileHasItsOwnInterval();
   void pumpNowIgnoresThrottle();
+
+  void keysOnPushButtons_data();
+  void keysOnPushButtons();
 
  private:
   std::unique_ptr<QWidget> window_;
@@ -273,6 +280,56 @@ void WindowLayerTest::pumpNowIgnoresThrottle() {
       window_.get(), [&] { ++runs; }, Qt::QueuedConnection);
   pump.PumpNow();
   QCOMPARE(runs, 1);
+}
+
+void WindowLayerTest::keysOnPushButtons_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<bool>("autoRepeat");
+  QTest::addColumn<int>("clicks");
+  QTest::addColumn<QString>("memoText");  // the same key in a text pane beside ("-": not looked at)
+  QTest::newRow("Space") << int(Qt::Key_Space) << 0 << false << 1 << " ";
+  QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << false << 1 << "\n";
+  QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << 1
+                                << "\n";
+  QTest::newRow("Enter held: auto-repeat") << int(Qt::Key_Return) << 0 << true << 0 << "\n";
+  QTest::newRow("Space held: auto-repeat") << int(Qt::Key_Space) << 0 << true << 0 << " ";
+  QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier) << false << 0
+                              << "-";
+}
+
+// Enter presses a focused push button, as Space does, and an auto-repeated key
+// presses nothing; in a text pane the keys stay text.
+void WindowLayerTest::keysOnPushButtons() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(bool, autoRepeat);
+  QFETCH(int, clicks);
+  QFETCH(QString, memoText);
+  QDialog window;
+  InstallButtonKeys(&window);
+  auto* button = new QPushButton(QStringLiteral("Start"), &window);
+  button->setAutoDefault(false);
+  auto* memo = new QPlainTextEdit(&window);
+  memo->move(0, 40);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  QSignalSpy clicked(button, &QPushButton::clicked);
+
+  const auto with = Qt::KeyboardModifiers(modifiers);
+  const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+  auto press_and_release = [&](QWidget* target) {
+    target->setFocus();
+    QKeyEvent press(QEvent::KeyPress, key, with, text, autoRepeat);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, with, text, autoRepeat);
+    QApplication::sendEvent(target, &release);
+  };
+  press_and_release(button);
+  QCOMPARE(clicked.count(), clicks);
+  press_and_release(memo);
+  if (memoText != QStringLiteral("-")) QCOMPARE(memo->toPlainText(), memoText);
+  QCOMPARE(clicked.count(), clicks);
 }
 
 QTEST_MAIN(WindowLayerTest)
