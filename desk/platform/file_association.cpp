@@ -269,7 +269,7 @@ void MakeFreedesktopAssociation(const KeyStore& store, const XdgFolders& folders
   const AssociationFiles files(folders);
   // The class's icon key names an icon of its own for the files of the type.
   const bool file_icon =
-      store.DefaultValue(file_class + QStringLiteral("\\DefaultIcon")).has_value();
+      store.DefaultValue(*file_class + QStringLiteral("\\DefaultIcon")).has_value();
 
   QString package = ReadResource(QStringLiteral(":/data/mime-package.xml"));
   package.replace(QStringLiteral("{comment}"), XmlEscaped(description));
