@@ -10,6 +10,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/file_manager_actions.h"
+
 // The templates and icons live in a static library, so they are registered by hand.
 static void InitAssociationResources() {
   Q_INIT_RESOURCE(desk_data);
@@ -348,6 +350,8 @@ void UnregisterSfvFileType(const XdgFolders& folders, const CommandRunner& run) 
   run(QStringLiteral("update-mime-database"), {folders.data_home + QStringLiteral("/mime")});
   run(QStringLiteral("update-desktop-database"),
       {folders.data_home + QStringLiteral("/applications")});
+
+  RemoveFileManagerActions(folders);
 }
 
 }  // namespace zelvo::desk

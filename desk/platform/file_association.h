@@ -102,9 +102,10 @@ void RegisterSfvFileType(const QString& program_path, const XdgFolders& folders,
                          const CommandRunner& run = RunInstalledCommand);
 
 // Undoes the registration for the user: removes the association's files and
-// the ".sfv" keys, takes our entry out of mimeapps.list, then refreshes the
-// caches. Files already gone are no error; throws std::runtime_error when one
-// cannot be removed or mimeapps.list cannot be rewritten.
+// the ".sfv" keys, takes our entry out of mimeapps.list, refreshes the caches,
+// then removes the file managers' actions "/reg" added. Files already gone are
+// no error; throws std::runtime_error when one cannot be removed or
+// mimeapps.list or uca.xml cannot be rewritten.
 void UnregisterSfvFileType(const XdgFolders& folders,
                            const CommandRunner& run = RunInstalledCommand);
 

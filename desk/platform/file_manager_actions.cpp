@@ -5,7 +5,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/file_association.h"
 
@@ -74,14 +78,27 @@ QString ThunarActionXml(const QString& program_path, const Action& action) {
   return xml;
 }
 
-// The parts of a uca.xml the merge needs: where its root closes and the unique
-// ids of its actions. Empty `close_at` when the text is no list of actions.
+// One <action> of a uca.xml: its unique id and where it stands, in characters
+// (from its "<" to just after its end tag).
+struct UcaAction {
+  QString id;
+  qsizetype begin = -1;
+  qsizetype end = -1;
+};
+
+// The parts of a uca.xml the merge and the removal need: where its root closes
+// and its actions. Empty `close_at` when the text is no list of actions.
 struct UcaOutline {
   qsizetype close_at = -1;  // where "</actions>" begins, in characters
   // A root written "<actions/>": where that tag begins and ends.
   qsizetype empty_root_begin = -1;
   qsizetype empty_root_end = -1;
-  QStringList ids;
+  std::vector<UcaAction> actions;
+
+  bool HasAction(const QString& id) const {
+    return std::any_of(actions.begin(), actions.end(),
+                       [&id](const UcaAction& action) { return action.id == id; });
+  }
 };
 
 UcaOutline Outline(const QString& text) {
@@ -96,13 +113,20 @@ UcaOutline Outline(const QString& text) {
         ++depth;
         if (depth == 1 && reader.name() != u"actions") return {};
         if (depth == 1) root_opened_at = reader.characterOffset();
-        if (depth == 2) in_action = reader.name() == u"action";
+        if (depth == 2) {
+          in_action = reader.name() == u"action";
+          // No "<" can stand inside a tag, so the last one before its end opens it.
+          if (in_action) {
+            outline.actions.push_back({{}, text.lastIndexOf(u'<', reader.characterOffset() - 1)});
+          }
+        }
         if (depth == 3 && in_action && reader.name() == u"unique-id") {
-          outline.ids << reader.readElementText().trimmed();
+          outline.actions.back().id = reader.readElementText().trimmed();
           --depth;
         }
         break;
       case QXmlStreamReader::EndElement:
+        if (depth == 2 && in_action) outline.actions.back().end = reader.characterOffset();
         if (--depth > 0) break;
         if (reader.characterOffset() == root_opened_at) {
           outline.empty_root_end = root_opened_at;
@@ -118,6 +142,45 @@ UcaOutline Outline(const QString& text) {
   }
   if (reader.hasError()) return {};
   return outline;
+}
+
+// `uca` as text, or nothing when it does not come back byte for byte from
+// UTF-8 (then it cannot be kept as it is).
+std::optional<QString> Utf8Text(const QByteArray& uca) {
+  QString text = QString::fromUtf8(uca);
+  if (text.toUtf8() != uca) return std::nullopt;
+  return text;
+}
+
+bool IsOurs(const QString& id) {
+  return std::any_of(std::begin(kActions), std::end(kActions),
+                     [&id](const Action& action) { return action.id == id; });
+}
+
+bool IsBlank(QChar c) {
+  return c == u' ' || c == u'\t';
+}
+
+bool IsBlankText(QStringView text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+// The part of `text` to cut for the elements in [begin, end): their whole
+// lines when nothing else stands on them, else the elements alone.
+std::pair<qsizetype, qsizetype> CutOf(const QString& text, qsizetype begin, qsizetype end) {
+  qsizetype line_begin = begin;
+  while (line_begin > 0 && IsBlank(text[line_begin - 1])) --line_begin;
+  qsizetype line_end = end;
+  while (line_end < text.size() && IsBlank(text[line_end])) ++line_end;
+  if (text.mid(line_end, 2) == u"\r\n") {
+    line_end += 2;
+  } else if (line_end < text.size() && text[line_end] == u'\n') {
+    ++line_end;
+  } else if (line_end < text.size()) {
+    return {begin, end};
+  }
+  if (line_begin > 0 && text[line_begin - 1] != u'\n') return {begin, end};
+  return {line_begin, line_end};
 }
 
 }  // namespace
@@ -156,14 +219,14 @@ ThunarMerge MergeThunarActions(const QByteArray& uca, const QString& program_pat
     text += QStringLiteral("</actions>\n");
     return {ThunarMerge::Added, text.toUtf8()};
   }
-  // Text that does not come back byte for byte from UTF-8 cannot be kept as it is.
-  const QString text = QString::fromUtf8(uca);
-  if (text.toUtf8() != uca) return {};
+  const std::optional<QString> utf8 = Utf8Text(uca);
+  if (!utf8) return {};
+  const QString& text = *utf8;
   const UcaOutline outline = Outline(text);
   if (outline.close_at < 0) return {};
   QString added;
   for (const Action& action : kActions) {
-    if (!outline.ids.contains(action.id)) added += ThunarActionXml(program_path, action);
+    if (!outline.HasAction(action.id)) added += ThunarActionXml(program_path, action);
   }
   if (added.isEmpty()) return {ThunarMerge::AlreadyThere, {}};
   QString merged = text;
@@ -176,6 +239,33 @@ ThunarMerge MergeThunarActions(const QByteArray& uca, const QString& program_pat
   if (outline.close_at > 0 && text[outline.close_at - 1] != u'\n') added.prepend(u'\n');
   merged.insert(outline.close_at, added);
   return {ThunarMerge::Added, merged.toUtf8()};
+}
+
+ThunarRemoval RemoveThunarActions(const QByteArray& uca) {
+  const std::optional<QString> utf8 = Utf8Text(uca);
+  if (!utf8) return {};
+  const QString& text = *utf8;
+  const UcaOutline outline = Outline(text);
+  if (outline.close_at < 0) return {};
+
+  // Runs of our elements with only blanks between them go as one.
+  std::vector<std::pair<qsizetype, qsizetype>> runs;
+  for (const UcaAction& action : outline.actions) {
+    if (!IsOurs(action.id)) continue;
+    if (!runs.empty() && IsBlankText(QStringView(text).sliced(runs.back().second,
+                                                              action.begin - runs.back().second))) {
+      runs.back().second = action.end;
+    } else {
+      runs.emplace_back(action.begin, action.end);
+    }
+  }
+  if (runs.empty()) return {ThunarRemoval::NoneThere, {}};
+  QString removed = text;
+  for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    const auto [begin, end] = CutOf(text, run->first, run->second);
+    removed.remove(begin, end - begin);
+  }
+  return {ThunarRemoval::Removed, removed.toUtf8()};
 }
 
 QString NautilusScriptsFolder(const XdgFolders& folders) {
@@ -218,6 +308,26 @@ QStringList AddFileManagerActions(const QString& program_path, const XdgFolders&
       break;
   }
   return notes;
+}
+
+void RemoveFileManagerActions(const XdgFolders& folders) {
+  for (const NautilusScript& script : NautilusScripts(QString())) {
+    const QString path = NautilusScriptsFolder(folders) + u'/' + script.name;
+    const QFileInfo info(path);
+    if ((info.exists() || info.isSymLink()) && !QFile::remove(path)) {
+      throw std::runtime_error(QStringLiteral("Cannot remove %1").arg(path).toStdString());
+    }
+  }
+
+  const QString uca_path = ThunarActionsFile(folders);
+  if (!QFileInfo::exists(uca_path)) return;
+  QFile file(uca_path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw std::runtime_error(QStringLiteral("Cannot read %1").arg(uca_path).toStdString());
+  }
+  const ThunarRemoval removal = RemoveThunarActions(file.readAll());
+  file.close();
+  if (removal.outcome == ThunarRemoval::Removed) WriteAtomically(uca_path, removal.text);
 }
 
 }  // namespace zelvo::desk

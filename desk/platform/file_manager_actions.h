@@ -1,6 +1,7 @@
 // The context actions "/reg" gives the user's file managers: Nautilus scripts,
 // and Thunar custom actions merged into its uca.xml. Each action runs sfvdesk
 // with one of its command-line entries (--check, --create, --check-files).
+// "/unreg" takes them out again.
 #pragma once
 
 #include <QByteArray>
@@ -38,6 +39,19 @@ struct ThunarMerge {
 // or blank `uca` (or no file) gives a new file with our actions only.
 ThunarMerge MergeThunarActions(const QByteArray& uca, const QString& program_path);
 
+// What taking our actions out of a uca.xml gave.
+struct ThunarRemoval {
+  enum Outcome {
+    Removed,    // `text` is the file without our actions
+    NoneThere,  // no action of ours is there: nothing to write
+    Malformed,  // not a readable list of actions: left alone
+  } outcome = Malformed;
+  QByteArray text;
+};
+// Takes out every action of ours (known by its unique id) with the indentation
+// and line end it stands on; everything else stays byte for byte.
+ThunarRemoval RemoveThunarActions(const QByteArray& uca);
+
 // Where the actions go for the user.
 QString NautilusScriptsFolder(const XdgFolders& folders);
 QString ThunarActionsFile(const XdgFolders& folders);
@@ -47,5 +61,11 @@ QString ThunarActionsFile(const XdgFolders& folders);
 // box (the Thunar note when its uca.xml could not be read). Throws
 // std::runtime_error when a file cannot be written.
 QStringList AddFileManagerActions(const QString& program_path, const XdgFolders& folders);
+
+// Removes our Nautilus scripts (the user's own stay) and takes our actions out
+// of Thunar's uca.xml, replacing it atomically; a malformed uca.xml is left
+// alone and missing files are no error. Throws std::runtime_error when a file
+// cannot be read, removed or written.
+void RemoveFileManagerActions(const XdgFolders& folders);
 
 }  // namespace zelvo::desk

@@ -1,6 +1,7 @@
-// The file managers' context actions "/reg" writes: the Thunar uca.xml merge
-// (existing actions kept byte for byte, ours once, malformed files left alone)
-// and the Nautilus scripts, run with the paths Nautilus passes.
+// The file managers' context actions "/reg" writes and "/unreg" removes: the
+// Thunar uca.xml merge and removal (other actions kept byte for byte, ours
+// once, malformed files left alone) and the Nautilus scripts, run with the
+// paths Nautilus passes.
 #include <sys/stat.h>
 
 #include <QDir>
@@ -58,6 +59,8 @@ class FileManagerActionsTest : public QObject {
  private slots:
   void merge_data();
   void merge();
+  void remove_data();
+  void remove();
   void programPathInCommand();
   void registrationFiles();
   void malformedUcaLeftAlone();
@@ -134,6 +137,76 @@ void FileManagerActionsTest::merge() {
            int(ThunarMerge::AlreadyThere));
 }
 
+void FileManagerActionsTest::remove_data() {
+  QTest::addColumn<QByteArray>("uca");
+  QTest::addColumn<int>("outcome");
+  QTest::addColumn<QByteArray>("expected");  // the text when removed
+
+  const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n";
+  const QByteArray others = head + kOtherAction + "</actions>\n";
+  const auto merged = [](const QByteArray& uca) {
+    return MergeThunarActions(uca, "/usr/bin/sfvdesk").text;
+  };
+  const auto ours = [](const char* id) {
+    return "<action><unique-id>" + QByteArray(id) + "</unique-id></action>";
+  };
+
+  QTest::newRow("ours only") << merged({}) << int(ThunarRemoval::Removed) << head + "</actions>\n";
+  QTest::newRow("ours after another") << merged(others) << int(ThunarRemoval::Removed) << others;
+  QTest::newRow("ours between others")
+      << QByteArray(merged(others)).replace("</actions>", kOtherAction + "</actions>")
+      << int(ThunarRemoval::Removed) << head + kOtherAction + kOtherAction + "</actions>\n";
+  QTest::newRow("ours in an empty root")
+      << merged("<?xml version=\"1.0\"?>\n<actions/>\n") << int(ThunarRemoval::Removed)
+      << QByteArray("<?xml version=\"1.0\"?>\n<actions>\n</actions>\n");
+  // Only the line end merged in before them is left over.
+  QTest::newRow("ours after the last action's line")
+      << merged(head + kOtherAction.chopped(1) + "</actions>") << int(ThunarRemoval::Removed)
+      << head + kOtherAction + "</actions>";
+  const QByteArray mine = "  <action><unique-id>1</unique-id><name>Ünïcode 😀</name></action>";
+  QTest::newRow("indented, CRLF, shared lines, an id with blanks")
+      << "<actions>\r\n" + mine +
+             "\r\n  <action>\r\n    <unique-id> zelvo-sfvdesk-create </unique-id>\r\n"
+             "  </action>\r\n\t" +
+             ours("zelvo-sfvdesk-check-files") + "<action><unique-id>2</unique-id></action>" +
+             ours("zelvo-sfvdesk-check-release") + "  \r\n</actions>\r\n"
+      << int(ThunarRemoval::Removed)
+      << "<actions>\r\n" + mine +
+             "\r\n  <action><unique-id>2</unique-id></action>  \r\n</actions>\r\n";
+  QTest::newRow("a comment between two copies of ours")
+      << head + ours("zelvo-sfvdesk-create") + "\n<!-- mine -->\n" + ours("zelvo-sfvdesk-create") +
+             "\n</actions>\n"
+      << int(ThunarRemoval::Removed) << head + "<!-- mine -->\n</actions>\n";
+
+  QTest::newRow("none of ours") << others << int(ThunarRemoval::NoneThere) << QByteArray();
+  QTest::newRow("our id outside an action")
+      << head + "<menu><unique-id>zelvo-sfvdesk-create</unique-id></menu>\n</actions>\n"
+      << int(ThunarRemoval::NoneThere) << QByteArray();
+  QTest::newRow("not XML") << QByteArray("actions {\n}\n") << int(ThunarRemoval::Malformed)
+                           << QByteArray();
+  QTest::newRow("cut short") << merged(others).chopped(12) << int(ThunarRemoval::Malformed)
+                             << QByteArray();
+  QTest::newRow("another root") << "<menu>" + ours("zelvo-sfvdesk-create") + "</menu>\n"
+                                << int(ThunarRemoval::Malformed) << QByteArray();
+  QTest::newRow("not UTF-8") << head + ours("zelvo-sfvdesk-create") +
+                                    "<action><name>\xe9t\xe9</name></action>\n</actions>\n"
+                             << int(ThunarRemoval::Malformed) << QByteArray();
+}
+
+void FileManagerActionsTest::remove() {
+  QFETCH(QByteArray, uca);
+  QFETCH(int, outcome);
+  QFETCH(QByteArray, expected);
+
+  const ThunarRemoval removal = RemoveThunarActions(uca);
+  QCOMPARE(int(removal.outcome), outcome);
+  QCOMPARE(removal.text, expected);
+  // Nothing of ours is left to remove.
+  if (outcome == ThunarRemoval::Removed) {
+    QCOMPARE(int(RemoveThunarActions(removal.text).outcome), int(ThunarRemoval::NoneThere));
+  }
+}
+
 void FileManagerActionsTest::programPathInCommand() {
   // The program path is one shell word, with its % doubled for Thunar's tokens
   // and XML-escaped in the file.
@@ -166,12 +239,29 @@ void FileManagerActionsTest::registrationFiles() {
   QCOMPARE(AddFileManagerActions("/usr/bin/sfvdesk", folders), QStringList{});
   QCOMPARE(ReadBytes(uca), once);
 
-  const QStringList scripts = QDir(NautilusScriptsFolder(folders)).entryList(QDir::Files);
+  const QString scripts_folder = NautilusScriptsFolder(folders);
+  const QStringList scripts = QDir(scripts_folder).entryList(QDir::Files);
   QCOMPARE(scripts.size(), 3);
   for (const QString& name : scripts) {
-    QVERIFY2(QFileInfo(NautilusScriptsFolder(folders) + '/' + name).isExecutable(),
-             qPrintable(name));
+    QVERIFY2(QFileInfo(scripts_folder + '/' + name).isExecutable(), qPrintable(name));
   }
+
+  // Removed again: the user's own script and action stay, uca.xml is replaced.
+  QVERIFY(WriteBytes(scripts_folder + "/Mine", "#!/bin/sh\n"));
+  QCOMPARE(stat(QFile::encodeName(uca).constData(), &before), 0);
+  RemoveFileManagerActions(folders);
+  QCOMPARE(QDir(scripts_folder).entryList(QDir::Files), QStringList{"Mine"});
+  QCOMPARE(ReadBytes(uca), "<actions>\n" + kOtherAction + "</actions>\n");
+  QCOMPARE(stat(QFile::encodeName(uca).constData(), &after), 0);
+  QVERIFY(after.st_ino != before.st_ino);
+  // Nothing of ours left: no file is touched, none missing is an error.
+  RemoveFileManagerActions(folders);
+  QCOMPARE(stat(QFile::encodeName(uca).constData(), &before), 0);
+  QCOMPARE(before.st_ino, after.st_ino);
+  QCOMPARE(QFileInfo(uca).dir().entryList(QDir::Files), QStringList{"uca.xml"});
+  QVERIFY(QFile::remove(uca));
+  RemoveFileManagerActions(folders);
+  QVERIFY(!QFileInfo::exists(uca));
 }
 
 void FileManagerActionsTest::malformedUcaLeftAlone() {
@@ -184,6 +274,10 @@ void FileManagerActionsTest::malformedUcaLeftAlone() {
            QStringList{"Thunar actions were not added: its uca.xml could not be read."});
   QCOMPARE(ReadBytes(uca), broken);
   QCOMPARE(QFileInfo(uca).dir().entryList(QDir::Files), QStringList{"uca.xml"});  // no leftovers
+  // Removing leaves it alone too, without an error.
+  RemoveFileManagerActions(folders);
+  QCOMPARE(ReadBytes(uca), broken);
+  QCOMPARE(QFileInfo(uca).dir().entryList(QDir::Files), QStringList{"uca.xml"});
 }
 
 void FileManagerActionsTest::nautilusScriptsPassPaths() {

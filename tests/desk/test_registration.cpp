@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "platform/file_association.h"
+#include "platform/file_manager_actions.h"
 #include "platform/key_store.h"
 #include "test_support.h"
 
@@ -350,6 +351,20 @@ void RegistrationTest::association() {
     QVERIFY(list.open(QIODevice::WriteOnly));
     list.write("[Default Applications]\ntext/plain=vim.desktop;\n");
   }
+  // A Thunar action and a Nautilus script of the user's own: they stay too.
+  const QByteArray users_uca =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action>\n"
+      "\t<name>Open Terminal Here</name>\n\t<unique-id>1650000000000001-1</unique-id>\n"
+      "\t<command>exo-open --launch TerminalEmulator</command>\n</action>\n</actions>\n";
+  const QString uca_path = ThunarActionsFile(folders);
+  const QString users_script = NautilusScriptsFolder(folders) + "/Mine";
+  for (const auto& [path, bytes] :
+       {std::pair{uca_path, users_uca}, std::pair{users_script, QByteArray("#!/bin/sh\n")}}) {
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
 
   // The desktop ignores an entry whose program does not exist; a stand-in with a
   // blank in its path.
@@ -358,10 +373,17 @@ void RegistrationTest::association() {
   QVERIFY(QFile::copy("/bin/true", program));
   QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
 
-  RegisterSfvFileType(program, folders);
+  // As "/reg" does it: the association, then the file managers' actions.
+  const auto reg = [&] {
+    RegisterSfvFileType(program, folders);
+    return AddFileManagerActions(program, folders);
+  };
+  QCOMPARE(reg(), QStringList{});
   const QMap<QString, QByteArray> first = Tree(dir.path());
-  RegisterSfvFileType(program, folders);
+  QCOMPARE(reg(), QStringList{});
   QCOMPARE(Tree(dir.path()), first);  // twice gives the same files
+  QCOMPARE(QDir(NautilusScriptsFolder(folders)).entryList(QDir::Files).size(), 4);
+  QVERIFY(ReadText(uca_path).contains("<unique-id>zelvo-sfvdesk-create</unique-id>"));
 
   // The key store holds the eight rows.
   const FileKeyStore store(folders.KeyStoreRoot());
@@ -429,8 +451,11 @@ void RegistrationTest::association() {
   UnregisterSfvFileType(folders);
   QMap<QString, QByteArray> left = Tree(dir.path());
   left.remove(QDir(dir.path()).relativeFilePath(program));
-  QCOMPARE(left.keys(), QStringList{"config/mimeapps.list"});
-  QCOMPARE(left.first(), QByteArray("[Default Applications]\ntext/plain=vim.desktop;\n"));
+  QCOMPARE(left.keys(), (QStringList{"config/Thunar/uca.xml", "config/mimeapps.list",
+                                     "data/nautilus/scripts/Mine"}));
+  QCOMPARE(left["config/mimeapps.list"],
+           QByteArray("[Default Applications]\ntext/plain=vim.desktop;\n"));
+  QCOMPARE(left["config/Thunar/uca.xml"], users_uca);
   QVERIFY(!QFileInfo::exists(folders.config_home + "/zelvo"));
   const ToolRun after = RunTool("xdg-mime", {"query", "default", "text/x-sfv"}, environment);
   QVERIFY2(!after.output.contains("zelvo-sfvdesk"), qPrintable(after.output));
