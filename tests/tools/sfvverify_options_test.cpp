@@ -318,11 +318,11 @@ TEST_F(SfvVerifyOptionsTest, SameOutputOnAnyNumberOfThreads) {
 }
 
 TEST_F(SfvVerifyOptionsTest, ProgressOnATerminalOnlyForBigFiles) {
-  // A sparse file over 64 MiB, read with the slowest kernel so that the line shows.
+  // A sparse file over 64 MiB, read with the slowest kernel and large enough
+  // that the line shows even when every core reads it.
   const int fd = ::open((dir_ / "huge.bin").c_str(), O_CREAT | O_WRONLY, 0644);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, 256 << 20),
-            0);  // long enough to outlast the first interval on every core
+  ASSERT_EQ(::ftruncate(fd, 256 << 20), 0);
   ::close(fd);
   MakeFile(dir_ / "x.sfv", "check.txt CBF43926\r\nhuge.bin 00000000\r\n");
   ::setenv("ZELVO_CRC_KERNEL", "bytewise", 1);
