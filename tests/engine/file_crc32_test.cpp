@@ -221,8 +221,15 @@ TEST_F(FileCrc32Test, BytesAppendedDuringTheReadCount) {
   const std::string path = Write("growing", bytes);
   const auto appended = RandomBytes(70000, 4);
   WorkPool pool(1);
+  // The pool's one thread is held busy before the call, so the calling thread
+  // reads every range (its helper task would otherwise be queued first).
   std::promise<void> release;
-  pool.Submit([held = release.get_future().share()] { held.wait(); });
+  std::promise<void> holding;
+  pool.Submit([held = release.get_future().share(), &holding] {
+    holding.set_value();
+    held.wait();
+  });
+  holding.get_future().wait();
   bool grown = false;
   const FileCrcHooks hooks{nullptr, [&] {
                              if (grown) return;
