@@ -170,7 +170,9 @@ void FileBrowser::OpenFsFolder(const QByteArray& folder) {
 }
 
 bool FileBrowser::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == files_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+  // The event type first: while the list is being destroyed it is no longer
+  // a scroll area, and asking it for its viewport then is undefined.
+  if (event->type() == QEvent::MouseButtonDblClick && watched == files_->viewport()) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton &&
         !files_->indexAt(mouse->position().toPoint()).isValid()) {
