@@ -229,4 +229,20 @@ void WalkTree(const std::string& root, const std::function<bool(std::string_view
   TreeWalk(wanted, found, unreadable).Run(fd, directory);
 }
 
+std::vector<std::string> SubfolderNames(const std::string& directory) {
+  const int fd = ::open(directory.empty() ? "." : directory.c_str(), kFolderFlags);
+  if (fd < 0) throw FileError(errno, ReportedPath(directory));
+  std::vector<Entry> entries;
+  try {
+    entries = ReadEntries(fd, directory, [](std::string_view) { return false; });
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  std::vector<std::string> folders;
+  for (Entry& entry : entries) folders.push_back(std::move(entry.name));
+  return folders;
+}
+
 }  // namespace zelvo

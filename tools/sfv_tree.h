@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zelvo/file_error.h"
 
@@ -35,5 +36,9 @@ void WalkSfvTree(const std::string& root, const std::function<void(const SfvToCh
 void WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted,
               const std::function<void(const SfvToCheck&)>& found,
               const std::function<void(const FileError&)>& unreadable);
+
+// The folders directly in `directory` (a prefix as SplitPath gives it), in byte
+// order; links to folders are left out. Throws FileError.
+std::vector<std::string> SubfolderNames(const std::string& directory);
 
 }  // namespace zelvo

@@ -1,10 +1,5 @@
 // sfvmake: writes an SFV file for every regular file that matches the masks.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <map>
 #include <set>
 #include <string>
@@ -12,6 +7,7 @@
 
 #include "console.h"
 #include "ordered_checker.h"
+#include "sfv_tree.h"
 #include "signal_cleanup.h"
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
@@ -54,35 +50,6 @@ std::vector<Match> CollectMatches(const std::vector<std::string>& masks,
   return matches;
 }
 
-// The folders directly in `directory` (a prefix as SplitPath gives it), in
-// byte order; links to folders are left out. Throws FileError.
-std::vector<std::string> Subfolders(const std::string& directory) {
-  const std::string path = directory.empty() ? std::string(".") : directory;
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) throw FileError(errno, path);
-  std::vector<std::string> folders;
-  int error = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir);
-    if (entry == nullptr) {
-      error = errno;
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISDIR(st.st_mode)) {
-      folders.emplace_back(name);
-    }
-  }
-  ::closedir(dir);
-  if (error != 0) throw FileError(error, path);
-  std::sort(folders.begin(), folders.end());
-  return folders;
-}
-
 // The files the masks match in the SFV file's folder and every folder below
 // it, each named by its path from there: a folder's files in byte order (a
 // file matched by several masks listed once), then each subfolder in byte
@@ -107,7 +74,7 @@ std::vector<Match> CollectTreeMatches(const std::vector<std::string>& masks,
       entry.name = below + name;
       matches.push_back({directory + name, std::move(entry)});
     }
-    const std::vector<std::string> folders = Subfolders(directory);
+    const std::vector<std::string> folders = SubfolderNames(directory);
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
       pending.push_back(below + *folder + "/");
     }
