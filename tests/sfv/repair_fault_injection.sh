@@ -13,23 +13,9 @@
 set -uo pipefail
 
 runner=$(realpath "${1:?usage: $0 <repair_runner>}")
-# LeakSanitizer stops the program with ptrace at its exit, which strace
-# holds: under the sanitizer build leaks are left to the other tests.
-if [[ -n ${ZELVO_SANITIZED:-} ]]; then
-  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
-fi
-if ! command -v strace > /dev/null; then
-  echo "skipped: strace is missing (apt-get install strace)"
-  exit 77
-fi
-if ! strace -qq -e trace=none true 2> /dev/null; then
-  echo "skipped: strace cannot trace here (ptrace not permitted)"
-  exit 77
-fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/zelvo-repair-faults-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+source "$(dirname "${BASH_SOURCE[0]}")/../strace_faults.sh"
+faults_require_strace
+faults_enter_work_dir repair-faults
 mkdir real
 
 # Bare LF ends over several blocks, so the copy takes several writes.
@@ -58,13 +44,12 @@ for sfv in real/x.sfv link.sfv; do
     cp original.sfv real/x.sfv
     strace -qq -y -e trace="$call" -o trace.log "$runner" "$sfv" > /dev/null
     cp original.sfv real/x.sfv
-    occurrences=$(grep -nE "$pattern" trace.log | cut -d: -f1)
-    if [[ -z $occurrences ]]; then
+    line=$(faults_call_number trace.log "$pattern" "$which")
+    if [[ -z $line ]]; then
       echo "FAIL $what: no $call call matches $pattern"
       failures=$((failures + 1))
       continue
     fi
-    if [[ $which == first ]]; then line=$(head -n 1 <<< "$occurrences"); else line=$(tail -n 1 <<< "$occurrences"); fi
     strace -qq -e trace="$call" -e inject="$call":error="$error":when="$line" -o inject.log \
       "$runner" "$sfv" > out.txt
     status=$?

@@ -11,23 +11,9 @@
 set -uo pipefail
 
 sfvmake=${1:?usage: $0 <sfvmake>}
-# LeakSanitizer stops the program with ptrace at its exit, which strace
-# holds: under the sanitizer build leaks are left to the other tests.
-if [[ -n ${ZELVO_SANITIZED:-} ]]; then
-  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
-fi
-if ! command -v strace > /dev/null; then
-  echo "skipped: strace is missing (apt-get install strace)"
-  exit 77
-fi
-if ! strace -qq -e trace=none true 2> /dev/null; then
-  echo "skipped: strace cannot trace here (ptrace not permitted)"
-  exit 77
-fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/zelvo-faults-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+source "$(dirname "${BASH_SOURCE[0]}")/../strace_faults.sh"
+faults_require_strace
+faults_enter_work_dir faults
 
 # Enough files with long names that the SFV file takes several writes.
 for i in $(seq -w 1 300); do
@@ -72,14 +58,12 @@ for row in "${rows[@]}"; do
   # A run without faults shows which occurrence of the call to fail.
   "${one_cpu[@]}" strace -qq -y -e trace="$call" -o trace.log "$sfvmake" "${args[@]}" > /dev/null
   cp older.sfv x.sfv
-  occurrences=$(grep -nE "$pattern" trace.log | cut -d: -f1)
-  if [[ -z $occurrences ]]; then
+  line=$(faults_call_number trace.log "$pattern" "$which")
+  if [[ -z $line ]]; then
     echo "FAIL $what: no $call call matches $pattern"
     failures=$((failures + 1))
     continue
   fi
-  if [[ $which == first ]]; then line=$(head -n 1 <<< "$occurrences"); else line=$(tail -n 1 <<< "$occurrences"); fi
-  # Lines of the log are the calls in order (strace -o writes one line each).
   "${one_cpu[@]}" strace -qq -e trace="$call" -e inject="$call":error=EIO:when="$line" -o inject.log \
     "$sfvmake" "${args[@]}" > out.txt
   status=$?
