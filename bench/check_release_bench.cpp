@@ -7,9 +7,6 @@
 //
 // Usage: check_release_bench [rounds, default 5] [sfvverify, default the built one]
 //                            [large|small, default both]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -27,6 +24,7 @@
 #include <vector>
 
 #include "app/desk_builder.h"
+#include "bench_common.h"
 #include "modes/check_release_mode.h"
 #include "platform/web_opener.h"
 #include "window/dialog_service.h"
@@ -40,7 +38,9 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using zelvo::bench::RunQuietly;
+using zelvo::bench::Seconds;
+using zelvo::bench::SpreadOf;
 
 // No box may come up during a timed run; any that does is counted.
 class CountingDialogs : public zelvo::desk::DialogService {
@@ -87,34 +87,6 @@ Release MakeRelease(const std::string& label, const std::filesystem::path& folde
     sfv << zelvo::EntryLine(name, zelvo::FileCrc32(path.string())) << "\r\n";
   }
   return {label, (folder / "release.sfv").string(), count};
-}
-
-// Runs sfvverify on the SFV, its output thrown away; true when every file was good.
-bool RunVerify(const std::string& verify, const std::string& sfv) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv = {const_cast<char*>(verify.c_str()), const_cast<char*>(sfv.c_str()),
-                             nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, verify.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-double Seconds(const std::function<void()>& run) {
-  const auto start = Clock::now();
-  run();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 }  // namespace
@@ -169,7 +141,7 @@ int main(int argc, char** argv) {
       const QStringList log = zelvo::desk::StatusLines(mode->Status2);
       all_good = all_good && log.size() >= 3 && log.at(log.size() - 3) == summary;
     };
-    auto check_with_verify = [&] { all_good = RunVerify(verify, release.sfv) && all_good; };
+    auto check_with_verify = [&] { all_good = RunQuietly({verify, release.sfv}) && all_good; };
     check_with_verify();  // warms the page cache and the program's first run
     check_in_window();
     std::vector<double> verify_times, window_times;
@@ -177,8 +149,8 @@ int main(int argc, char** argv) {
       verify_times.push_back(Seconds(check_with_verify));
       window_times.push_back(Seconds(check_in_window));
     }
-    const double v = Median(verify_times);
-    const double w = Median(window_times);
+    const double v = SpreadOf(verify_times).median;
+    const double w = SpreadOf(window_times).median;
     if (release.files == 16) {
       std::printf("  %-20s %12.3f %12.3f %10.3f  window speed / sfvverify speed (target >= 0.95)\n",
                   release.label.c_str(), v, w, v / w);

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/desk_builder.h"
+#include "bench_common.h"
 #include "modes/create_mode.h"
 #include "platform/web_opener.h"
 #include "scripted_dialogs.h"
@@ -36,6 +37,8 @@
 #include "window/message_pump.h"
 
 namespace {
+
+using zelvo::bench::PeakKib;
 
 using Clock = std::chrono::steady_clock;
 using zelvo::desk::CreateMode;
@@ -93,12 +96,6 @@ Measured WithFreezeMeter(const std::function<void()>& work) {
 void Print(const char* what, const Measured& m) {
   std::printf("%s %7.3f s (CPU %6.3f s), longest freeze %6.1f ms (CPU %5.1f ms)", what, m.seconds,
               m.cpu_seconds, m.longest_freeze_ms, m.longest_cpu_freeze_ms);
-}
-
-long PeakKib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }
 
 bool MakeFiles(const QString& folder, int count) {

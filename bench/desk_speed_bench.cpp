@@ -8,9 +8,6 @@
 // ZELVO_CRC_KERNEL setting (run it once more with ZELVO_CRC_KERNEL=pclmul).
 //
 // Usage: desk_speed_bench [rounds] (files in $TMPDIR or /tmp)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -27,6 +24,7 @@
 #include <vector>
 
 #include "app/desk_builder.h"
+#include "bench_common.h"
 #include "modes/check_release_mode.h"
 #include "modes/create_mode.h"
 #include "platform/web_opener.h"
@@ -44,45 +42,15 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using zelvo::bench::RunQuietly;
+using zelvo::bench::Seconds;
+using zelvo::bench::Spread;
+using zelvo::bench::SpreadOf;
 
 class NoWeb : public zelvo::desk::WebOpener {
  public:
   void Open(const QUrl&) override {}
 };
-
-// Runs a program with its output thrown away; true when it exits with 0.
-bool Run(const std::vector<std::string>& args) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-double Seconds(const std::function<void()>& run) {
-  const auto start = Clock::now();
-  run();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-struct Spread {
-  double median, min, max;
-};
-
-Spread SpreadOf(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return {n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.front(), v.back()};
-}
 
 void WriteFiles(const fs::path& folder, int count, std::size_t size, std::ofstream* sfv) {
   fs::create_directories(folder);
@@ -159,7 +127,7 @@ int main(int argc, char** argv) {
     const QStringList log = zelvo::desk::StatusLines(desk.check_release->Status2);
     ok = ok && log.size() >= 3 && log.at(log.size() - 3) == summary;
   };
-  auto check_with_verify = [&] { ok = Run({verify, sfv}) && ok; };
+  auto check_with_verify = [&] { ok = RunQuietly({verify, sfv}) && ok; };
   check_with_verify();  // warms the page cache
   check_in_window();
   std::vector<double> check_ratios;
@@ -186,7 +154,7 @@ int main(int argc, char** argv) {
         ok && dialogs.shown.size() == boxes + 1 &&
         dialogs.shown.back().text == QStringLiteral("Your SFV file has been created successfully!");
   };
-  auto create_with_make = [&] { ok = Run({make, made, mask}) && ok; };
+  auto create_with_make = [&] { ok = RunQuietly({make, made, mask}) && ok; };
   create_with_make();
   create_in_window();
   std::vector<double> create_ratios, make_times, create_times;

@@ -6,7 +6,6 @@
 // 1,000,000 entries (each in a process of its own, so the peak is that run's).
 //
 // Usage: status_pane_memory_bench [entries...]   (QT_QPA_PLATFORM=offscreen works)
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QProcess>
@@ -15,16 +14,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench_common.h"
 #include "window/status_pane.h"
 #include "window/status_writer.h"
 
 namespace {
 
-long PeakKib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+using zelvo::bench::PeakKib;
 
 // One run in this process: prints "<entries> <peak growth in KiB>".
 int RunOnce(long entries) {
