@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -40,6 +41,24 @@ QString ReadResource(const QString& name) {
   QFile file(name);
   if (!file.open(QIODevice::ReadOnly)) Fail(QStringLiteral("Cannot read %1").arg(name));
   return QString::fromUtf8(file.readAll());
+}
+
+// Fills the {name} fields of a template in one pass, so a value that holds the
+// name of another field (a program path with "{exec}" in it) stays as it is.
+QString FilledTemplate(const QString& text, const QHash<QString, QString>& values) {
+  static const QRegularExpression field(QStringLiteral("\\{([a-z]+)\\}"));
+  QString filled;
+  qsizetype at = 0;
+  for (QRegularExpressionMatchIterator it = field.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    const auto value = values.constFind(match.captured(1));
+    if (value == values.cend()) continue;
+    filled += QStringView(text).mid(at, match.capturedStart() - at);
+    filled += *value;
+    at = match.capturedEnd();
+  }
+  filled += QStringView(text).mid(at);
+  return filled;
 }
 
 void WriteWhole(const QString& path, const QByteArray& bytes) {
@@ -274,19 +293,17 @@ void MakeFreedesktopAssociation(const KeyStore& store, const XdgFolders& folders
       store.DefaultValue(*file_class + QStringLiteral("\\DefaultIcon")).has_value();
 
   QString package = ReadResource(QStringLiteral(":/data/mime-package.xml"));
-  package.replace(QStringLiteral("{comment}"), XmlEscaped(description));
-  package.replace(QStringLiteral("{glob}"), XmlEscaped(u'*' + extension));
-  if (file_icon) {
-    package.replace(QStringLiteral("{icon}"),
-                    QStringLiteral("<icon name=\"%1\"/>").arg(SfvMimeIconName()));
-  } else {
-    package.remove(QRegularExpression(QStringLiteral("[ ]*\\{icon\\}\n")));
-  }
+  if (!file_icon) package.remove(QRegularExpression(QStringLiteral("[ ]*\\{icon\\}\n")));
+  package = FilledTemplate(
+      package,
+      {{QStringLiteral("comment"), XmlEscaped(description)},
+       {QStringLiteral("glob"), XmlEscaped(u'*' + extension)},
+       {QStringLiteral("icon"), QStringLiteral("<icon name=\"%1\"/>").arg(SfvMimeIconName())}});
   WriteWhole(files.mime_package, package.toUtf8());
 
   QString entry = ReadResource(QStringLiteral(":/data/desktop-entry.desktop"));
-  entry.replace(QStringLiteral("{tryexec}"), DesktopTryExec(program));
-  entry.replace(QStringLiteral("{exec}"), DesktopExec(program));
+  entry = FilledTemplate(entry, {{QStringLiteral("tryexec"), DesktopTryExec(program)},
+                                 {QStringLiteral("exec"), DesktopExec(program)}});
   WriteWhole(files.desktop_entry, entry.toUtf8());
 
   // The program's first icon, and the files' icon, in the user's icon theme folder.

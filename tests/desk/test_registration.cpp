@@ -367,9 +367,9 @@ void RegistrationTest::association() {
   }
 
   // The desktop ignores an entry whose program does not exist; a stand-in with a
-  // blank in its path.
-  const QString program = dir.filePath("zelvo tools/sfvdesk");
-  QVERIFY(QDir().mkpath(dir.filePath("zelvo tools")));
+  // blank in its path, and the name of a template field, which stays as it is.
+  const QString program = dir.filePath("zelvo {exec} tools/sfvdesk");
+  QVERIFY(QDir().mkpath(dir.filePath("zelvo {exec} tools")));
   QVERIFY(QFile::copy("/bin/true", program));
   QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
 
