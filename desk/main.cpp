@@ -4,6 +4,7 @@
 
 #include "app/console_reply.h"
 #include "app/desk_builder.h"
+#include "platform/desktop_bus.h"
 #include "platform/qt_tray_backend.h"
 #include "platform/qt_web_opener.h"
 #include "platform/tray_icon.h"
@@ -39,9 +40,11 @@ int main(int argc, char** argv) {
   QtWebOpener web;
   MessagePump pump;
   QtTrayBackend tray;  // outlives the window, whose icon it removes at the end
+  DesktopBus desktop_bus(QStringLiteral(ZELVO_DESKTOP_ID), QStringLiteral("Zelvo"),
+                         QStringLiteral(ZELVO_ICON_NAME));
   app.SetErrorBoxes(&dialogs);
 
-  const Desk desk = BuildDesk({dialogs, web, pump, &tray});
+  const Desk desk = BuildDesk({dialogs, web, pump, &tray, &desktop_bus});
   Tmainform& mainform = *desk.window;
   dialogs.SetOwnerWindow(&mainform);
   StartUpSettings start_up;

@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick
   util-linux time strace
   openbox trayer xclip desktop-file-utils xdg-utils libglib2.0-bin shared-mime-info dpkg-dev file
+  dbus-daemon
   lintian
 )
 

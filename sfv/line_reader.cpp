@@ -51,6 +51,7 @@ bool LineReader::Fill() {
   if (ended_) return false;
   start_ = 0;
   end_ = source_.Read(buffer_.get(), kBufferSize);
+  filled_ += end_;
   if (end_ == 0) ended_ = true;
   return end_ != 0;
 }
@@ -61,6 +62,7 @@ void LineReader::SkipByteOrderMark() {
     const std::size_t n = source_.Read(buffer_.get() + end_, kBufferSize - end_);
     if (n == 0) break;
     end_ += n;
+    filled_ += n;
   }
   if (std::string_view(buffer_.get(), end_).starts_with(kByteOrderMark)) {
     start_ = kByteOrderMark.size();

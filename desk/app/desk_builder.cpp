@@ -6,14 +6,28 @@
 #include "modes/check_release_mode.h"
 #include "modes/check_single_mode.h"
 #include "modes/create_mode.h"
+#include "platform/desktop_bus.h"
 #include "platform/file_association.h"
 #include "platform/file_manager_actions.h"
 #include "platform/tray_icon.h"
 #include "platform/web_opener.h"
 #include "window/app_title.h"
+#include "window/run_progress.h"
 
 namespace zelvo::desk {
 namespace {
+
+// The runs' reports, told to the desktop over the session bus.
+class BusRunReports : public RunProgressSink {
+ public:
+  explicit BusRunReports(DesktopBus& bus) : bus_(bus) {}
+  void ShowProgress(double fraction) override { bus_.ShowLauncherProgress(fraction); }
+  void HideProgress() override { bus_.HideLauncherProgress(); }
+  void NotifyRunEnd(const QString& summary) override { bus_.Notify(kApplicationTitle, summary); }
+
+ private:
+  DesktopBus& bus_;
+};
 
 // The tray icon: added once the window is built, tip "Zelvo v1.2", a left
 // click brings the minimised window back.
@@ -41,6 +55,9 @@ Desk BuildDesk(DeskServices services) {
       .dialogs = services.dialogs,
       .pump = services.pump,
       .open_web_page = [&web](const QUrl& url) { web.Open(url); },
+      .run_reports = services.desktop_bus != nullptr
+                         ? std::make_shared<BusRunReports>(*services.desktop_bus)
+                         : nullptr,
   });
   Tmainform& window = *desk.window;
   desk.tray_icon = BuildTrayIcon(window, services.tray, services.pump);

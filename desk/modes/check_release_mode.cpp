@@ -17,6 +17,7 @@
 #include "window/handler_guard.h"
 #include "window/mainform.h"
 #include "window/operation_lock.h"
+#include "window/run_progress.h"
 #include "window/start_click_guard.h"
 #include "window/status_pane.h"
 #include "window/status_pane_saving.h"
@@ -60,6 +61,12 @@ std::uint64_t OpenedFileSize(const std::string& path) {
   ::close(fd);
   if (result != 0) throw FileError(error, path);
   return static_cast<std::uint64_t>(st.st_size);
+}
+
+// The size of a file for the run's progress; 0 when it cannot be told.
+std::uint64_t SizeForProgress(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
 // The SFV file's bytes, with the window's events handled before each block is
@@ -246,6 +253,13 @@ void CheckReleaseMode::RunCheck(const QString& sfv_path) {
   });
   const auto unhook = qScopeGuard([this] { form_.pump().SetBeforeEvents({}); });
 
+  // The number of entries is not known before the end, so the run's progress
+  // is the share of the SFV file read, refined by the current file's percent.
+  RunProgress& progress = form_.run_progress();
+  progress.Begin();
+  QString summary;
+  const auto end_progress = qScopeGuard([&progress, &summary] { progress.End(summary); });
+
   log.Add(ProcessingSfvLine(ShownName(parts.name)));
   log.Add(QString());
   form_.PumpMessages();
@@ -258,10 +272,17 @@ void CheckReleaseMode::RunCheck(const QString& sfv_path) {
     FileByteSource file(path);
     PumpingByteSource source(file, form_);
     LineReader reader(source, kCheckReleaseRules.reading);
+    const auto sfv_size = static_cast<double>(SizeForProgress(path));
+    std::uint64_t line_start = 0;
     ListedNameResolver names;  // each folder listed at most once per run
     QString result_line;
     std::string line;
     while (reader.Next(line)) {
+      if (sfv_size > 0) {
+        progress.Span(static_cast<double>(line_start) / sfv_size,
+                      static_cast<double>(reader.bytes_consumed()) / sfv_size);
+      }
+      line_start = reader.bytes_consumed();
       const LineOutcome outcome = ClassifyLine(std::move(line), kCheckReleaseRules);
       if (outcome.kind != LineKind::kEntry) continue;
       // Looked at once per line: a file whose check has begun is finished.
@@ -274,7 +295,8 @@ void CheckReleaseMode::RunCheck(const QString& sfv_path) {
   }  // the SFV file is closed here
 
   log.Add(QStringLiteral(" "));
-  log.Add(SummaryLine(counts));
+  summary = SummaryLine(counts);
+  log.Add(summary);
   log.Add(QString());
   log.Add(QStringLiteral("Status: Ready..."));
   ChA_CheckNow->setText(kIdleCaption);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "window/handler_guard.h"
 #include "window/mainform.h"
 #include "window/operation_lock.h"
+#include "window/run_progress.h"
 #include "window/status_pane.h"
 #include "window/status_pane_saving.h"
 #include "zelvo/crc32.h"
@@ -284,6 +286,10 @@ void CheckSingleMode::CheckTargets(const QString& sfv_path, const QList<QByteArr
   const std::string sfv = FsName(sfv_path);
   int tested = 0;
   int failed = 0;
+  RunProgress& progress = form_.run_progress();
+  progress.Begin();
+  QString summary;
+  const auto end_progress = qScopeGuard([&progress, &summary] { progress.End(summary); });
   ClearStatus(Status3);
   // A file that cannot be repaired (no SFV text, a read-only folder, a full
   // disk) is read as it stands; bare LFs end lines all the same.
@@ -291,6 +297,7 @@ void CheckSingleMode::CheckTargets(const QString& sfv_path, const QList<QByteArr
   const std::unique_ptr<WorkPool> readers = ReaderPool(SplitPath(sfv).directory);
 
   for (const QByteArray& target : targets) {
+    progress.FileOf(static_cast<std::size_t>(tested), static_cast<std::size_t>(targets.size()));
     const QByteArray fs_name = FsBareName(target);
     const QString name = LeftCharacters(DisplayPath(fs_name), kShownNameCharacters);
     AddStatusLine(Status3, TargetProcessingLine(name));
@@ -314,7 +321,8 @@ void CheckSingleMode::CheckTargets(const QString& sfv_path, const QList<QByteArr
   }
 
   AddStatusLine(Status3, QString());
-  AddStatusLine(Status3, SummaryLine(tested, failed));
+  summary = SummaryLine(tested, failed);
+  AddStatusLine(Status3, summary);
 }
 
 }  // namespace zelvo::desk

@@ -26,6 +26,7 @@
 #include "window/handler_guard.h"
 #include "window/mainform.h"
 #include "window/operation_lock.h"
+#include "window/run_progress.h"
 #include "window/start_click_guard.h"
 #include "window/status_pane.h"
 #include "window/status_pane_saving.h"
@@ -43,6 +44,7 @@ const QString kHintCaption = QStringLiteral("Looks like you need a hint! :)");
 const QString kWinSfvCaption = QStringLiteral("WIN-SFV compatibility?");
 const QString kWinSfvOn = QStringLiteral("WIN-SFV compatibility -> on");
 const QString kWinSfvOff = QStringLiteral("WIN-SFV compatibility -> off");
+const QString kAbortedLine = QStringLiteral("[ Operation aborted by user ]");
 
 constexpr int kListItemHeight = 13;
 constexpr int kEntryBytesRole = Qt::UserRole;  // the entry's path as bytes
@@ -73,6 +75,23 @@ QListWidgetItem* MakeEntryItem(const QByteArray& path) {
   item->setData(kEntryBytesRole, path);
   item->setSizeHint(QSize(0, kListItemHeight));
   return item;
+}
+
+// What the closing box says of a run that ended without an abort.
+QString ResultText(int not_found, int unfit_names) {
+  if (not_found > 0) {
+    return QStringLiteral(
+               "Your SFV file has been created, but %1 listed file(s) were not found and left "
+               "out.")
+        .arg(not_found);
+  }
+  if (unfit_names > 0) {
+    return QStringLiteral(
+               "Your SFV file has been created, but %1 listed file(s) were left out: their "
+               "names cannot stand in an SFV file.")
+        .arg(unfit_names);
+  }
+  return QStringLiteral("Your SFV file has been created successfully!");
 }
 
 // Runs `action` when the scope ends, however it ends.
@@ -505,34 +524,28 @@ void CreateMode::CreateSFVnowClick() {
     form_.dialogs().ShowInfoBox(kHintCaption, conflict, BoxOwner::FreeStanding);
     return;
   }
-  LeftOut left_out;
+  QString result;
   {
     const std::unique_ptr<OperationLock::Run> run = lock.TryBegin(this);
     if (!run) return;
+    RunProgress& progress = form_.run_progress();
+    progress.Begin();
+    // A run that an error ends takes its progress away too, without a notification.
+    const OnExit end_progress([&progress] { progress.End(); });
     // Every run ends with the start button back in place, one that an error ends too.
     const OnExit restore_buttons([this] {
       focus_follows_run_ = focus_follows_run_ || HoldsFocus(AbortButton1);
       AbortButton1->hide();
       CreateSFVnow->show();
     });
-    left_out = WriteSfvFile(sfv_path);
+    const LeftOut left_out = WriteSfvFile(sfv_path);
+    if (form_.AbortRequested == 0) result = ResultText(left_out.not_found, left_out.unfit_names);
+    progress.End(result.isEmpty() ? kAbortedLine : result);
   }
   if (focus_follows_run_) CreateSFVnow->setFocus();
   focus_follows_run_ = false;
-  if (form_.AbortRequested != 0) return;
+  if (result.isEmpty()) return;  // aborted
   AddStatus(QStringLiteral("[ Finished. Ready... ]"));
-  QString result = QStringLiteral("Your SFV file has been created successfully!");
-  if (left_out.not_found > 0) {
-    result = QStringLiteral(
-                 "Your SFV file has been created, but %1 listed file(s) were not found and left "
-                 "out.")
-                 .arg(left_out.not_found);
-  } else if (left_out.unfit_names > 0) {
-    result = QStringLiteral(
-                 "Your SFV file has been created, but %1 listed file(s) were left out: their "
-                 "names cannot stand in an SFV file.")
-                 .arg(left_out.unfit_names);
-  }
   form_.dialogs().ShowInfoBox(QStringLiteral("Progress information"), result, BoxOwner::Owned);
 }
 
@@ -632,6 +645,8 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(const QByteArray& sfv_path) {
 
   LeftOut left_out;
   for (int i = 0; i < ListBox1->count(); ++i) {
+    form_.run_progress().FileOf(static_cast<std::size_t>(i),
+                                static_cast<std::size_t>(ListBox1->count()));
     ListBox1->setCurrentRow(i);
     const QByteArray entry = ListBox1->item(i)->data(kEntryBytesRole).toByteArray();
     const QByteArray fs_name = FsBareName(entry);
@@ -662,7 +677,7 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(const QByteArray& sfv_path) {
     }
     form_.PumpMessages();
     if (form_.AbortRequested == 1) {
-      log.Add(QStringLiteral("[ Operation aborted by user ]"));
+      log.Add(kAbortedLine);
       break;
     }
   }

@@ -113,7 +113,9 @@ const FileDialogSettings Tmainform::OpenDialog2{
 const FileDialogSettings Tmainform::OpenDialog3 = Tmainform::OpenDialog2;
 
 Tmainform::Tmainform(WindowServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)) {
+    : QWidget(parent),
+      services_(std::move(services)),
+      run_progress_(services_.run_reports.get(), [this] { return isHidden() || isMinimized(); }) {
   InitArtResources();
   BuildWindow();
   BuildIntroPanel();
@@ -121,6 +123,7 @@ Tmainform::Tmainform(WindowServices services, QWidget* parent)
 
   crc_hooks_.set_progress = [this](ProgressTarget target, int percent) {
     if (Gauge* gauge = GaugeFor(target)) SetGaugeProgress(gauge, percent);
+    run_progress_.SetFilePercent(percent);
   };
   // Inside a file the window is repainted less often than between files.
   crc_hooks_.pump_messages = [this] {

@@ -16,6 +16,7 @@
 #include "window/gauge.h"
 #include "window/glow.h"
 #include "window/message_pump.h"
+#include "window/run_progress.h"
 #include "zelvo/crc32.h"
 
 namespace zelvo::desk {
@@ -29,6 +30,8 @@ struct WindowServices {
   MessagePump& pump;
   // Opens the product's web page (the banner's click).
   std::function<void(const QUrl&)> open_web_page;
+  // Where the runs report beyond the window (the launcher, notifications); none: nowhere.
+  std::shared_ptr<RunProgressSink> run_reports = nullptr;
 };
 
 // What the start-up handling works with; the composition root sets the two
@@ -93,6 +96,9 @@ class Tmainform : public QWidget {
   bool closing() const { return closing_; }
   // The hooks FileCrc32 gets in this program: progress on Gauge1..3 by target, pumping.
   const FileCrcHooks& crc_hooks() const { return crc_hooks_; }
+  // The progress of the run going on beyond the window; the bars' percent
+  // reaches it through crc_hooks().
+  RunProgress& run_progress() { return run_progress_; }
   // The bar of a progress target (1..3), or null for any other target.
   Gauge* GaugeFor(ProgressTarget target) const;
 
@@ -140,6 +146,7 @@ class Tmainform : public QWidget {
   bool IsGlowReset(QObject* watched, QEvent* event) const;
 
   WindowServices services_;
+  RunProgress run_progress_;
   FileCrcHooks crc_hooks_;
   StartUpSettings start_up_;
   std::function<void()> tray_restore_;

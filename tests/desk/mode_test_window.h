@@ -66,8 +66,8 @@ class AsUnprivilegedUser {
 class ModeTestWindow {
  protected:
   // Builds the window over a new temporary folder `<name>-XXXXXX`; false when
-  // the folder could not be made.
-  bool OpenWindow(const QString& name) {
+  // the folder could not be made. The runs report to `desktop_bus` when given.
+  bool OpenWindow(const QString& name, DesktopBus* desktop_bus = nullptr) {
     start_dir_ = QDir::currentPath();
     dir_ = std::make_unique<QTemporaryDir>(TestBase() + QLatin1Char('/') + name +
                                            QStringLiteral("-XXXXXX"));
@@ -76,7 +76,7 @@ class ModeTestWindow {
     web_ = std::make_unique<NoWeb>();
     pump_ =
         std::make_unique<MessagePump>(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
-    form_ = BuildDesk(DeskServices{*dialogs_, *web_, *pump_}).window;
+    form_ = BuildDesk(DeskServices{*dialogs_, *web_, *pump_, nullptr, desktop_bus}).window;
     return true;
   }
   // Closes the window and goes back to the folder the test started in.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -183,6 +184,41 @@ TEST(LineReaderTest, LongLinesWholeOrCut) {
   EXPECT_EQ(ReadAll(whole, kCrOnly), (Lines{long_line + " CBF43926", "short"}));
   MemoryByteSource cut(input);
   EXPECT_EQ(ReadAll(cut, {255, false}), (Lines{std::string(255, 'a'), "short"}));
+}
+
+TEST(LineReaderTest, BytesConsumedEndAfterEachLineEnd) {
+  // After each line, the bytes used up reach just past its line end, however the
+  // source hands them out; cut and skipped bytes count too.
+  const struct {
+    const char* what;
+    std::string input;
+    LineReaderOptions options;
+    std::vector<std::uint64_t> after_each_line;
+  } cases[] = {
+      {"CR LF, CR and a last line without end", "ab\r\ncd\ref", kCrOnly, {4, 7, 9}},
+      {"bare LF", "a\nb\r\n", kBareLf, {2, 5}},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "a\r\nb",
+       kCrOnly,
+       {6, 7}},
+      {"line cut to what is kept", "abcdef\r\ng", {2, false}, {8, 9}},
+      {"CR LF across the buffer border",
+       std::string(65535, 'x') + "\r\nz",
+       kCrOnly,
+       {65537, 65538}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, kNoLineLimit}) {
+      ChunkedSource source(c.input, chunk);
+      LineReader reader(source, c.options);
+      std::vector<std::uint64_t> consumed;
+      std::string line;
+      while (reader.Next(line)) consumed.push_back(reader.bytes_consumed());
+      EXPECT_EQ(consumed, c.after_each_line) << c.what << ", chunk " << chunk;
+      EXPECT_EQ(reader.bytes_consumed(), c.input.size()) << c.what << ", chunk " << chunk;
+    }
+  }
 }
 
 TEST(LineReaderTest, FileSourceReadsFilesAndReportsErrors) {

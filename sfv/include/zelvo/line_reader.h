@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -71,6 +72,9 @@ class LineReader {
   bool Next(std::string& line);
   // True when the last Next() returned a piece of a line that goes on.
   bool line_continues() const { return continues_; }
+  // The bytes of the source used up so far: every line handed over and its
+  // line end (not what is read ahead into the buffer).
+  std::uint64_t bytes_consumed() const { return filled_ - (end_ - start_); }
 
  private:
   bool Fill();  // false at the end of the source
@@ -82,6 +86,7 @@ class LineReader {
   std::unique_ptr<char[]> buffer_;
   std::size_t start_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t filled_ = 0;  // bytes read from the source so far
   bool ended_ = false;
   bool at_start_ = true;
   bool continues_ = false;
