@@ -36,25 +36,11 @@ e2e_start_display
 ZELVO_CRC_KERNEL=bytewise e2e_start_desk "$work"
 e2e_wait_main_window
 
-# The text of a status pane (a point of it at 300, y), through the clipboard; empty when
-# the pane changed between the selection and the copy. The xclip that empties the
-# clipboard stays until another program takes it: it must not hold this output open.
-pane_text() {
-  printf '' | xclip -selection clipboard > /dev/null 2>&1
-  e2e_click 300 "$1"
-  xdotool key ctrl+a ctrl+c
-  sleep 0.3
-  xclip -selection clipboard -o 2> /dev/null || true
-}
+# The text of a status pane, through a point of it at 300, y.
+pane_text() { e2e_copy_text 300 "$1"; }
 
 # Waits until Status2 ends with "Status: Ready...".
-wait_ready() {
-  for _ in $(seq 1 "$1"); do
-    pane_text 180 | grep -q '^Status: Ready\.\.\.$' && return 0
-    sleep 0.5
-  done
-  return 1
-}
+wait_ready() { e2e_wait_for_text 300 180 '^Status: Ready\.\.\.$' "$1"; }
 
 e2e_click 324 416             # "Check Whole Release" in the command strip
 e2e_click 490 25              # ChA_SFV_FN_Edit

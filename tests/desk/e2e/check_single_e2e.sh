@@ -17,14 +17,8 @@ verify=${3:-}
 e2e_require_tools Xvfb xdotool xclip gzip "$E2E_IMPORT"
 
 mkdir -p "$out"
-work=$out/check-single-e2e
-# The adding question looks at the whole path: a folder whose path holds
-# ".0", ".R" or ".M" would ask nothing, so such a place is not used.
-upper=${work^^}
-if [[ $upper == *.0* || $upper == *.R* || $upper == *.M* ]]; then
-  work=$(mktemp -d -p /tmp)
-fi
-e2e_use_work_dir "$work"
+e2e_use_unmarked_work_dir "$out/check-single-e2e"
+work=$E2E_WORK
 E2E_DESK=$desk
 release=$work/release
 mkdir -p "$release"
@@ -34,14 +28,10 @@ head -c 1234567 /dev/urandom > "$release/cd1.rar"
 head -c 1000 /dev/urandom > "$release/extra.r02"
 printf 'not part of the release\n' > "$release/notes.txt"
 
-# The CRC-32 as eight upper-case digits: gzip keeps it in its trailer (little-endian).
-crc_of() {
-  gzip -c "$1" | tail -c 8 | od -An -tx4 -N4 | tr -d ' \n' | tr a-f A-F
-}
 sfv=$release/release.sfv
 {
   printf '; made for the end-to-end test\n'
-  for name in cd1.r00 cd1.r01 cd1.rar; do printf '%s %s\n' "$name" "$(crc_of "$release/$name")"; done
+  for name in cd1.r00 cd1.r01 cd1.rar; do printf '%s %s\n' "$name" "$(e2e_crc_of "$release/$name")"; done
 } > "$sfv"  # LF line ends: the run repairs them
 # cd1.r01 is damaged after its CRC was taken.
 printf 'X' | dd of="$release/cd1.r01" bs=1 seek=1000 conv=notrunc status=none
@@ -51,21 +41,6 @@ e2e_start_display
 # Started in the folder above the release, so the SFV's choice has to move the browser.
 e2e_start_desk "$work"
 e2e_wait_main_window
-
-# Waits for a window whose title matches, gives it the keyboard and presses a key.
-answer() {
-  local title=$1 key=$2 box
-  box=$(timeout 20 xdotool search --sync --onlyvisible --name "$title" | head -n 1) ||
-    e2e_fail "no window titled $title appeared"
-  sleep 0.3
-  xdotool windowactivate --sync "$box" 2> /dev/null || xdotool windowfocus --sync "$box" || true
-  xdotool key "$key"
-  for _ in $(seq 1 50); do
-    e2e_window_gone "$title" && return 0
-    sleep 0.1
-  done
-  e2e_fail "the window titled $title did not close"
-}
 
 # The text of Status3: selected with Ctrl+A, which also sets the X primary selection.
 pane_text() {
@@ -82,11 +57,11 @@ dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Select SFV File
 sleep 0.5
 xdotool windowactivate --sync "$dialog" 2> /dev/null || xdotool windowfocus --sync "$dialog" || true
 xdotool type --delay 20 "$sfv"  # the file name field has the focus, "*.sfv" selected
-answer '^Select SFV File$' Return
+e2e_answer '^Select SFV File$' Return
 
 e2e_click 596 76            # "Add whole directory": the files beside the SFV
-answer '^notes\.txt$' y     # added anyway: it will be NOT LISTED
-answer '^release\.sfv$' Return  # No, the default button
+e2e_answer '^notes\.txt$' y     # added anyway: it will be NOT LISTED
+e2e_answer '^release\.sfv$' Return  # No, the default button
 e2e_click 596 168           # "Check Now!"
 
 text=""

@@ -44,16 +44,7 @@ sleep 0.8
 e2e_click 560 112      # "Add whole directory"
 e2e_click 92 372       # "Create SFV file now!"
 
-box=$(timeout 60 xdotool search --sync --onlyvisible --name '^Progress information$' | head -n 1) ||
-  e2e_fail "the closing box did not appear"
-sleep 0.5
-xdotool windowactivate --sync "$box" 2> /dev/null || xdotool windowfocus --sync "$box" || true
-xdotool key Return
-for _ in $(seq 1 50); do
-  e2e_window_gone '^Progress information$' && break
-  sleep 0.1
-done
-e2e_window_gone '^Progress information$' || e2e_fail "the closing box did not close on Return"
+e2e_answer '^Progress information$' Return 60
 sleep 0.5
 
 shot=$out/create_mode_after_run.png

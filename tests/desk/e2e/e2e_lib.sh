@@ -11,6 +11,7 @@
 #   desk_pid      the sfvdesk last started by e2e_start_desk
 #   window, win_x, win_y   the main window and its client area's top left
 #                 (X, Y, WIDTH, HEIGHT as xdotool reports them are set too)
+#   box           the window e2e_focus_window (and e2e_answer) last gave the keyboard
 
 # ImageMagick itself, not a stand-in that may come first on the PATH.
 E2E_IMPORT=/usr/bin/import
@@ -25,6 +26,7 @@ E2E_PIDS=()
 E2E_REMOVE_AT_EXIT=()
 desk_pid=""
 window=""
+box=""
 win_x=0
 win_y=0
 
@@ -77,6 +79,18 @@ e2e_use_temp_work_dir() {
   E2E_REMOVE_AT_EXIT+=("$E2E_WORK")
 }
 
+# Makes the given folder the work folder, empty, unless its path holds ".0", ".R" or
+# ".M" in any letter case: the adding questions look at the whole path, so in such a
+# place they would ask nothing. A temporary work folder is used then.
+e2e_use_unmarked_work_dir() {
+  local upper=${1^^}
+  if [[ $upper == *.0* || $upper == *.R* || $upper == *.M* ]]; then
+    e2e_use_temp_work_dir
+  else
+    e2e_use_work_dir "$1"
+  fi
+}
+
 # Runs the command until it succeeds, for at most 10 seconds; fails the test with the
 # given text when it never does.
 e2e_wait_until() {
@@ -87,6 +101,12 @@ e2e_wait_until() {
     sleep 0.1
   done
   e2e_fail "$what"
+}
+
+# The file's CRC-32 as eight upper-case digits: gzip keeps it in its trailer
+# (little-endian).
+e2e_crc_of() {
+  gzip -c "$1" | tail -c 8 | od -An -tx4 -N4 | tr -d ' \n' | tr a-f A-F
 }
 
 # Starts a private Xvfb display (it picks a free number and writes it to fd 5) and
@@ -172,4 +192,64 @@ e2e_wait_for_pixel() {
     sleep 0.1
   done
   e2e_fail "$what: pixel $x,$y is $seen, not one of $colours"
+}
+
+# Waits up to the given seconds (30) for a visible window whose title matches and gives
+# it the keyboard; leaves its id in `box`. Fails the test when none appears.
+e2e_focus_window() {
+  box=$(timeout "${2:-30}" xdotool search --sync --onlyvisible --name "$1" | head -n 1) ||
+    e2e_fail "no window titled $1 appeared"
+  sleep 0.3
+  xdotool windowactivate --sync "$box" 2> /dev/null || xdotool windowfocus --sync "$box" || true
+}
+
+# Waits for a window whose title matches (within the given seconds, 30), gives it the
+# keyboard, presses the key and waits until the window is gone.
+e2e_answer() {
+  local title=$1 key=$2
+  e2e_focus_window "$title" "${3:-30}"
+  xdotool key "$key"
+  for _ in $(seq 1 50); do
+    e2e_window_gone "$title" && return 0
+    sleep 0.1
+  done
+  e2e_fail "the window titled $title did not close"
+}
+
+# Empties the clipboard. The xclip that does it stays until another program takes the
+# clipboard: it must not hold the caller's output open.
+e2e_clear_clipboard() { printf '' | xclip -selection clipboard > /dev/null 2>&1; }
+
+# Prints the clipboard's text once it has some, waiting up to 3 seconds; nothing if
+# it stays empty.
+e2e_clipboard() {
+  local text=""
+  for _ in $(seq 1 30); do
+    text=$(timeout 5 xclip -selection clipboard -o 2> /dev/null || true)
+    [[ -n "$text" ]] && break
+    sleep 0.1
+  done
+  printf '%s\n' "$text"
+}
+
+# The text of the text control at x, y of the main window, through the clipboard: a
+# click, Ctrl+A, Ctrl+C. Empty when the text changed between the selection and the copy.
+e2e_copy_text() {
+  e2e_clear_clipboard
+  e2e_click "$1" "$2"
+  xdotool key ctrl+a ctrl+c
+  e2e_clipboard
+}
+
+# Waits until the text control at x, y holds a line matching the extended regular
+# expression, reading it up to the given number of times (40); false when it never does.
+e2e_wait_for_text() {
+  local x=$1 y=$2 pattern=$3 tries=${4:-40}
+  local text
+  for _ in $(seq 1 "$tries"); do
+    text=$(e2e_copy_text "$x" "$y")
+    grep -qE "$pattern" <<< "$text" && return 0
+    sleep 0.5
+  done
+  return 1
 }
