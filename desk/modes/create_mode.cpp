@@ -316,6 +316,8 @@ void CreateMode::SFV_FN_But1Click() {
 
 void CreateMode::SFVname1Exit() {
   if (LacksFileName(SFVname1->text())) return;  // no file named: nothing to complete
+  // A preset name is complete already; its folder's letter case stays until the user edits it.
+  if (!SFVname1->isModified() && SFVname1->text() == preset_name_) return;
   SFVname1->setText(CompleteSfvName(SFVname1->text()));
   AddStatus(QStringLiteral("Output filename -> ") + SFVname1->text());
 }
@@ -442,8 +444,9 @@ void CreateMode::StartWithPaths(const QStringList& paths) {
   Handle([this, &paths] {
     if (paths.isEmpty()) return;
     const QFileInfo first(paths.first());
-    SFVname1->setText(
-        SfvNameForFolder(first.isDir() ? first.absoluteFilePath() : first.absolutePath()));
+    preset_name_ =
+        SfvNameForFolder(first.isDir() ? first.absoluteFilePath() : first.absolutePath());
+    SFVname1->setText(preset_name_);
     AddStatus(QStringLiteral("Output filename -> ") + SFVname1->text());
     AddPaths(paths, FsPath(SFVname1->text()));
   });

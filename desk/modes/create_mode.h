@@ -82,6 +82,8 @@ class CreateMode : public QObject {
  private:
   // Whether the keyboard focus goes from the start button to Abort and back.
   bool focus_follows_run_ = false;
+  // The SFV name StartWithPaths preset; leaving the edit keeps it as long as it is not edited.
+  QString preset_name_;
   void BuildControls();
   void SetTabOrder();
   void ConnectHandlers();

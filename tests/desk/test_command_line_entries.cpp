@@ -32,6 +32,7 @@ class CommandLineEntriesTest : public QObject, public ModeTestWindow {
   void createFromFolder_data();
   void createFromFolder();
   void createFromFilesAndMissing();
+  void createPresetNameKeptUntilEdited();
   void checkFiles_data();
   void checkFiles();
 
@@ -174,6 +175,31 @@ void CommandLineEntriesTest::createFromFilesAndMissing() {
   QCOMPARE(dialogs_->CountOf(ShownBox::YesNo), 0);
   QCOMPARE(dialogs_->CountOf(ShownBox::Info), 1);
   QVERIFY(dialogs_->shown.back().text.endsWith(Path("set/missing.r02")));
+}
+
+void CommandLineEntriesTest::createPresetNameKeptUntilEdited() {
+  WriteFile(Path("Album/cd1.r00"), kCheckData);
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  Start({"--create", Path("Album")});
+  auto* mode = Find<CreateMode>();
+  const auto named_lines = [mode] {
+    return mode->Status1->toPlainText().count(QStringLiteral("Output filename -> "));
+  };
+
+  // Into the edit and out again without a key: the folder's letter case stays.
+  mode->SFVname1->setFocus();
+  mode->ListBox1->setFocus();
+  QCOMPARE(mode->SFVname1->text(), Path("Album/Album.sfv"));
+  QCOMPARE(named_lines(), 1);
+
+  // An edited name is completed as any typed one: ".sfv" added, the file name lowered.
+  mode->SFVname1->setFocus();
+  mode->SFVname1->selectAll();
+  QTest::keyClicks(mode->SFVname1, Path("Album/Mine"));
+  mode->ListBox1->setFocus();
+  QCOMPARE(mode->SFVname1->text(), Path("Album/mine.sfv"));
+  QCOMPARE(named_lines(), 2);
 }
 
 void CommandLineEntriesTest::checkFiles_data() {
