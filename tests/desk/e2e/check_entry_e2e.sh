@@ -10,24 +10,15 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
-desk=$(realpath "$1")
-out=$(realpath -m "$2")
-verify=${3:-}
-[[ -n "$verify" ]] && verify=$(realpath -m "$verify")
+e2e_take_arguments "$@"
 
 e2e_require_tools Xvfb xdotool xclip "$E2E_IMPORT"
 
-mkdir -p "$out"
 e2e_use_work_dir "$out/check-entry-e2e"
 work=$E2E_WORK
-E2E_DESK=$desk
 E2E_CLICK_PAUSE=0.3
 release="$work/My Release"
-mkdir -p "$release"
-printf '123456789' > "$release/cd1.r00"  # CRC CBF43926
-printf 'damaged' > "$release/cd1.r01"
-printf '; made by hand\r\ncd1.r00 CBF43926\r\ncd1.r01 0A1B2C3D\r\ncd1.r02 0A1B2C3D\r\n' \
-  > "$release/release.sfv"
+e2e_make_small_release "$release"
 
 e2e_start_display
 
@@ -51,17 +42,7 @@ echo "--- ChA_SFV_FN_Edit: $sfv_field"
 
 [[ $sfv_field == "$release/release.sfv" ]] || e2e_fail "the SFV field holds '$sfv_field'"
 grep -qF 'Processing SFV file release.sfv...' <<< "$log" || e2e_fail "no processing line"
-grep -qxF 'cd1.r00 ... local CRC32 = 0xCBF43926 ... match  -> file is GOOD' <<< "$log" ||
-  e2e_fail "no GOOD line for cd1.r00"
-grep -qE '^cd1\.r01 \.\.\. local CRC32 = 0x[0-9A-F]{8} \.\.\. failed -> file is BAD$' <<< "$log" ||
-  e2e_fail "no BAD line for cd1.r01"
-grep -qxF 'cd1.r02 ... local CRC32 = 00000000 ... not found ->   MiSSiNG' <<< "$log" ||
-  e2e_fail "no MiSSiNG line for cd1.r02"
-grep -qxF '[ 3 files processed ] - [ 1 good ] - [ 1 bad ] - [ 1 missing ]' <<< "$log" ||
-  e2e_fail "wrong summary"
-grep -qxF 'BAD    : cd1.r01 (filesize 7)' <<< "$listed" || e2e_fail "the bad file is not listed"
-grep -qxF 'MISSING: cd1.r02' <<< "$listed" || e2e_fail "the missing file is not listed"
-grep -q 'cd1\.r00' <<< "$listed" && e2e_fail "the good file is listed as bad or missing"
+e2e_expect_small_release_panes "$log" "$listed"
 
 e2e_click 300 180  # a click in each pane clears the selection made to read it
 e2e_click 300 320

@@ -10,22 +10,16 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
-desk=$(realpath "$1")
-out=$(realpath -m "$2")
+e2e_take_arguments "$@"
 
 e2e_require_tools Xvfb xdotool xclip "$E2E_IMPORT"
 
-mkdir -p "$out"
 e2e_use_work_dir "$out/check-release-e2e"
 work=$E2E_WORK
-E2E_DESK=$desk
 E2E_CLICK_PAUSE=0.3
 mkdir -p "$work/release" "$work/long"
 release=$work/release
-printf '123456789' > "$release/cd1.r00"        # CRC CBF43926
-printf 'damaged' > "$release/cd1.r01"
-printf '; made by hand\r\ncd1.r00 CBF43926\r\ncd1.r01 0A1B2C3D\r\ncd1.r02 0A1B2C3D\r\n' \
-  > "$release/release.sfv"
+e2e_make_small_release "$release"
 # A sparse 512 MiB file reads from memory; the byte-wise kernel takes seconds on it.
 truncate -s 512M "$work/long/big.r00"
 E2E_REMOVE_AT_EXIT+=("$work/long/big.r00")
@@ -52,15 +46,7 @@ log=$(pane_text 180)
 listed=$(pane_text 320)
 echo "--- Status2"; echo "$log"
 echo "--- Status2b"; echo "$listed"
-grep -qF 'cd1.r00 ... local CRC32 = 0xCBF43926 ... match  -> file is GOOD' <<< "$log" ||
-  e2e_fail "no GOOD line"
-grep -qF 'cd1.r01 ... local CRC32 = 0x' <<< "$log" || e2e_fail "no result line for cd1.r01"
-grep -qF 'cd1.r02 ... local CRC32 = 00000000 ... not found ->   MiSSiNG' <<< "$log" ||
-  e2e_fail "no MiSSiNG line"
-grep -qF '[ 3 files processed ] - [ 1 good ] - [ 1 bad ] - [ 1 missing ]' <<< "$log" ||
-  e2e_fail "wrong summary"
-grep -qF 'BAD    : cd1.r01 (filesize 7)' <<< "$listed" || e2e_fail "the bad file is not listed"
-grep -qF 'MISSING: cd1.r02' <<< "$listed" || e2e_fail "the missing file is not listed"
+e2e_expect_small_release_panes "$log" "$listed"
 
 e2e_click 300 180             # a click in each pane clears the selection made to read it
 e2e_click 300 320

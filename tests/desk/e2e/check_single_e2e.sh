@@ -9,17 +9,12 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
-desk=$(realpath "$1")
-out=$(realpath -m "$2")
-verify=${3:-}
-[[ -n "$verify" ]] && verify=$(realpath -m "$verify")
+e2e_take_arguments "$@"
 
 e2e_require_tools Xvfb xdotool xclip gzip "$E2E_IMPORT"
 
-mkdir -p "$out"
 e2e_use_unmarked_work_dir "$out/check-single-e2e"
 work=$E2E_WORK
-E2E_DESK=$desk
 release=$work/release
 mkdir -p "$release"
 head -c 3000000 /dev/urandom > "$release/cd1.r00"

@@ -11,15 +11,12 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
-desk=$(realpath "$1")
-out=$(realpath -m "$2")
+e2e_take_arguments "$@"
 
 e2e_require_tools Xvfb xdotool truncate
 
-mkdir -p "$out"
 e2e_use_work_dir "$out/create-run-end-e2e"
 work=$E2E_WORK
-E2E_DESK=$desk
 mkdir -p "$work/release"
 release=$work/release
 truncate -s 1G "$release/cd1.r00"

@@ -103,6 +103,18 @@ e2e_wait_until() {
   e2e_fail "$what"
 }
 
+# The arguments of every script, <sfvdesk> <output folder> [<sfvverify>]: sets
+# desk, out and verify (empty when not given) as absolute paths, points
+# E2E_DESK at the program and makes the output folder.
+e2e_take_arguments() {
+  desk=$(realpath "$1")
+  out=$(realpath -m "$2")
+  verify=${3:-}
+  [[ -z "$verify" ]] || verify=$(realpath -m "$verify")
+  E2E_DESK=$desk
+  mkdir -p "$out"
+}
+
 # The file's CRC-32 as eight upper-case digits: gzip keeps it in its trailer
 # (little-endian).
 e2e_crc_of() {
@@ -252,4 +264,33 @@ e2e_wait_for_text() {
     sleep 0.5
   done
   return 1
+}
+
+# A small release in the folder $1: cd1.r00 good, cd1.r01 bad, cd1.r02 missing,
+# listed by release.sfv (CR LF).
+e2e_make_small_release() {
+  mkdir -p "$1"
+  printf '123456789' > "$1/cd1.r00"  # CRC CBF43926
+  printf 'damaged' > "$1/cd1.r01"
+  printf '; made by hand\r\ncd1.r00 CBF43926\r\ncd1.r01 0A1B2C3D\r\ncd1.r02 0A1B2C3D\r\n' \
+    > "$1/release.sfv"
+}
+
+# Fails unless the check-release panes ($1 the log, $2 the list of bad and
+# missing files) hold the verdicts of a run over e2e_make_small_release.
+e2e_expect_small_release_panes() {
+  local log=$1 listed=$2
+  grep -qxF 'cd1.r00 ... local CRC32 = 0xCBF43926 ... match  -> file is GOOD' <<< "$log" ||
+    e2e_fail "no GOOD line for cd1.r00"
+  grep -qE '^cd1\.r01 \.\.\. local CRC32 = 0x[0-9A-F]{8} \.\.\. failed -> file is BAD$' <<< "$log" ||
+    e2e_fail "no BAD line for cd1.r01"
+  grep -qxF 'cd1.r02 ... local CRC32 = 00000000 ... not found ->   MiSSiNG' <<< "$log" ||
+    e2e_fail "no MiSSiNG line for cd1.r02"
+  grep -qxF '[ 3 files processed ] - [ 1 good ] - [ 1 bad ] - [ 1 missing ]' <<< "$log" ||
+    e2e_fail "wrong summary"
+  grep -qxF 'BAD    : cd1.r01 (filesize 7)' <<< "$listed" || e2e_fail "the bad file is not listed"
+  grep -qxF 'MISSING: cd1.r02' <<< "$listed" || e2e_fail "the missing file is not listed"
+  if grep -q 'cd1\.r00' <<< "$listed"; then
+    e2e_fail "the good file is listed as bad or missing"
+  fi
 }
