@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "modes/reader_pool.h"
+#include "window/button_keys.h"
 #include "window/drop_target.h"
 #include "window/handler_guard.h"
 #include "window/mainform.h"
@@ -216,6 +217,8 @@ void CheckReleaseMode::ChA_CheckNowClick() {
   const auto restore_button = qScopeGuard([this] {
     ChA_CheckNow->setText(kIdleCaption);
     ChA_CheckNow->setEnabled(true);
+    if (focus_follows_run_) ChA_CheckNow->setFocus();
+    focus_follows_run_ = false;
   });
   RunCheck(sfv_path);
 }
@@ -225,7 +228,10 @@ void CheckReleaseMode::RequestAbort() {
   ChA_CheckNow->setText(kIdleCaption);
   // The aborted run still reads its remaining lines: until it has ended, the
   // button starts nothing.
-  if (OperationLock::Of(&form_).running_owner() == this) ChA_CheckNow->setEnabled(false);
+  if (OperationLock::Of(&form_).running_owner() == this) {
+    focus_follows_run_ = HoldsFocus(ChA_CheckNow);
+    ChA_CheckNow->setEnabled(false);
+  }
   form_.PumpMessages();
 }
 

@@ -67,6 +67,9 @@ class CheckReleaseMode : public QObject {
                      StatusPaneWriter& listed, WorkPool& readers);
 
   Tmainform& form_;
+  // The Abort click found the focus on the button it disables: the focus
+  // comes back to it when the run has ended.
+  bool focus_follows_run_ = false;
 };
 
 }  // namespace zelvo::desk

@@ -124,6 +124,7 @@ class CheckReleaseModeTest : public QObject, private ModeTestWindow {
   void relativePathAndCurrentDirectory();
   void abortDuringLargeFile();
   void abortDuringFirstPump();
+  void keyboardStartsAndAborts();
   void abortWhileSkippingLongLine();
   void peerSfvFilesAllGood_data();
   void peerSfvFilesAllGood();
@@ -502,6 +503,44 @@ void CheckReleaseModeTest::abortDuringLargeFile() {
   QVERIFY(mode_->ChA_CheckNow->isEnabled());  // back once the run has ended
   QVERIFY(create->CreateSFVnow->isEnabled());
   QVERIFY(!OperationLock::Of(form_.get()).busy());
+}
+
+// Space on the focused button starts the run and, on the same button (now
+// "Abort"), aborts it; the button is disabled until the run has ended, and
+// then the focus comes back to it.
+void CheckReleaseModeTest::keyboardStartsAndAborts() {
+  QByteArray big(64 * 1024 * 1024, '\0');
+  for (qsizetype i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>(i / 4096);
+  WriteFile(Path("rel/big.r00"), big);
+  big.clear();
+  WriteFile(Path("rel/set.sfv"), CrLfLines({"big.r00 00000000", "small.r01 00000000"}));
+  mode_->ChA_SFV_FN_Edit->setText(Path("rel/set.sfv"));
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  mode_->ChA_CheckNow->setFocus();
+  QVERIFY(mode_->ChA_CheckNow->hasFocus());
+
+  bool aborted = false;
+  bool focus_left_disabled_button = false;
+  QTimer poll;
+  poll.setInterval(0);
+  connect(&poll, &QTimer::timeout, this, [&] {
+    const int percent = form_->Gauge2->progress();
+    if (aborted || percent <= 0 || percent >= 100) return;
+    aborted = true;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    focus_left_disabled_button =
+        !mode_->ChA_CheckNow->isEnabled() && !mode_->ChA_CheckNow->hasFocus();
+  });
+  poll.start();
+  QTest::keyClick(mode_->ChA_CheckNow, Qt::Key_Space);
+  poll.stop();
+
+  QVERIFY(aborted);
+  QCOMPARE(form_->AbortRequested, 1);
+  QVERIFY(focus_left_disabled_button);
+  QVERIFY(mode_->ChA_CheckNow->isEnabled());
+  QVERIFY(mode_->ChA_CheckNow->hasFocus());
 }
 
 void CheckReleaseModeTest::abortDuringFirstPump() {
