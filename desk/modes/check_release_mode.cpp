@@ -320,7 +320,7 @@ QString CheckReleaseMode::CheckEntry(const LineOutcome& entry, ListedNameResolve
 
   const ListedFileCheck check =
       CheckListedFile(names, directory, entry, [this, &readers](const std::string& file) {
-        return FileCrc32(file, 2, form_.crc_hooks(), &readers);
+        return FileCrc32(file, ProgressTarget::kCheckReleaseBar, form_.crc_hooks(), &readers);
       });
   switch (check.state) {
     case ListedFileState::kGood:

@@ -33,7 +33,6 @@ namespace {
 const QString kHintCaption = QStringLiteral("Small hint! :)");
 const QColor kSilver(192, 192, 192);
 
-constexpr ProgressTarget kGauge3 = 3;
 constexpr int kListItemHeight = 13;
 constexpr int kTargetBytesRole = Qt::UserRole;  // the target's path as bytes
 // What Status3 shows of a target's name at most.
@@ -304,7 +303,8 @@ void CheckSingleMode::CheckTargets(const QString& sfv_path, const QList<QByteArr
     form_.PumpMessages();
 
     const std::string path = target.toStdString();
-    std::optional<std::uint32_t> crc = FileCrc32(path, kGauge3, form_.crc_hooks(), readers.get());
+    std::optional<std::uint32_t> crc =
+        FileCrc32(path, ProgressTarget::kCheckSingleBar, form_.crc_hooks(), readers.get());
     // A target that is not there (or is no regular file) has no CRC, and is never good.
     if (*crc == kMissingFileCrc && !IsExistingFile(path)) crc.reset();
     // The SFV is read from its start for every target and closed before the result shows.

@@ -664,7 +664,8 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(const QByteArray& sfv_path) {
       log.Add(QStringLiteral("Processing file ") + name + QStringLiteral(" ..."));
       form_.PumpMessages();
       const std::string path = entry.toStdString();
-      const std::uint32_t crc = FileCrc32(path, 1, form_.crc_hooks(), readers.get());
+      const std::uint32_t crc =
+          FileCrc32(path, ProgressTarget::kCreateBar, form_.crc_hooks(), readers.get());
       // A file whose existence cannot be decided ends the run (FileError) rather than being left
       // out.
       if (crc == kMissingFileCrc && !IsExistingFileOrThrow(path)) {

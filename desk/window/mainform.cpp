@@ -248,11 +248,11 @@ void Tmainform::ConnectHandlers() {
 
 Gauge* Tmainform::GaugeFor(ProgressTarget target) const {
   switch (target) {
-    case 1:
+    case ProgressTarget::kCreateBar:
       return Gauge1;
-    case 2:
+    case ProgressTarget::kCheckReleaseBar:
       return Gauge2;
-    case 3:
+    case ProgressTarget::kCheckSingleBar:
       return Gauge3;
     default:
       return nullptr;

@@ -70,7 +70,8 @@ class Tmainform : public QWidget {
   QLabel* cmdLabel1 = nullptr;
   QLabel* cmdLabel2 = nullptr;
   QLabel* cmdLabel3 = nullptr;
-  // The progress bars of the three modes (ProgressTarget 1, 2, 3), in their panels.
+  // The progress bars of the three modes (ProgressTarget kCreateBar, kCheckReleaseBar,
+  // kCheckSingleBar), in their panels.
   Gauge* Gauge1 = nullptr;
   Gauge* Gauge2 = nullptr;
   Gauge* Gauge3 = nullptr;
