@@ -313,7 +313,7 @@ QString CheckReleaseMode::CheckEntry(const LineOutcome& entry, ListedNameResolve
                                      const std::string& directory, ReleaseCounts& counts,
                                      StatusPaneWriter& log, StatusPaneWriter& listed,
                                      WorkPool& readers) {
-  const QString name = LeftCharacters(ShownName(entry.name), kShownNameCharacters);
+  const QString name = LeftCharacters(ShownName(entry.name), kPaneNameCharacters);
   log.Add(EntryProcessingLine(name));
   form_.PumpMessages();
   ++counts.processed;

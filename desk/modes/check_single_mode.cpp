@@ -35,8 +35,6 @@ const QColor kSilver(192, 192, 192);
 
 constexpr int kListItemHeight = 13;
 constexpr int kTargetBytesRole = Qt::UserRole;  // the target's path as bytes
-// What Status3 shows of a target's name at most.
-constexpr int kShownNameCharacters = 250;
 
 std::string FsName(const QString& path) {
   return QFile::encodeName(path).toStdString();
@@ -297,8 +295,8 @@ void CheckSingleMode::CheckTargets(const QString& sfv_path, const QList<QByteArr
 
   for (const QByteArray& target : targets) {
     progress.FileOf(static_cast<std::size_t>(tested), static_cast<std::size_t>(targets.size()));
-    const QByteArray fs_name = FsBareName(target);
-    const QString name = LeftCharacters(DisplayPath(fs_name), kShownNameCharacters);
+    const QByteArray fs_name = BareName(target);
+    const QString name = LeftCharacters(DisplayPath(fs_name), kStatusNameCharacters);
     AddStatusLine(Status3, TargetProcessingLine(name));
     form_.PumpMessages();
 

@@ -67,7 +67,7 @@ std::string SizeDateLineOf(const QByteArray& path) {
   struct stat st {};
   if (::stat(path.constData(), &st) != 0) throw FileError(errno, path.toStdString());
   return SizeDateLine(static_cast<std::uint64_t>(st.st_size), PackedFileTime(st.st_mtime),
-                      FsBareName(path).toStdString());
+                      BareName(path).toStdString());
 }
 
 QListWidgetItem* MakeEntryItem(const QByteArray& path) {
@@ -623,7 +623,7 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(const QByteArray& sfv_path) {
   if (AddFS_Chk->isChecked()) {
     for (const QByteArray& entry : FsEntries()) {
       // A file whose existence cannot be decided ends the run (FileError).
-      if (NameFitsSfvLine(FsBareName(entry).toStdString()) &&
+      if (NameFitsSfvLine(BareName(entry).toStdString()) &&
           IsExistingFileOrThrow(entry.toStdString())) {
         sfv.WriteLine(SizeDateLineOf(entry));
       }
@@ -652,7 +652,7 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(const QByteArray& sfv_path) {
                                 static_cast<std::size_t>(ListBox1->count()));
     ListBox1->setCurrentRow(i);
     const QByteArray entry = ListBox1->item(i)->data(kEntryBytesRole).toByteArray();
-    const QByteArray fs_name = FsBareName(entry);
+    const QByteArray fs_name = BareName(entry);
     const QString name =
         DisplayPath(QByteArray::fromStdString(PrintableName(fs_name.toStdString())));
     if (!NameFitsSfvLine(fs_name.toStdString())) {

@@ -58,7 +58,7 @@ void SortByBytes(QStringList& names) {
 // (dot) names are left out; files are regular files and links to them, so no
 // FIFOs, sockets, devices or broken links.
 QList<QByteArray> EntryNames(const QByteArray& folder, bool folders) {
-  const std::string directory = JoinFsPath(folder, QByteArray()).toStdString();
+  const std::string directory = JoinPath(folder, QByteArray()).toStdString();
   QList<QByteArray> names;
   for (const FoundEntry& entry : SearchDirectory(
            directory, "*", folders ? SearchKinds::kReadable : SearchKinds::kRegularFiles)) {
@@ -115,11 +115,6 @@ bool IsFolder(const QByteArray& path) {
 }
 
 }  // namespace
-
-QString JoinPath(const QString& folder, const QString& name) {
-  if (folder.endsWith(u'/')) return folder + name;
-  return folder + u'/' + name;
-}
 
 FileBrowser::FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* files,
                          QObject* parent)
@@ -216,11 +211,11 @@ void FileBrowser::FillFolders() {
   };
   const QList<QByteArray> chain = PathChain(folder_);
   for (int level = 0; level < chain.size(); ++level) {
-    add(open_icon, chain[level], level == 0 ? chain[level] : FsBareName(chain[level]), level);
+    add(open_icon, chain[level], level == 0 ? chain[level] : BareName(chain[level]), level);
   }
   folders_->setCurrentRow(folders_->count() - 1);
   for (const QByteArray& name : EntryNames(folder_, true)) {
-    add(closed_icon, JoinFsPath(folder_, name), name, static_cast<int>(chain.size()));
+    add(closed_icon, JoinPath(folder_, name), name, static_cast<int>(chain.size()));
   }
 }
 
@@ -245,7 +240,7 @@ QString FileBrowser::FilePath(int index) const {
 
 QByteArray FileBrowser::FsFilePath(int index) const {
   const QListWidgetItem* item = files_->item(index);
-  return item == nullptr ? QByteArray() : JoinFsPath(folder_, item->data(kBytesRole).toByteArray());
+  return item == nullptr ? QByteArray() : JoinPath(folder_, item->data(kBytesRole).toByteArray());
 }
 
 void FileBrowser::SelectFile(int index) {

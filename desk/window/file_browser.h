@@ -66,7 +66,4 @@ class FileBrowser : public QObject {
   QByteArray folder_;
 };
 
-// `folder` joined with `name`, with one "/" between them.
-QString JoinPath(const QString& folder, const QString& name);
-
 }  // namespace zelvo::desk

@@ -26,10 +26,18 @@ QByteArray CleanFsPath(const QByteArray& absolute);
 // both exist, else the same cleaned absolute path.
 bool IsSameFile(const QByteArray& a, const QByteArray& b);
 
-// `folder` joined with `name`, with one "/" between them.
-QByteArray JoinFsPath(const QByteArray& folder, const QByteArray& name);
+// `folder` joined with `name`, with one "/" between them; for paths as bytes
+// (QByteArray) or as text (QString).
+template <typename Path>
+Path JoinPath(const Path& folder, const Path& name) {
+  if (folder.endsWith('/')) return folder + name;
+  return folder + '/' + name;
+}
 
-// The part of `path` after its last "/".
-QByteArray FsBareName(const QByteArray& path);
+// The part of `path` after its last "/", as bytes or as text.
+template <typename Path>
+Path BareName(const Path& path) {
+  return path.mid(path.lastIndexOf('/') + 1);
+}
 
 }  // namespace zelvo::desk
