@@ -666,8 +666,8 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(const QByteArray& sfv_path) {
       const std::string path = entry.toStdString();
       const std::uint32_t crc =
           FileCrc32(path, ProgressTarget::kCreateBar, form_.crc_hooks(), readers.get());
-      // A file whose existence cannot be decided ends the run (FileError) rather than being left
-      // out.
+      // A file whose existence cannot be decided ends the run (FileError) rather than
+      // being left out.
       if (crc == kMissingFileCrc && !IsExistingFileOrThrow(path)) {
         // A vanished file gets no entry line: no CRC is made up for it.
         ++left_out.not_found;

@@ -1,6 +1,7 @@
 // The create mode driven through its handlers, with scripted dialogs: the
 // controls, the name and adding rules, the options, the written bytes, an
 // abort during a large file, and the runs that end in an error.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,10 +34,6 @@
 #include "window/status_pane.h"
 #include "zelvo/crc32.h"
 #include "zelvo/file_error.h"
-
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using zelvo::desk::AsksVolumeQuestion;
 using zelvo::desk::BoxOwner;
