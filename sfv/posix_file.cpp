@@ -1,4 +1,4 @@
-#include "posix_file.h"
+#include "zelvo/posix_file.h"
 
 #include <fcntl.h>
 #include <limits.h>

@@ -12,12 +12,12 @@
 #include <cerrno>
 #include <utility>
 
-#include "modes/reader_pool.h"
 #include "window/button_keys.h"
 #include "window/drop_target.h"
 #include "window/handler_guard.h"
 #include "window/mainform.h"
 #include "window/operation_lock.h"
+#include "window/reader_pool.h"
 #include "window/run_progress.h"
 #include "window/start_click_guard.h"
 #include "window/status_pane.h"

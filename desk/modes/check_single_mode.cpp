@@ -11,7 +11,6 @@
 
 #include "modes/check_single_rules.h"
 #include "modes/create_rules.h"
-#include "modes/reader_pool.h"
 #include "window/colors.h"
 #include "window/drop_target.h"
 #include "window/file_browser.h"
@@ -19,6 +18,7 @@
 #include "window/handler_guard.h"
 #include "window/mainform.h"
 #include "window/operation_lock.h"
+#include "window/reader_pool.h"
 #include "window/run_progress.h"
 #include "window/status_pane.h"
 #include "window/status_pane_saving.h"

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "modes/create_rules.h"
-#include "modes/reader_pool.h"
 #include "window/button_keys.h"
 #include "window/colors.h"
 #include "window/drop_target.h"
@@ -26,6 +25,7 @@
 #include "window/handler_guard.h"
 #include "window/mainform.h"
 #include "window/operation_lock.h"
+#include "window/reader_pool.h"
 #include "window/run_progress.h"
 #include "window/start_click_guard.h"
 #include "window/status_pane.h"
