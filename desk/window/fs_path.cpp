@@ -31,6 +31,10 @@ QByteArray FsPath(const QString& path) {
   return QFile::encodeName(path);
 }
 
+std::string FsName(const QString& path) {
+  return FsPath(path).toStdString();
+}
+
 QByteArray AbsoluteFsPath(const QByteArray& path) {
   return path.startsWith('/') ? path : JoinPath(CurrentDirectory(), path);
 }

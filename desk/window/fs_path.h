@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <string>
 
 namespace zelvo::desk {
 
@@ -13,6 +14,8 @@ QString DisplayPath(const QByteArray& path);
 
 // The bytes of a path the user typed or a dialog chose.
 QByteArray FsPath(const QString& path);
+// The same as a string, for the engine and the format layer.
+std::string FsName(const QString& path);
 
 // `path` made absolute against the current directory (not cleaned, so the
 // system resolves it as it would the relative path).

@@ -693,7 +693,7 @@ void CreateModeTest::abortWhileLargeFileIsRead() {
   AddFolder(dir_->path());
   mode_->AddFS_Chk->setChecked(false);
   mode_->SFVname1->setText(Path("set.sfv"));
-  OperationLock& lock = OperationLock::Of(form_.get());
+  OperationLock& lock = form_->operation_lock();
 
   // Clicks Abort once the big file is being read, and looks at the window meanwhile.
   struct Seen {
@@ -804,7 +804,7 @@ void CreateModeTest::sfvFolderMissing() {
   QVERIFY(mode_->CreateSFVnow->isEnabled());
   QVERIFY(mode_->AbortButton1->isHidden());
   QVERIFY(mode_->ListBox1->isEnabled());
-  QVERIFY(!OperationLock::Of(form_.get()).busy());
+  QVERIFY(!form_->operation_lock().busy());
 }
 
 void CreateModeTest::readErrorKeepsOlderSfv() {
@@ -837,7 +837,7 @@ void CreateModeTest::readErrorKeepsOlderSfv() {
   QVERIFY(mode_->CreateSFVnow->isEnabled());
   QVERIFY(mode_->AbortButton1->isHidden());
   QVERIFY(mode_->ListBox1->isEnabled());
-  QVERIFY(!OperationLock::Of(form_.get()).busy());
+  QVERIFY(!form_->operation_lock().busy());
 }
 
 void CreateModeTest::sfvNameThatCannotBeReplaced_data() {
@@ -1158,7 +1158,7 @@ void CreateModeTest::closingEndsTheRunInsideAFile() {
   QCOMPARE(ReadAll(Path("set.sfv")), QByteArray("older\r\n"));
   QVERIFY(PartFilesIn(dir_->path()).isEmpty());
   QVERIFY(dialogs_->shown.empty());  // neither an error box nor a closing box
-  QVERIFY(!OperationLock::Of(form_.get()).busy());
+  QVERIFY(!form_->operation_lock().busy());
 }
 
 void CreateModeTest::undecidableListedFileEndsTheRun_data() {
@@ -1204,7 +1204,7 @@ void CreateModeTest::undecidableListedFileEndsTheRun() {
   QCOMPARE(ReadAll(Path("set.sfv")), QByteArray("older\r\n"));
   QVERIFY(PartFilesIn(dir_->path()).isEmpty());
   QVERIFY(!mode_->CreateSFVnow->isHidden());
-  QVERIFY(!OperationLock::Of(form_.get()).busy());
+  QVERIFY(!form_->operation_lock().busy());
 }
 
 void CreateModeTest::namesThatAreNotUtf8KeptAsBytes() {

@@ -132,6 +132,7 @@ class MainformTest : public QObject {
   void crcHooksDriveGaugeByTarget_data();
   void crcHooksDriveGaugeByTarget();
   void crcHooksPump();
+  void oneLockPerWindow();
 
  private:
   Tmainform& form() { return *form_; }
@@ -687,6 +688,14 @@ void MainformTest::crcHooksPump() {
   PostClick(form().cmdLabel2);
   form().crc_hooks().pump_messages();
   QVERIFY(form().Check_All_Panel->isVisible());
+}
+
+// Every mode of a window shares its one lock; another window has its own.
+void MainformTest::oneLockPerWindow() {
+  OperationLock& first = form().operation_lock();
+  QCOMPARE(&form().operation_lock(), &first);
+  Tmainform other(WindowServices{*dialogs_, *pump_, {}});
+  QVERIFY(&other.operation_lock() != &first);
 }
 
 QTEST_MAIN(MainformTest)
