@@ -29,8 +29,9 @@ class RunScope {
   // holds the lock, nothing of it happens and began() is false.
   RunScope(Tmainform& form, const QObject* owner,
            std::initializer_list<QPlainTextEdit*> panes = {});
-  // Unhooks and flushes the writers, ends the progress (with the summary set,
-  // if any), runs the end action and releases the lock, in this order.
+  // Stops the readers, unhooks and flushes the writers, ends the progress
+  // (with the summary set, if any), runs the end action and releases the
+  // lock, in this order.
   ~RunScope();
   RunScope(const RunScope&) = delete;
   RunScope& operator=(const RunScope&) = delete;
