@@ -27,7 +27,9 @@ const AlgorithmInfo& Info(DigestAlgorithm algorithm) {
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [&](char x, char y) { return lower(x) == lower(y); });
 }
@@ -70,8 +72,8 @@ std::string DigestHex(std::span<const std::uint8_t> bytes) {
 
 Digest::Digest(DigestAlgorithm algorithm)
     : algorithm_(algorithm),
-      state_(IsXxh(algorithm) ? detail::MakeXxhState(algorithm)
-                              : detail::MakeEvpState(algorithm)) {}
+      state_(IsXxh(algorithm) ? detail::MakeXxhState(algorithm) : detail::MakeEvpState(algorithm)) {
+}
 
 Digest::~Digest() = default;
 Digest::Digest(Digest&&) noexcept = default;

@@ -31,10 +31,10 @@ enum class DigestAlgorithm : std::uint8_t {
 };
 
 inline constexpr std::array<DigestAlgorithm, 11> kDigestAlgorithms = {
-    DigestAlgorithm::kMd5,    DigestAlgorithm::kSha1,   DigestAlgorithm::kSha224,
-    DigestAlgorithm::kSha256, DigestAlgorithm::kSha384, DigestAlgorithm::kSha512,
-    DigestAlgorithm::kBlake2b, DigestAlgorithm::kXxh32, DigestAlgorithm::kXxh64,
-    DigestAlgorithm::kXxh3,   DigestAlgorithm::kXxh128,
+    DigestAlgorithm::kMd5,     DigestAlgorithm::kSha1,   DigestAlgorithm::kSha224,
+    DigestAlgorithm::kSha256,  DigestAlgorithm::kSha384, DigestAlgorithm::kSha512,
+    DigestAlgorithm::kBlake2b, DigestAlgorithm::kXxh32,  DigestAlgorithm::kXxh64,
+    DigestAlgorithm::kXxh3,    DigestAlgorithm::kXxh128,
 };
 
 // The lower-case short name: "md5", "sha1", "sha224", "sha256", "sha384",
