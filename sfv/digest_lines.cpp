@@ -275,10 +275,14 @@ DigestLine ParseDigestLine(std::string_view text, std::optional<DigestAlgorithm>
   std::string_view body = text;
   const bool escaped = body.starts_with('\\');
   if (escaped) body.remove_prefix(1);
-  if (std::optional<DigestLine> tagged = ParseTagged(body, escaped)) {
-    return finish(std::move(tagged));
+  std::optional<DigestLine> tagged = ParseTagged(body, escaped);
+  if (tagged && tagged->kind == DigestLineKind::kEntry) return finish(std::move(tagged));
+  // An untagged line whose name looks like the rest of a tagged one
+  // ("HEX  (a) = b") is untagged: no tag is made of hexadecimal digits alone.
+  if (std::optional<DigestLine> untagged = ParseUntagged(body, escaped, named_algorithm)) {
+    return finish(std::move(untagged));
   }
-  return finish(ParseUntagged(body, escaped, named_algorithm));
+  return finish(std::move(tagged));
 }
 
 ChecksumListFormat DetectChecksumList(std::string_view file_name, std::string_view head) {

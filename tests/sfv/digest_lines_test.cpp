@@ -198,6 +198,7 @@ TEST(DigestLine, Forms) {
       {md5 + "\ta.bin", std::nullopt, K::kEntry, "a.bin", md5_or_xxh128, md5, ""},
       {md5 + "   lead and trail  ", std::nullopt, K::kEntry, " lead and trail  ", md5_or_xxh128,
        md5, ""},
+      {md5 + "  (a) = 1234", std::nullopt, K::kEntry, "(a) = 1234", md5_or_xxh128, md5, ""},
       {md5 + "  *star", std::nullopt, K::kEntry, "*star", md5_or_xxh128, md5, ""},
       {md5 + " **star", std::nullopt, K::kEntry, "*star", md5_or_xxh128, md5, ""},
       {upper_md5 + " *SUB\\CD1.R00", std::nullopt, K::kEntry, "SUB\\CD1.R00", md5_or_xxh128, md5,

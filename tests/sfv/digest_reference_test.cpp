@@ -222,9 +222,8 @@ TEST_F(DigestReference, WriterWritesTheToolsBytes) {
 }
 
 TEST(DigestLineWriter, RefusesLineEndsForXxhash) {
-  const DigestBytes digest(16, 0xAB);
   for (const A algorithm : kDigestAlgorithms) {
-    const DigestBytes bytes(digest.begin(), digest.begin() + DigestSize(algorithm));
+    const DigestBytes bytes(DigestSize(algorithm), 0xAB);
     for (const bool tagged : {false, true}) {
       for (const char* name : {"new\nline", "car\rriage"}) {
         EXPECT_EQ(DigestLineFor(algorithm, tagged, name, bytes).has_value(), !IsXxh(algorithm))
