@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "digest_state.h"
 #include "zelvo/crc32.h"
 #include "zelvo/digest.h"
 
@@ -81,8 +82,10 @@ int main(int argc, char** argv) {
   MakeFile(path);
   ReadFile(path, [](const char*, std::size_t) {});  // warm the page cache
 
-  std::printf("CPU: %s\nfile: %s (1 GiB, warm), best of %d rounds, 64 KiB reads\n\n",
+  std::printf("CPU: %s\nfile: %s (1 GiB, warm), best of %d rounds, 64 KiB reads\n",
               CpuModel().c_str(), path.c_str(), rounds);
+  std::printf("XXH3/XXH128 entry points: %s\n\n",
+              zelvo::detail::XxhUsesDispatch() ? "libxxhash x86 dispatcher" : "plain");
 
   const double cat = Best(rounds, [&] { zelvo::bench::RunQuietly({"/bin/cat", path}); });
   const double read_only = Best(rounds, [&] { ReadFile(path, [](const char*, std::size_t) {}); });

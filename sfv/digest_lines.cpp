@@ -1,7 +1,6 @@
 #include "zelvo/digest_lines.h"
 
 #include <algorithm>
-#include <array>
 
 namespace zelvo {
 namespace {
@@ -74,14 +73,11 @@ std::optional<A> AlgorithmOfTag(std::string_view tag) {
   return std::nullopt;
 }
 
-// Every algorithm whose digest has `digits` hexadecimal digits, the likeliest
-// in release folders first.
+// Every algorithm whose digest has `digits` hexadecimal digits, in the
+// order of kDigestAlgorithms (the likeliest in release folders first).
 std::vector<A> AlgorithmsOfLength(std::size_t digits) {
-  static constexpr std::array<A, 11> kOrder = {A::kMd5,    A::kSha1,   A::kSha224,  A::kSha256,
-                                               A::kSha384, A::kSha512, A::kBlake2b, A::kXxh32,
-                                               A::kXxh64,  A::kXxh3,   A::kXxh128};
   std::vector<A> algorithms;
-  for (const A algorithm : kOrder) {
+  for (const A algorithm : kDigestAlgorithms) {
     if (2 * DigestSize(algorithm) == digits) algorithms.push_back(algorithm);
   }
   return algorithms;

@@ -30,6 +30,9 @@ enum class DigestAlgorithm : std::uint8_t {
   kXxh128,
 };
 
+// Every algorithm. Where digests of one length fit several, this order is
+// the readers' preference: MD5 before XXH128, SHA-512 before BLAKE2b, XXH64
+// before XXH3.
 inline constexpr std::array<DigestAlgorithm, 11> kDigestAlgorithms = {
     DigestAlgorithm::kMd5,     DigestAlgorithm::kSha1,   DigestAlgorithm::kSha224,
     DigestAlgorithm::kSha256,  DigestAlgorithm::kSha384, DigestAlgorithm::kSha512,
