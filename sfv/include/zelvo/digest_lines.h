@@ -93,6 +93,9 @@ inline constexpr std::size_t kDigestLineByteLimit = 65536;
 class DigestLineReader {
  public:
   DigestLineReader(ByteSource& source, std::optional<DigestAlgorithm> named_algorithm);
+  // The line reader holds on to text_: neither may move.
+  DigestLineReader(const DigestLineReader&) = delete;
+  DigestLineReader& operator=(const DigestLineReader&) = delete;
   // The next line's outcome; false at the end. Throws FileError when the
   // source does.
   bool Next(DigestLine& line);
