@@ -26,11 +26,11 @@ struct Vector {
   std::string_view hex;
 };
 
-// MD5: RFC 1321 appendix A.5 ("", "abc"). SHA-1 and SHA-2: FIPS 180-4 examples
-// ("abc") and the empty-message values published with them. BLAKE2b-512
-// ("abc"): RFC 7693 appendix A. xxHash: the values xxhsum 0.8.1 prints. Every
-// "123456789" value, and every value without a published source, is what the
-// reference tool of Debian 12 prints (md5sum, sha*sum, b2sum, xxhsum -H0..-H3).
+// MD5: RFC 1321 appendix A.5 ("", "abc"). SHA-1 and SHA-2: the "abc"
+// examples of FIPS 180 and the zero-length messages of NIST's byte-oriented
+// test vectors. BLAKE2b-512 ("abc"): RFC 7693 appendix A. Every other value
+// (all of xxHash, "123456789", BLAKE2b of "") is what the reference tools of
+// Debian 12 print: md5sum, sha*sum, b2sum, xxhsum 0.8.1 -H0..-H3.
 constexpr Vector kVectors[] = {
     {A::kMd5, "", "d41d8cd98f00b204e9800998ecf8427e"},
     {A::kMd5, "abc", "900150983cd24fb0d6963f7d28e17f72"},
