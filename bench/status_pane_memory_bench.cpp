@@ -26,8 +26,8 @@ using zelvo::bench::PeakKib;
 int RunOnce(long entries) {
   QWidget window;
   window.resize(689, 435);
-  QPlainTextEdit* pane = zelvo::desk::MakeStatusPane(&window, 184, 104, 497, 145);
-  QPlainTextEdit* listed_pane = zelvo::desk::MakeStatusPane(&window, 184, 264, 497, 113);
+  zelvo::desk::StatusPane* pane = zelvo::desk::MakeStatusPane(&window, 184, 104, 497, 145);
+  zelvo::desk::StatusPane* listed_pane = zelvo::desk::MakeStatusPane(&window, 184, 264, 497, 113);
   window.show();
   QApplication::processEvents();
   const long before = PeakKib();

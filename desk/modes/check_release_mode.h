@@ -8,12 +8,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
 #include <string>
 
 #include "modes/check_release_rules.h"
+#include "window/status_pane.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
 
@@ -38,8 +38,8 @@ class CheckReleaseMode : public QObject {
   QPushButton* ChA_SFV_Select = nullptr;
   QLineEdit* ChA_SFV_FN_Edit = nullptr;
   QPushButton* ChA_CheckNow = nullptr;
-  QPlainTextEdit* Status2 = nullptr;
-  QPlainTextEdit* Status2b = nullptr;
+  StatusPane* Status2 = nullptr;
+  StatusPane* Status2b = nullptr;
 
   // Event handlers.
   void ChA_SFV_SelectClick();

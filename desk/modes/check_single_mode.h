@@ -11,9 +11,10 @@
 #include <QList>
 #include <QListWidget>
 #include <QObject>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
+
+#include "window/status_pane.h"
 
 namespace zelvo::desk {
 
@@ -36,7 +37,7 @@ class CheckSingleMode : public QObject {
   QListWidget* DirectoryListBox2 = nullptr;
   QListWidget* FileListBox2 = nullptr;
   QListWidget* ListBox2 = nullptr;
-  QPlainTextEdit* Status3 = nullptr;
+  StatusPane* Status3 = nullptr;
   QPushButton* SingleAddAll = nullptr;
   QPushButton* SingleClearList = nullptr;
   QPushButton* SingleCheckNow = nullptr;

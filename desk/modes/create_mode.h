@@ -11,9 +11,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QObject>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
+
+#include "window/status_pane.h"
 
 namespace zelvo {
 class AtomicFileWriter;
@@ -46,7 +47,7 @@ class CreateMode : public QObject {
   QPushButton* ClearList1 = nullptr;
   QLabel* Label2 = nullptr;
   QListWidget* ListBox1 = nullptr;
-  QPlainTextEdit* Status1 = nullptr;
+  StatusPane* Status1 = nullptr;
   QPushButton* CreateSFVnow = nullptr;
   QPushButton* AbortButton1 = nullptr;
 

@@ -5,12 +5,11 @@
 
 namespace zelvo::desk {
 
-RunScope::RunScope(Tmainform& form, const QObject* owner,
-                   std::initializer_list<QPlainTextEdit*> panes)
+RunScope::RunScope(Tmainform& form, const QObject* owner, std::initializer_list<StatusPane*> panes)
     : form_(form), run_(form.operation_lock().TryBegin(owner)) {
   if (!run_) return;
   form_.run_progress().Begin();
-  for (QPlainTextEdit* pane : panes) writers_.push_back(std::make_unique<StatusPaneWriter>(pane));
+  for (StatusPane* pane : panes) writers_.push_back(std::make_unique<StatusPaneWriter>(pane));
   // The panes get their lines whenever the window is about to handle events, and at the end.
   if (!writers_.empty()) {
     form_.pump().SetBeforeEvents([this] {

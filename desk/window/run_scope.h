@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPlainTextEdit>
 #include <QString>
 #include <functional>
 #include <initializer_list>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "window/operation_lock.h"
+#include "window/status_pane.h"
 #include "window/status_writer.h"
 #include "zelvo/work_pool.h"
 
@@ -27,8 +27,7 @@ class RunScope {
   // Takes the window's lock for a run of `owner`, starts the run's progress
   // and hooks a writer for each of `panes` into the pump. When another run
   // holds the lock, nothing of it happens and began() is false.
-  RunScope(Tmainform& form, const QObject* owner,
-           std::initializer_list<QPlainTextEdit*> panes = {});
+  RunScope(Tmainform& form, const QObject* owner, std::initializer_list<StatusPane*> panes = {});
   // Stops the readers, unhooks and flushes the writers, ends the progress
   // (with the summary set, if any), runs the end action and releases the
   // lock, in this order.

@@ -1,82 +1,374 @@
 #include "window/status_pane.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "window/colors.h"
 #include "window/fonts.h"
 
 namespace zelvo::desk {
+namespace {
 
-// Every line is stored with its line end, so the document always ends in an
-// empty block (where the caret rests) and an empty line is a real line.
+// A text edit's document margin: left of every row, above the first and below the last.
+constexpr int kMargin = 4;
 
-QPlainTextEdit* MakeStatusPane(QWidget* parent, int left, int top, int width, int height) {
-  auto* pane = new QPlainTextEdit(parent);
+bool IsWordCharacter(QChar c) {
+  return c.isLetterOrNumber() || c == u'_';
+}
+
+}  // namespace
+
+StatusPane::StatusPane(QWidget* parent) : QAbstractScrollArea(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setCursor(Qt::IBeamCursor);
+  verticalScrollBar()->setSingleStep(1);
+  UpdateFont();
+}
+
+QString StatusPane::toPlainText() const {
+  std::string bytes(text_.begin(), text_.end());
+  return QString::fromUtf8(bytes);
+}
+
+void StatusPane::setPlainText(const QString& text) {
+  text_.clear();
+  starts_.assign(1, 0);
+  AppendText(text);
+  anchor_ = position_ = Place{};
+  UpdateScrollBar();
+  verticalScrollBar()->setValue(0);
+  viewport()->update();
+}
+
+void StatusPane::clear() {
+  setPlainText(QString());
+}
+
+qsizetype StatusPane::BlockEnd(qsizetype block) const {
+  return block + 1 < blockCount() ? starts_[block + 1] - 1 : static_cast<qsizetype>(text_.size());
+}
+
+QString StatusPane::blockText(qsizetype block) const {
+  if (block < 0 || block >= blockCount()) return QString();
+  const std::string bytes(text_.begin() + starts_[block], text_.begin() + BlockEnd(block));
+  return QString::fromUtf8(bytes);
+}
+
+void StatusPane::AppendText(const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  text_.insert(text_.end(), bytes.begin(), bytes.end());
+  // A line feed in the text begins a block, as in a text document.
+  qsizetype at = static_cast<qsizetype>(text_.size()) - bytes.size();
+  for (const char c : bytes) {
+    ++at;
+    if (c == '\n') starts_.push_back(at);
+  }
+}
+
+void StatusPane::appendLines(const QStringList& lines) {
+  if (lines.isEmpty()) return;
+  for (const QString& line : lines) {
+    if (BlockEnd(blockCount() - 1) > starts_.back()) AppendText(QStringLiteral("\n"));
+    AppendText(line);
+    AppendText(QStringLiteral("\n"));
+  }
+  // The caret goes behind the new line, as after typing it, and the end is shown.
+  const Place end{blockCount() - 1, 0};
+  anchor_ = position_ = end;
+  ScrollToEnd();
+}
+
+void StatusPane::deleteLastLine() {
+  const qsizetype last = blockCount() - 1;
+  if (starts_[last] == static_cast<qsizetype>(text_.size())) {
+    if (last == 0) return;  // no lines
+    text_.resize(starts_[last - 1]);
+  } else if (last > 0) {
+    // Open text behind the last line end (set directly): the line end goes with it.
+    text_.resize(starts_[last] - 1);
+  } else {
+    text_.clear();
+  }
+  if (last > 0) starts_.pop_back();
+  ClampSelection();
+  UpdateScrollBar();
+  viewport()->update();
+}
+
+void StatusPane::ClampSelection() {
+  const auto clamp = [this](Place& place) {
+    if (place.block >= blockCount()) place = Place{blockCount() - 1, 0};
+    place.column = std::min(place.column, blockText(place.block).size());
+  };
+  clamp(anchor_);
+  clamp(position_);
+}
+
+QString StatusPane::selectedText() const {
+  const Place from = std::min(anchor_, position_);
+  const Place to = std::max(anchor_, position_);
+  if (from == to) return QString();
+  if (from.block == to.block)
+    return blockText(from.block).mid(from.column, to.column - from.column);
+  std::string bytes = blockText(from.block).mid(from.column).toUtf8().toStdString();
+  bytes.append(text_.begin() + starts_[from.block + 1], text_.begin() + starts_[to.block]);
+  bytes += blockText(to.block).left(to.column).toUtf8().toStdString();
+  return QString::fromUtf8(bytes);
+}
+
+void StatusPane::selectAll() {
+  const qsizetype last = blockCount() - 1;
+  SetSelection(Place{}, Place{last, blockText(last).size()});
+  CopyTo(QClipboard::Selection);
+}
+
+void StatusPane::CopyTo(int mode) const {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const auto which = static_cast<QClipboard::Mode>(mode);
+  if (!hasSelection()) return;
+  if (which == QClipboard::Selection && !clipboard->supportsSelection()) return;
+  clipboard->setText(selectedText(), which);
+}
+
+void StatusPane::copy() const {
+  CopyTo(QClipboard::Clipboard);
+}
+
+QMenu* StatusPane::createStandardContextMenu(const QPoint& /*at*/) {
+  auto* menu = new QMenu(this);
+  QAction* copy_action = menu->addAction(
+      tr("&Copy") + u'\t' + QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
+  copy_action->setObjectName(QStringLiteral("edit-copy"));
+  copy_action->setEnabled(hasSelection());
+  connect(copy_action, &QAction::triggered, this, [this] { copy(); });
+  menu->addSeparator();
+  QAction* select_all =
+      menu->addAction(tr("Select All") + u'\t' +
+                      QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText));
+  select_all->setObjectName(QStringLiteral("select-all"));
+  select_all->setEnabled(!text_.empty());
+  connect(select_all, &QAction::triggered, this, [this] { selectAll(); });
+  return menu;
+}
+
+void StatusPane::SetSelection(Place anchor, Place position) {
+  anchor_ = anchor;
+  position_ = position;
+  viewport()->update();
+}
+
+void StatusPane::UpdateFont() {
+  QTextLayout probe(QStringLiteral(" "), font());
+  LayOut(probe);
+  row_height_ = std::max<qreal>(1, probe.lineAt(0).height());
+  ascent_ = probe.lineAt(0).ascent();
+  UpdateScrollBar();
+  viewport()->update();
+}
+
+void StatusPane::LayOut(QTextLayout& layout) const {
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.setCacheEnabled(true);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLeadingIncluded(true);
+  line.setLineWidth(1e6);
+  line.setPosition(QPointF(kMargin, 0));
+  layout.endLayout();
+}
+
+void StatusPane::UpdateScrollBar() {
+  // As a text edit: the last row carries the bottom margin; a page is the rows that fit whole.
+  const qreal room = viewport()->height() - 2 - (row_height_ + kMargin);
+  qsizetype fit = room < 0 ? 0 : 1 + static_cast<qsizetype>(std::floor(room / row_height_));
+  fit = std::min(fit, blockCount());
+  QScrollBar* bar = verticalScrollBar();
+  bar->setRange(0, static_cast<int>(std::min<qsizetype>(blockCount() - fit, INT_MAX)));
+  bar->setPageStep(static_cast<int>(std::max<qsizetype>(fit, 1)));
+}
+
+void StatusPane::ScrollToEnd() {
+  UpdateScrollBar();
+  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  viewport()->update();
+}
+
+QRect StatusPane::blockRect(qsizetype block) const {
+  const qsizetype first = verticalScrollBar()->value();
+  const qreal top = (first == 0 ? kMargin : 0) + static_cast<qreal>(block - first) * row_height_;
+  return QRectF(0, top, viewport()->width(), row_height_).toAlignedRect();
+}
+
+StatusPane::Place StatusPane::PlaceAt(const QPoint& point) const {
+  const qsizetype first = verticalScrollBar()->value();
+  const qreal top = first == 0 ? kMargin : 0;
+  qsizetype block = first + static_cast<qsizetype>(std::floor((point.y() - top) / row_height_));
+  if (block < 0) return Place{};
+  if (block >= blockCount()) {
+    const qsizetype last = blockCount() - 1;
+    return Place{last, blockText(last).size()};
+  }
+  QTextLayout layout(blockText(block), font());
+  LayOut(layout);
+  return Place{block, layout.lineAt(0).xToCursor(point.x())};
+}
+
+void StatusPane::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  const QPalette colours = palette();
+  const QPalette::ColorGroup group = colours.currentColorGroup();
+  painter.setPen(colours.color(group, QPalette::Text));
+  const Place from = std::min(anchor_, position_);
+  const Place to = std::max(anchor_, position_);
+  const qsizetype first = verticalScrollBar()->value();
+  const qreal top = first == 0 ? kMargin : 0;
+  const int bottom = event->rect().bottom();
+  for (qsizetype block = first; block < blockCount(); ++block) {
+    const qreal y = top + static_cast<qreal>(block - first) * row_height_;
+    if (y > bottom) break;
+    if (y + row_height_ < event->rect().top()) continue;
+    QTextLayout layout(blockText(block), font());
+    LayOut(layout);
+    QList<QTextLayout::FormatRange> selection;
+    if (from != to && block >= from.block && block <= to.block) {
+      QTextLayout::FormatRange range;
+      range.start = block == from.block ? static_cast<int>(from.column) : 0;
+      const qsizetype end = block == to.block ? to.column : layout.text().size();
+      range.length = static_cast<int>(end - range.start);
+      range.format.setBackground(colours.brush(group, QPalette::Highlight));
+      range.format.setForeground(colours.brush(group, QPalette::HighlightedText));
+      if (range.length > 0) selection << range;
+      if (block != to.block) {
+        // A selected line end shows as a space's width of highlight, as in a text edit.
+        const QTextLine line = layout.lineAt(0);
+        const qreal x = line.naturalTextWidth() + kMargin;
+        painter.fillRect(QRectF(x, y, QFontMetricsF(font()).horizontalAdvance(u' '), row_height_),
+                         colours.brush(group, QPalette::Highlight));
+      }
+    }
+    layout.draw(&painter, QPointF(0, y), selection);
+  }
+}
+
+void StatusPane::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateScrollBar();
+}
+
+void StatusPane::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange) UpdateFont();
+}
+
+bool StatusPane::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    // Copy and Select All belong to the pane, not to a shortcut of the window.
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key == QKeySequence::Copy || key == QKeySequence::SelectAll) {
+      event->accept();
+      return true;
+    }
+  }
+  return QAbstractScrollArea::event(event);
+}
+
+void StatusPane::keyPressEvent(QKeyEvent* event) {
+  if (event == QKeySequence::Copy) {
+    copy();
+  } else if (event == QKeySequence::SelectAll) {
+    selectAll();
+  } else if (event == QKeySequence::MoveToStartOfDocument) {
+    verticalScrollBar()->setValue(0);
+  } else if (event == QKeySequence::MoveToEndOfDocument) {
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  } else {
+    // Arrows and pages scroll, as in a read-only text edit.
+    QAbstractScrollArea::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+}
+
+void StatusPane::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    event->ignore();
+    return;
+  }
+  const Place place = PlaceAt(event->position().toPoint());
+  selecting_ = true;
+  SetSelection(event->modifiers() & Qt::ShiftModifier ? anchor_ : place, place);
+}
+
+void StatusPane::mouseMoveEvent(QMouseEvent* event) {
+  if (!selecting_ || !(event->buttons() & Qt::LeftButton)) return;
+  const QPoint at = event->position().toPoint();
+  QScrollBar* bar = verticalScrollBar();
+  if (at.y() < 0) bar->setValue(bar->value() - 1);
+  if (at.y() > viewport()->height()) bar->setValue(bar->value() + 1);
+  SetSelection(anchor_, PlaceAt(at));
+}
+
+void StatusPane::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !selecting_) return;
+  selecting_ = false;
+  CopyTo(QClipboard::Selection);
+}
+
+void StatusPane::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  // The word under the pointer.
+  const Place place = PlaceAt(event->position().toPoint());
+  const QString text = blockText(place.block);
+  qsizetype begin = place.column;
+  qsizetype end = place.column;
+  while (begin > 0 && IsWordCharacter(text[begin - 1])) --begin;
+  while (end < text.size() && IsWordCharacter(text[end])) ++end;
+  if (begin == end && end < text.size()) ++end;
+  SetSelection(Place{place.block, begin}, Place{place.block, end});
+  CopyTo(QClipboard::Selection);
+}
+
+StatusPane* MakeStatusPane(QWidget* parent, int left, int top, int width, int height) {
+  auto* pane = new StatusPane(parent);
   pane->setGeometry(left, top, width, height);
-  pane->setReadOnly(true);
-  pane->setLineWrapMode(QPlainTextEdit::NoWrap);
   pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   pane->setFrameShape(QFrame::NoFrame);
   pane->setFont(PixelFont(QStringLiteral("Courier New"), 11));
-  // A log is never undone: without an undo stack its edits cost no memory and no copies.
-  pane->setUndoRedoEnabled(false);
   SetColorInAllGroups(pane, QPalette::Base, kNavy);
   SetColorInAllGroups(pane, QPalette::Text, Qt::white);
   return pane;
 }
 
-void AddStatusLine(QPlainTextEdit* pane, const QString& text) {
-  AddStatusLines(pane, QStringList{text});
+void AddStatusLine(StatusPane* pane, const QString& text) {
+  pane->appendLines(QStringList{text});
 }
 
-void AddStatusLines(QPlainTextEdit* pane, const QStringList& lines) {
-  if (lines.isEmpty()) return;
-  QTextCursor cursor(pane->document());
-  cursor.movePosition(QTextCursor::End);
-  // One edit: the layout is updated once, not once per step.
-  cursor.beginEditBlock();
-  for (const QString& text : lines) {
-    if (!pane->document()->lastBlock().text().isEmpty()) cursor.insertBlock();
-    cursor.insertText(text);
-    cursor.insertBlock();
-  }
-  cursor.endEditBlock();
-  // The caret goes behind the new line, as after typing it, and the end is shown.
-  pane->moveCursor(QTextCursor::End);
-  pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+void AddStatusLines(StatusPane* pane, const QStringList& lines) {
+  pane->appendLines(lines);
 }
 
-void ClearStatus(QPlainTextEdit* pane) {
+void ClearStatus(StatusPane* pane) {
   pane->clear();
 }
 
-void DeleteLastStatusLine(QPlainTextEdit* pane) {
-  QTextDocument* document = pane->document();
-  QTextBlock last = document->lastBlock();
-  QTextCursor cursor(document);
-  if (last.text().isEmpty()) {
-    QTextBlock line = last.previous();
-    if (!line.isValid()) return;  // no lines
-    cursor.setPosition(line.position());
-  } else if (last.previous().isValid()) {
-    // A last line without its line end (text set directly): take the break before it.
-    cursor.setPosition(last.position() - 1);
-  } else {
-    cursor.setPosition(0);
-  }
-  cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-  cursor.removeSelectedText();
+void DeleteLastStatusLine(StatusPane* pane) {
+  pane->deleteLastLine();
 }
 
-QStringList StatusLines(const QPlainTextEdit* pane) {
+QStringList StatusLines(const StatusPane* pane) {
   QStringList lines;
-  for (QTextBlock block = pane->document()->firstBlock(); block.isValid(); block = block.next()) {
-    lines << block.text();
-  }
+  for (qsizetype block = 0; block < pane->blockCount(); ++block) lines << pane->blockText(block);
   if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
   return lines;
 }

@@ -1,24 +1,111 @@
 // Status panes: read-only, multi-line, no wrap, white "Courier New" on navy.
+//
+// A pane of a long run holds a line for each file, a million of them at
+// times, so it keeps its text as UTF-8 in blocks of its own (a quarter of what
+// a text document holds for it) and lays out only the rows in view. It looks
+// and behaves as a read-only QPlainTextEdit without wrap: the mouse selects,
+// Ctrl+A and Ctrl+C select and copy, the keys and the wheel scroll, and a new
+// line scrolls the end into view.
 #pragma once
 
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
 #include <QString>
+#include <QStringList>
+#include <QTextOption>
+#include <deque>
+#include <string>
+
+class QMenu;
+class QTextLayout;
 
 namespace zelvo::desk {
 
+class StatusPane : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit StatusPane(QWidget* parent = nullptr);
+
+  bool isReadOnly() const { return true; }
+  QTextOption::WrapMode wordWrapMode() const { return QTextOption::NoWrap; }
+
+  // The text as a text edit holds it: the lines (blocks) joined by line feeds.
+  QString toPlainText() const;
+  void setPlainText(const QString& text);
+  void clear();
+  // The blocks; a pane written by AddStatusLine ends in an empty one.
+  qsizetype blockCount() const { return static_cast<qsizetype>(starts_.size()); }
+  QString blockText(qsizetype block) const;
+  // Where `block` is drawn, in the viewport's coordinates.
+  QRect blockRect(qsizetype block) const;
+
+  // Appends each of `lines` as a line with its end (after ending an open last
+  // line), drops the selection and scrolls to the end.
+  void appendLines(const QStringList& lines);
+  // Removes the last line (or the open text behind the last line end).
+  void deleteLastLine();
+
+  bool hasSelection() const { return anchor_ != position_; }
+  QString selectedText() const;
+  void selectAll();
+  void copy() const;
+  // Copy and Select All, as a read-only text edit offers them.
+  QMenu* createStandardContextMenu(const QPoint& at);
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // A place in the text: a block and a UTF-16 column in it.
+  struct Place {
+    qsizetype block = 0;
+    qsizetype column = 0;
+    auto operator<=>(const Place&) const = default;
+  };
+
+  void AppendText(const QString& text);
+  qsizetype BlockEnd(qsizetype block) const;
+  void LayOut(QTextLayout& layout) const;
+  Place PlaceAt(const QPoint& point) const;
+  void SetSelection(Place anchor, Place position);
+  void UpdateFont();
+  void UpdateScrollBar();
+  void ScrollToEnd();
+  void ClampSelection();
+  void CopyTo(int mode) const;
+
+  // The UTF-8 text; starts_[i] is where block i begins, block i > 0 right
+  // behind a line feed. Deques grow without copying what they hold.
+  std::deque<char> text_;
+  std::deque<qsizetype> starts_{0};
+  Place anchor_;
+  Place position_;
+  bool selecting_ = false;
+  qreal row_height_ = 1;
+  qreal ascent_ = 0;
+};
+
 // A status pane at the given place, in the status-log style.
-QPlainTextEdit* MakeStatusPane(QWidget* parent, int left, int top, int width, int height);
+StatusPane* MakeStatusPane(QWidget* parent, int left, int top, int width, int height);
 
 // Appends `text` (may be empty) as a new last line and scrolls to the end.
-void AddStatusLine(QPlainTextEdit* pane, const QString& text);
+void AddStatusLine(StatusPane* pane, const QString& text);
 // Appends each line in turn as AddStatusLine does, in one edit and one scroll.
-void AddStatusLines(QPlainTextEdit* pane, const QStringList& lines);
+void AddStatusLines(StatusPane* pane, const QStringList& lines);
 // Removes every line.
-void ClearStatus(QPlainTextEdit* pane);
+void ClearStatus(StatusPane* pane);
 // Removes the last line (a mode replaces its "Processing" line this way).
-void DeleteLastStatusLine(QPlainTextEdit* pane);
+void DeleteLastStatusLine(StatusPane* pane);
 // The lines of the pane, for tests and readers.
-QStringList StatusLines(const QPlainTextEdit* pane);
+QStringList StatusLines(const StatusPane* pane);
 
 // The first `characters` characters of `text` (a character outside the basic
 // plane counts as one and is never split): how much of a name a pane shows.

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <memory>
 
 #include "window/dialog_service.h"
@@ -24,7 +23,7 @@ const FileDialogSettings kSaveLogDialog{
 
 }  // namespace
 
-QMenu* StatusPaneMenu(QPlainTextEdit* pane, const QPoint& at, DialogService& dialogs) {
+QMenu* StatusPaneMenu(StatusPane* pane, const QPoint& at, DialogService& dialogs) {
   QMenu* menu = pane->createStandardContextMenu(at);
   menu->addSeparator();
   QAction* save = menu->addAction(QStringLiteral("Save as..."));
@@ -35,7 +34,7 @@ QMenu* StatusPaneMenu(QPlainTextEdit* pane, const QPoint& at, DialogService& dia
   return menu;
 }
 
-void OfferStatusPaneSaving(QPlainTextEdit* pane, DialogService& dialogs) {
+void OfferStatusPaneSaving(StatusPane* pane, DialogService& dialogs) {
   pane->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(pane, &QWidget::customContextMenuRequested, pane,
                    [pane, &dialogs](const QPoint& at) {
@@ -44,7 +43,7 @@ void OfferStatusPaneSaving(QPlainTextEdit* pane, DialogService& dialogs) {
                    });
 }
 
-void SaveStatusPane(const QPlainTextEdit* pane, DialogService& dialogs) {
+void SaveStatusPane(const StatusPane* pane, DialogService& dialogs) {
   const std::optional<QString> chosen = dialogs.RunFileDialog(kSaveLogDialog);
   if (!chosen || chosen->isEmpty()) return;
   AtomicFileWriter file(QFile::encodeName(*chosen).toStdString());

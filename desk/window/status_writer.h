@@ -5,15 +5,16 @@
 // shows exactly what writing each line at once would show.
 #pragma once
 
-#include <QPlainTextEdit>
 #include <QString>
 #include <QStringList>
+
+#include "window/status_pane.h"
 
 namespace zelvo::desk {
 
 class StatusPaneWriter {
  public:
-  explicit StatusPaneWriter(QPlainTextEdit* pane) : pane_(pane) {}
+  explicit StatusPaneWriter(StatusPane* pane) : pane_(pane) {}
   ~StatusPaneWriter() { Flush(); }
   StatusPaneWriter(const StatusPaneWriter&) = delete;
   StatusPaneWriter& operator=(const StatusPaneWriter&) = delete;
@@ -28,7 +29,7 @@ class StatusPaneWriter {
   void Clear();
 
  private:
-  QPlainTextEdit* pane_;
+  StatusPane* pane_;
   QStringList pending_;
 };
 

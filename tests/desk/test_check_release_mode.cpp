@@ -38,6 +38,7 @@ using zelvo::desk::CreateMode;
 using zelvo::desk::MessagePump;
 using zelvo::desk::OperationLock;
 using zelvo::desk::StatusLines;
+using zelvo::desk::StatusPane;
 using zelvo::desk::StatusPaneWriter;
 using zelvo::desk::Tmainform;
 using zelvo::desk::WebOpener;
@@ -195,10 +196,10 @@ void CheckReleaseModeTest::controlsStartInPlace() {
     QCOMPARE(edit->text(), text);
     QVERIFY(!edit->hasFrame());
     QVERIFY(!edit->isReadOnly());
-  } else if (auto* pane = qobject_cast<QPlainTextEdit*>(control)) {
+  } else if (auto* pane = qobject_cast<StatusPane*>(control)) {
     QCOMPARE(pane->toPlainText(), text);
     QVERIFY(pane->isReadOnly());
-    QCOMPARE(pane->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(pane->wordWrapMode(), QTextOption::NoWrap);
   }
 }
 
@@ -765,7 +766,7 @@ void CheckReleaseModeTest::startCheckFromOutside() {
 }
 
 void CheckReleaseModeTest::heldLinesReachThePaneBeforeEvents() {
-  QPlainTextEdit* pane = mode_->Status2b;
+  StatusPane* pane = mode_->Status2b;
   const QStringList before = Listed();
   StatusPaneWriter writer(pane);
   QStringList seen_by_events;

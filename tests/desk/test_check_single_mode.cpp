@@ -36,6 +36,7 @@ using zelvo::desk::CreateMode;
 using zelvo::desk::MessagePump;
 using zelvo::desk::OperationLock;
 using zelvo::desk::StatusLines;
+using zelvo::desk::StatusPane;
 using zelvo::desk::TargetVerdict;
 using zelvo::desk::Tmainform;
 using zelvo::desk::WebOpener;
@@ -187,7 +188,7 @@ void CheckSingleModeTest::controlsStartInPlace() {
     QCOMPARE(label->text(), text);
     QVERIFY(label->wordWrap());
     QCOMPARE(label->palette().color(QPalette::WindowText), QColor(192, 192, 192));
-  } else if (auto* pane = qobject_cast<QPlainTextEdit*>(control)) {
+  } else if (auto* pane = qobject_cast<StatusPane*>(control)) {
     QCOMPARE(pane->toPlainText(), text);
     QVERIFY(pane->isReadOnly());
   } else {

@@ -42,6 +42,7 @@ using zelvo::desk::ExitSignals;
 using zelvo::desk::MessagePump;
 using zelvo::desk::OperationLock;
 using zelvo::desk::StatusLines;
+using zelvo::desk::StatusPane;
 using zelvo::desk::Tmainform;
 using zelvo::desk::WebOpener;
 using zelvo::desk::testing::ModeTestWindow;
@@ -244,7 +245,7 @@ void CreateModeTest::controlsStartInPlace() {
     QCOMPARE(edit->text(), text);
   } else if (auto* label = qobject_cast<QLabel*>(control)) {
     QCOMPARE(label->text(), text);
-  } else if (auto* pane = qobject_cast<QPlainTextEdit*>(control)) {
+  } else if (auto* pane = qobject_cast<StatusPane*>(control)) {
     QCOMPARE(pane->toPlainText(), text);
   } else {
     QFAIL("a control with a text of an unexpected kind");

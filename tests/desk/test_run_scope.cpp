@@ -77,7 +77,7 @@ void RunScopeTest::runStartsAndEnds_data() {
 void RunScopeTest::runStartsAndEnds() {
   QFETCH(bool, error);
   QFETCH(QStringList, reports);
-  QPlainTextEdit* pane = MakeStatusPane(form_.get(), 0, 0, 100, 100);
+  StatusPane* pane = MakeStatusPane(form_.get(), 0, 0, 100, 100);
   AddStatusLine(pane, QStringLiteral("Status: Ready..."));
   QStringList at_end;  // what the end action saw
   try {
@@ -110,7 +110,7 @@ void RunScopeTest::runStartsAndEnds() {
 }
 
 void RunScopeTest::secondRunRefused() {
-  QPlainTextEdit* pane = MakeStatusPane(form_.get(), 0, 0, 100, 100);
+  StatusPane* pane = MakeStatusPane(form_.get(), 0, 0, 100, 100);
   RunScope first(*form_, &mode_);
   QObject other_mode;
   bool ended = false;

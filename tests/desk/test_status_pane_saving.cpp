@@ -39,7 +39,7 @@ void StatusPaneSavingTest::menuSavesThePane() {
   QTemporaryDir dir;
   ScriptedDialogs dialogs;
   QWidget window;
-  QPlainTextEdit* pane = MakeStatusPane(&window, 0, 0, 200, 100);
+  StatusPane* pane = MakeStatusPane(&window, 0, 0, 200, 100);
   AddStatusLines(pane, {"( Processing file a.r00 )", "", "[ 1 files tested ] - [ 1 good ]",
                         QString::fromUtf8("\u00e9t\u00e9.r01")});
   const QString target = dir.filePath("log.txt");
@@ -72,7 +72,7 @@ void StatusPaneSavingTest::cancelWritesNothing() {
   QTemporaryDir dir;
   ScriptedDialogs dialogs;
   QWidget window;
-  QPlainTextEdit* pane = MakeStatusPane(&window, 0, 0, 200, 100);
+  StatusPane* pane = MakeStatusPane(&window, 0, 0, 200, 100);
   AddStatusLine(pane, "x");
   dialogs.file_answers = {std::nullopt};
   SaveStatusPane(pane, dialogs);
@@ -83,7 +83,7 @@ void StatusPaneSavingTest::unwritableKeepsTheOldFile() {
   QTemporaryDir dir;
   ScriptedDialogs dialogs;
   QWidget window;
-  QPlainTextEdit* pane = MakeStatusPane(&window, 0, 0, 200, 100);
+  StatusPane* pane = MakeStatusPane(&window, 0, 0, 200, 100);
   AddStatusLine(pane, "x");
   // A folder where the file would go: the error box, nothing else changed.
   QVERIFY(QDir(dir.path()).mkdir("taken"));

@@ -8,7 +8,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
 #include <QTimer>
 #include <chrono>
 #include <memory>
@@ -63,11 +62,11 @@ void WindowLayerTest::cleanup() {
 }
 
 void WindowLayerTest::statusPaneStyle() {
-  QPlainTextEdit* pane = MakeStatusPane(window_.get(), 184, 104, 497, 145);
+  StatusPane* pane = MakeStatusPane(window_.get(), 184, 104, 497, 145);
   QCOMPARE(pane->parentWidget(), window_.get());
   QCOMPARE(pane->geometry(), QRect(184, 104, 497, 145));
   QVERIFY(pane->isReadOnly());
-  QCOMPARE(pane->lineWrapMode(), QPlainTextEdit::NoWrap);
+  QCOMPARE(pane->wordWrapMode(), QTextOption::NoWrap);
   QCOMPARE(pane->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   QCOMPARE(pane->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   QCOMPARE(pane->frameShape(), QFrame::NoFrame);
@@ -106,7 +105,7 @@ void WindowLayerTest::statusLines_data() {
 void WindowLayerTest::statusLines() {
   QFETCH(QStringList, operations);
   QFETCH(QStringList, lines);
-  QPlainTextEdit* pane = MakeStatusPane(window_.get(), 0, 0, 400, 100);
+  StatusPane* pane = MakeStatusPane(window_.get(), 0, 0, 400, 100);
   for (const QString& operation : operations) {
     if (operation == "clear") {
       ClearStatus(pane);
@@ -120,7 +119,7 @@ void WindowLayerTest::statusLines() {
 }
 
 void WindowLayerTest::statusPaneShowsItsEnd() {
-  QPlainTextEdit* pane = MakeStatusPane(window_.get(), 0, 0, 300, 60);
+  StatusPane* pane = MakeStatusPane(window_.get(), 0, 0, 300, 60);
   window_->show();
   QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
   for (int i = 0; i < 200; ++i) {
@@ -131,14 +130,13 @@ void WindowLayerTest::statusPaneShowsItsEnd() {
   QVERIFY(bar->maximum() > 0);
   QCOMPARE(bar->value(), bar->maximum());
   // The last line is on screen.
-  const QTextBlock last = pane->document()->findBlockByNumber(199);
-  QVERIFY(last.text().startsWith(QStringLiteral("line 199 ")));
-  QVERIFY(pane->viewport()->rect().intersects(pane->cursorRect(QTextCursor(last))));
+  QVERIFY(pane->blockText(199).startsWith(QStringLiteral("line 199 ")));
+  QVERIFY(pane->viewport()->rect().contains(pane->blockRect(199)));
 }
 
 // A pane whose text was set directly has no line end after its last line.
 void WindowLayerTest::deleteLastLineOfTextSetDirectly() {
-  QPlainTextEdit* pane = MakeStatusPane(window_.get(), 0, 0, 300, 60);
+  StatusPane* pane = MakeStatusPane(window_.get(), 0, 0, 300, 60);
   pane->setPlainText(QStringLiteral("first\nsecond"));
   DeleteLastStatusLine(pane);
   QCOMPARE(StatusLines(pane), QStringList{"first"});
