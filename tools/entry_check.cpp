@@ -36,15 +36,8 @@ EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
     return WatchedFileCrc32(file, size, watcher, pool);
   };
   ListedFileCheck check = CheckResolvedFile(std::move(path), entry, crc_of);
-  switch (check.state) {
-    case ListedFileState::kGood:
-      return {Verdict::kGood, size, std::move(check.path)};
-    case ListedFileState::kBad:
-      return {Verdict::kBad, size, std::move(check.path)};
-    case ListedFileState::kMissing:
-      break;
-  }
-  return {};
+  if (check.state == ListedFileState::kMissing) return {};
+  return {check.state, size, std::move(check.path)};
 }
 
 }  // namespace zelvo

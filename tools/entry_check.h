@@ -10,14 +10,13 @@
 
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
+#include "zelvo/listed_file_check.h"
 #include "zelvo/work_pool.h"
 
 namespace zelvo {
 
-enum class Verdict { kGood, kBad, kMissing };
-
 struct EntryResult {
-  Verdict verdict = Verdict::kMissing;
+  ListedFileState state = ListedFileState::kMissing;
   std::uint64_t bytes = 0;  // the size of the file read
   std::string path;         // the file read, as opened; empty when missing
 };

@@ -231,15 +231,15 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
       return;
     }
   }
-  const Verdict verdict = outcome.result.verdict;
+  const ListedFileState verdict = outcome.result.state;
   bytes_ += outcome.result.bytes;
-  if (verdict == Verdict::kGood) {
+  if (verdict == ListedFileState::kGood) {
     ++good_;
     if (!options_.quiet) out_.End(console::kGood);
     return;
   }
   found_bad_ = true;
-  ++(verdict == Verdict::kMissing ? missing_ : bad_);
+  ++(verdict == ListedFileState::kMissing ? missing_ : bad_);
   if (!options_.quiet) {
     out_.End(console::kBad);
   } else {
@@ -247,7 +247,7 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
     const std::string& opened = outcome.result.path;
     const std::string& name = task.entry.name;
     const std::string listed = name.starts_with('/') ? name : task.directory + name;
-    out_.LineNow(std::string(verdict == Verdict::kMissing ? "MISSING: " : "BAD: ") +
+    out_.LineNow(std::string(verdict == ListedFileState::kMissing ? "MISSING: " : "BAD: ") +
                  PrintableName(Shown(opened.empty() ? listed : opened)));
   }
 }
