@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "console.h"
 #include "zelvo/crc32.h"
 #include "zelvo/file_search.h"
 #include "zelvo/listed_file_check.h"
@@ -19,6 +20,9 @@ constexpr ProgressTarget kWatchedTarget = 2;
 
 std::uint32_t WatchedFileCrc32(const std::string& path, std::uint64_t size, ReadWatcher* watcher,
                                WorkPool* pool) {
+  // A file that takes more than one read may take a while: what was printed
+  // before it is written out first.
+  if (size > kFileBlockSize) console::FlushOutput();
   if (watcher == nullptr) return FileCrc32(path, pool);
   watcher->Started(size);
   const FileCrcHooks hooks{[watcher](ProgressTarget, int percent) { watcher->Read(percent); },

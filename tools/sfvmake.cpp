@@ -150,6 +150,8 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
     }
     checker.Drain();
   }
+  // Console output that could not be written leaves no SFV behind.
+  out.Flush();
   writer.Commit();
   out.Line(console::kFinished);
   return 0;
