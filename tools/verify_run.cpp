@@ -42,14 +42,14 @@ void VerifyRun::Check(const SfvToCheck& sfv) {
     CheckLines(sfv);
     return;
   }
-  try {
-    if (sfv.folder >= 0) {
-      CheckInFolder(sfv);
-    } else {
+  if (sfv.folder >= 0) {
+    CheckInFolder(sfv);
+  } else {
+    try {
       CheckLines(sfv);
+    } catch (const FileError& error) {
+      ReportUnreadableSfv(error);
     }
-  } catch (const FileError& error) {
-    ReportError(error);
   }
   // Each SFV's folders are listed afresh: memory does not grow with the tree.
   names_.Forget();
@@ -59,13 +59,16 @@ void VerifyRun::Check(const SfvToCheck& sfv) {
 // descriptor: the folder the walk holds, at any depth of the tree.
 void VerifyRun::CheckInFolder(const SfvToCheck& sfv) {
   if (start_folder_ < 0 || ::fchdir(sfv.folder) != 0) {
-    throw FileError(start_folder_ < 0 ? EBADF : errno, sfv.directory + sfv.name);
+    ReportError(FileError(start_folder_ < 0 ? EBADF : errno, sfv.directory + sfv.name));
+    return;
   }
   shown_prefix_ = sfv.directory;
   SfvToCheck here = sfv;
   here.directory.clear();
   try {
     CheckLines(here);
+  } catch (const FileError& error) {
+    ReportUnreadableSfv(error);  // named from the start directory
   } catch (...) {
     shown_prefix_.clear();
     [[maybe_unused]] const int back = ::fchdir(start_folder_);
@@ -74,6 +77,12 @@ void VerifyRun::CheckInFolder(const SfvToCheck& sfv) {
   shown_prefix_.clear();
   // The later roots of the run are named from the start directory.
   if (::fchdir(start_folder_) != 0) throw FileError(errno, ".");
+}
+
+void VerifyRun::ReportUnreadableSfv(const FileError& error) {
+  // -u reads the folder's SFVs again: this one is not reported twice.
+  if (options_.unlisted) unreadable_sfvs_.insert(Shown(error.path()));
+  ReportError(error);
 }
 
 std::string VerifyRun::Shown(const std::string& path) const {
@@ -118,44 +127,70 @@ bool IsSubfolder(std::string_view folder) {
   return true;
 }
 
-std::optional<std::pair<dev_t, ino_t>> FileId(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return std::pair{st.st_dev, st.st_ino};
-}
-
 }  // namespace
 
 void VerifyRun::ReportUnlisted(const std::string& directory) {
-  // What every SFV of the folder names, found as the check finds it.
-  std::set<std::pair<dev_t, ino_t>> listed;
+  // Once per folder and run, after the first of its SFVs checked.
+  struct stat folder_st {};
+  if (::stat(directory.empty() ? "." : directory.c_str(), &folder_st) != 0) {
+    ReportError(FileError(errno, directory.empty() ? "." : directory));
+    return;
+  }
+  if (!unlisted_done_.insert({folder_st.st_dev, folder_st.st_ino}).second) return;
+
+  // What every SFV of the folder names, each name found as the check finds
+  // it: the paths of the files it stands for.
+  std::set<std::string> listed;
   std::set<std::string> folders{""};  // below `directory`
-  for (const FoundEntry& sfv : SearchDirectory(directory, "*.sfv", SearchKinds::kRegularFiles)) {
-    FileByteSource source(directory + sfv.name);
-    LineReader reader(source, kVerifyRules.reading);
-    for (std::string line; reader.Next(line);) {
-      const LineOutcome entry = ClassifyLine(std::move(line), kVerifyRules);
-      if (entry.kind != LineKind::kEntry) continue;
-      const std::optional<std::string> path = names_.Resolve(directory, entry.name);
-      if (!path) continue;
-      if (const auto id = FileId(*path)) listed.insert(*id);
-      if (!path->starts_with(directory)) continue;
-      const std::string folder =
-          SplitPath(std::string_view(*path).substr(directory.size())).directory;
-      if (IsSubfolder(folder)) folders.insert(folder);
+  std::vector<FoundEntry> sfvs;
+  try {
+    sfvs = SearchDirectory(directory, "*.sfv", SearchKinds::kRegularFiles);
+  } catch (const FileError& error) {
+    ReportError(error);
+    return;
+  }
+  for (const FoundEntry& sfv : sfvs) {
+    try {
+      FileByteSource source(directory + sfv.name);
+      LineReader reader(source, kVerifyRules.reading);
+      for (std::string line; reader.Next(line);) {
+        const LineOutcome entry = ClassifyLine(std::move(line), kVerifyRules);
+        if (entry.kind != LineKind::kEntry) continue;
+        std::optional<std::string> path;
+        try {
+          path = names_.Resolve(directory, entry.name);
+        } catch (const FileError&) {
+          continue;  // a folder the name leads into cannot be listed: nothing found there
+        }
+        if (!path || !path->starts_with(directory)) continue;
+        const std::string_view below = std::string_view(*path).substr(directory.size());
+        const std::string folder = SplitPath(below).directory;
+        if (IsSubfolder(folder)) folders.insert(folder);
+        listed.emplace(below);
+      }
+    } catch (const FileError& error) {
+      // A sibling SFV that cannot be read: the rest still counts.
+      if (!unreadable_sfvs_.contains(Shown(error.path()))) ReportError(error);
     }
   }
   std::vector<std::string> unlisted;
   for (const std::string& folder : folders) {
-    for (const FoundEntry& file :
-         SearchDirectory(directory + folder, "*", SearchKinds::kRegularFiles)) {
+    std::vector<FoundEntry> files;
+    try {
+      files = SearchDirectory(directory + folder, "*", SearchKinds::kRegularFiles);
+    } catch (const FileError& error) {
+      ReportError(error);
+      continue;
+    }
+    for (const FoundEntry& file : files) {
       if (MaskMatches("*.sfv", file.name) || IsTemporaryName(file.name)) continue;
-      const auto id = FileId(directory + folder + file.name);
-      if (id && !listed.contains(*id)) unlisted.push_back(folder + file.name);
+      if (!listed.contains(folder + file.name)) unlisted.push_back(directory + folder + file.name);
     }
   }
   std::sort(unlisted.begin(), unlisted.end());
-  for (const std::string& name : unlisted) out_.LineNow("UNLISTED: " + PrintableName(name));
+  for (const std::string& path : unlisted) {
+    out_.LineNow("UNLISTED: " + PrintableName(Shown(path)));
+  }
 }
 
 void VerifyRun::CheckEmbedded(const SfvToCheck& file) {
