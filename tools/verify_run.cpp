@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "zelvo/atomic_file.h"
+#include "zelvo/crc32.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
 #include "zelvo/line_reader.h"
@@ -205,7 +206,10 @@ void VerifyRun::CheckEmbedded(const SfvToCheck& file) {
   }
   const std::string directory = file.folder >= 0 ? std::string() : file.directory;
   const std::optional<std::string> crc = EmbeddedCrcText(file.name);
-  if (!crc) {
+  // A name the user typed is taken as written: one that names no file is
+  // missing, whatever it holds.
+  const bool missing = file.folder < 0 && !IsExistingFile(directory + file.name);
+  if (!crc && !missing) {
     if (options_.quiet) return;
     checker_.Drain();  // in order with the files before it
     out_.LineNow(std::string(console::kCheckingFile) + PrintableName(Shown(directory + file.name)) +
@@ -216,8 +220,11 @@ void VerifyRun::CheckEmbedded(const SfvToCheck& file) {
   LineOutcome entry;
   entry.kind = LineKind::kEntry;
   entry.name = file.name;
-  entry.text = *crc;  // the GOOD test looks for the file's CRC here
-  checker_.Add({directory, std::move(entry), &names_});
+  entry.text = crc.value_or("");  // the GOOD test looks for the file's CRC here
+  // The file is read by its exact name: no other letter case, no trimming.
+  CheckTask task{directory, std::move(entry), &names_};
+  task.crc_of = directory + file.name;
+  checker_.Add(std::move(task));
 }
 
 void VerifyRun::LeaveFolder() {
@@ -258,7 +265,9 @@ void VerifyRun::Begin(const CheckTask& task) {
 
 void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
   if (outcome.error) {
-    if (!options_.tree) std::rethrow_exception(outcome.error);
+    // A listed file that cannot be read ends an SFV check; a tree run and a
+    // check of files by their names go on past it.
+    if (!options_.tree && !options_.embedded) std::rethrow_exception(outcome.error);
     try {
       std::rethrow_exception(outcome.error);
     } catch (const FileError& error) {
@@ -266,7 +275,13 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
       return;
     }
   }
-  const ListedFileState verdict = outcome.result.state;
+  ListedFileState verdict = outcome.result.state;
+  if (task.crc_of) {  // -e: the file's CRC against the one in its name
+    verdict = outcome.crc == kMissingFileCrc && !IsExistingFile(*task.crc_of)
+                  ? ListedFileState::kMissing
+              : LineHoldsCrc(task.entry.text, outcome.crc) ? ListedFileState::kGood
+                                                           : ListedFileState::kBad;
+  }
   bytes_ += outcome.result.bytes;
   if (verdict == ListedFileState::kGood) {
     ++good_;

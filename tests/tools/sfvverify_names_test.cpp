@@ -181,6 +181,66 @@ TEST_F(SfvVerifyNamesTest, UnlistedFiles) {
       << result.output;
 }
 
+// -e takes a name as the user wrote it: no other letter case, no trimming.
+TEST_F(SfvVerifyNamesTest, EmbeddedNamesAsWritten) {
+  MakeFile(dir_ / "[Grp] Show - 01 [8CDC1683].mkv", "x");
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {{"-e", "[grp] show - 01 [8cdc1683].MKV"},
+       kTitle + "Checking file [grp] show - 01 [8cdc1683].MKV ... BAD!\nThere were bad files!\n"},
+      {{"-qe", "[Grp] Show - 01 [8CDC1683].mkv ", "none.txt"},
+       "MISSING: [Grp] Show - 01 [8CDC1683].mkv \nMISSING: none.txt\nThere were bad files!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const RunResult result = Verify(c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, c.output);
+  }
+}
+
+// -e and -er report a file they cannot read and go on.
+TEST_F(SfvVerifyNamesTest, EmbeddedPastWhatCannotBeRead) {
+  TempDir bin;
+  std::string why;
+  const std::optional<PlainUserRun> plain =
+      RunAsPlainUser(kSfvVerify, dir_.path(), bin.path(), why);
+  if (!plain) GTEST_SKIP() << why;
+  Folder("e");
+  MakeFile(dir_ / "e/a [8CDC1683].mkv", "x");
+  MakeFile(dir_ / "e/b [8CDC1683].mkv", "x");
+  MakeFile(dir_ / "e/c [8CDC1683].mkv", "x");
+  ASSERT_EQ(::chmod((dir_ / "e/b [8CDC1683].mkv").c_str(), 0), 0);
+  const std::string lines =
+      "Checking file e/a [8CDC1683].mkv ... GOOD!\n"
+      "Checking file e/b [8CDC1683].mkv ... \n"
+      "I/O error 13: Permission denied: e/b [8CDC1683].mkv\n"
+      "Checking file e/c [8CDC1683].mkv ... GOOD!\n"
+      "Not every file could be checked!\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {{"-e", "e/a [8CDC1683].mkv", "e/b [8CDC1683].mkv", "e/c [8CDC1683].mkv"}, kTitle + lines},
+      {{"-er", "e"},
+       kTitle + lines +
+           "Checked by the CRC in their names: 2 good, 0 bad, 0 missing, 1 unreadable; 2 bytes "
+           "read in S seconds (R MB/s)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    RunResult result = RunProgram(plain->program, c.args, plain->options);
+    static const std::regex times(R"(in \d+\.\d\d seconds \(\d+\.\d MB/s\))");
+    result.output = std::regex_replace(result.output, times, "in S seconds (R MB/s)");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, c.output);
+  }
+}
+
 TEST_F(SfvVerifyNamesTest, UnlistedOncePerFolderByName) {
   Folder("d");
   for (const char* name : {"d/x", "d/y", "d/extra.txt"}) MakeFile(dir_ / name, "x");
