@@ -1,6 +1,10 @@
 #include "entry_check.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <optional>
 
@@ -32,7 +36,18 @@ std::uint32_t WatchedFileCrc32(const std::string& path, std::uint64_t size, Read
 
 EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
                        const LineOutcome& entry, ReadWatcher* watcher, WorkPool* pool) {
-  std::optional<std::string> path = names.Resolve(directory, entry.name);
+  std::optional<std::string> path;
+  try {
+    path = names.Resolve(directory, entry.name);
+  } catch (const FileError& error) {
+    // A folder that may be entered but not listed (mode 0711): the name was
+    // not there as it stands and no other letter case can be found, so the
+    // file is missing; any other folder error ends the check.
+    if (error.error_number() != EACCES ||
+        ::faccessat(AT_FDCWD, error.path().c_str(), X_OK, AT_EACCESS) != 0) {
+      throw;
+    }
+  }
   struct stat st {};
   const std::uint64_t size =
       path && ::stat(path->c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;

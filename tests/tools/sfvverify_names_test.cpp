@@ -241,6 +241,37 @@ TEST_F(SfvVerifyNamesTest, EmbeddedPastWhatCannotBeRead) {
   }
 }
 
+// A folder that may be entered but not listed: a name found as it stands is
+// checked, one that is not there is missing, and the run goes on.
+TEST_F(SfvVerifyNamesTest, FolderThatCannotBeListed) {
+  TempDir bin;
+  std::string why;
+  const std::optional<PlainUserRun> plain =
+      RunAsPlainUser(kSfvVerify, dir_.path(), bin.path(), why);
+  if (!plain) GTEST_SKIP() << why;
+  Folder("d");
+  MakeFile(dir_ / "d/x", "x");
+  MakeFile(dir_ / "d/a.sfv", "gone 8CDC1683\r\nX 8CDC1683\r\nx 8CDC1683\r\n");
+  ASSERT_EQ(::chmod((dir_ / "d").c_str(), 0711), 0);
+  const std::string lines =
+      "Checking file gone ... BAD!\nChecking file X ... BAD!\nChecking file x ... GOOD!\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {{"d/a.sfv"}, kTitle + "Processing SFV: a.sfv...\n" + lines + "There were bad files!\n"},
+      {{"-q", "d/a.sfv"}, "MISSING: d/gone\nMISSING: d/X\nThere were bad files!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const RunResult result = RunProgram(plain->program, c.args, plain->options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, c.output);
+  }
+  ASSERT_EQ(::chmod((dir_ / "d").c_str(), 0755), 0);
+}
+
 TEST_F(SfvVerifyNamesTest, UnlistedOncePerFolderByName) {
   Folder("d");
   for (const char* name : {"d/x", "d/y", "d/extra.txt"}) MakeFile(dir_ / name, "x");
