@@ -162,11 +162,34 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
 
 int main(int argc, char** argv) {
   using namespace zelvo;
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  // -r, only in front: the whole tree below the SFV file's folder.
-  const bool tree = !args.empty() && args[0] == "-r";
-  if (tree) args.erase(args.begin());
+  const std::vector<std::string> given(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // Options stand in front, up to the first other argument or "--": -r (the
+  // whole tree below the SFV file's folder; saying it twice is harmless).
+  // Any other argument there that begins with '-' is refused, so a mistyped
+  // option never becomes the SFV's name.
+  bool tree = false;
   console::StartSettings settings;
+  std::size_t first = 0;
+  for (; first < given.size(); ++first) {
+    const std::string& arg = given[first];
+    if (arg == "--") {
+      settings.names_only = true;
+      ++first;
+      break;
+    }
+    if (arg == "-r") {
+      tree = true;
+      continue;
+    }
+    const bool last = first + 1 == given.size();
+    if (!arg.starts_with('-') || (last && (arg == "--help" || arg == "--version"))) {
+      break;
+    }
+    settings.refusal = "Unknown option: " + PrintableName(arg);
+    break;
+  }
+  const std::vector<std::string> args(given.begin() + static_cast<std::ptrdiff_t>(first),
+                                      given.end());
   for (std::size_t i = 1; tree && i < args.size() && settings.refusal.empty(); ++i) {
     if (args[i].find('/') != std::string::npos) {
       settings.refusal = "With -r a mask has no folder part: " + PrintableName(args[i]);

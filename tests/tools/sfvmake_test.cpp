@@ -187,6 +187,28 @@ TEST_F(SfvMakeTest, TreeInOneSfv) {
   EXPECT_EQ(EntryLines(ReadFile(dir_ / "cd1/flat.sfv")), (Lines{"a.r00 352441C2"}));
 }
 
+TEST_F(SfvMakeTest, OptionsInFrontAndNamesAfterTheirEnd) {
+  MakeFile(dir_ / "a.dat", "abc");
+  MakeFile(dir_ / "-b.dat", "x");
+  struct Case {
+    std::vector<std::string> args;
+    std::string sfv;
+    Lines entries;
+  };
+  const std::vector<Case> cases = {
+      {{"-r", "-r", "twice.sfv", "a.dat"}, "twice.sfv", {"a.dat 352441C2"}},
+      {{"--", "-x.sfv", "*.dat"}, "-x.sfv", {"-b.dat 8CDC1683", "a.dat 352441C2"}},
+      {{"-r", "--", "-y.sfv", "-b.dat"}, "-y.sfv", {"-b.dat 8CDC1683"}},
+      {{"z.sfv", "-b.dat", "--"}, "z.sfv", {"-b.dat 8CDC1683"}},  // masks after the options
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sfv);
+    const RunResult result = Make(c.args);
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(EntryLines(ReadFile(dir_ / c.sfv)), c.entries);
+  }
+}
+
 TEST_F(SfvMakeTest, NamesThatCannotBeWrittenFailBeforeAnyFileIsRead) {
   ASSERT_EQ(::mkdir((dir_ / "sub.sfv").c_str(), 0755), 0);
   ASSERT_EQ(::mkfifo((dir_ / "pipe.sfv").c_str(), 0644), 0);
