@@ -133,6 +133,7 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
   }
   writer.WriteLine(SeparatorLine());
   EntryWriter entries(out, writer);
+  bool left_out_any = false;  // a name no SFV line can hold: the SFV is not complete
   {
     OrderedChecker checker(DefaultReaderCount(sfv.directory.empty() ? "." : sfv.directory), entries,
                            nullptr);
@@ -144,6 +145,7 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
         checker.Drain();  // the lines before it come first
         entries.Begin(task);
         out.End(console::kNameLeftOut);  // no SFV line could hold it
+        left_out_any = true;
         continue;
       }
       checker.Add(std::move(task));
@@ -154,7 +156,7 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
   out.Flush();
   writer.Commit();
   out.Line(console::kFinished);
-  return 0;
+  return left_out_any ? 1 : 0;
 }
 
 }  // namespace

@@ -285,7 +285,7 @@ TEST_F(SfvMakeTest, NamesThatCannotStandInALine) {
 
   const std::string left_out =
       " ... left out: a CR, LF, Ctrl-Z or \";\" in its name would break the SFV file.\n";
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);  // the SFV of the rest is written, but not every file is in it
   EXPECT_EQ(result.output, kTitle +
                                "Creating x.sfv\n"
                                "Processing file a.dat ... OK.\n"
