@@ -68,6 +68,12 @@ inline constexpr std::string_view kAllGood = "All tested files were good!";
 // matched nothing, a folder that could not be read).
 inline constexpr std::string_view kNotEveryFileChecked = "Not every file could be checked!";
 
+// `text` as it may go to a terminal: every control character shown as '?' -
+// the C0 controls and DEL, the C1 controls U+0080..U+009F, and each byte that
+// is not part of valid UTF-8 (a lone 0x9B is CSI on many terminals). Valid
+// UTF-8 letters are kept as they are.
+std::string Printable(std::string_view text);
+
 // Standard output could not be written (a full disk, a closed pipe): the run
 // ends at once, with one line on standard error and exit status 1.
 class OutputError : public std::runtime_error {

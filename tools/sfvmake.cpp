@@ -89,7 +89,7 @@ class EntryWriter : public CheckReporter {
   EntryWriter(console::Console& out, AtomicFileWriter& writer) : out_(out), writer_(writer) {}
 
   void Begin(const CheckTask& task) override {
-    out_.Begin(std::string(console::kProcessingFile) + PrintableName(task.entry.name) +
+    out_.Begin(std::string(console::kProcessingFile) + console::Printable(task.entry.name) +
                std::string(console::kProcessingFileEnd));
   }
   void End(const CheckTask& task, const CheckOutcome& outcome) override {
@@ -111,7 +111,7 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
   // A folder part that cannot be entered is an error (the writer says which),
   // never the current folder.
   const PathParts sfv = SplitPath(args[0]);
-  out.Line(std::string(console::kCreating) + PrintableName(sfv.name));
+  out.Line(std::string(console::kCreating) + console::Printable(sfv.name));
 
   AtomicFileWriter writer(sfv.directory + sfv.name);
   const console::RemoveOnSignal remove_on_signal(writer.temp_path());
@@ -187,14 +187,14 @@ int main(int argc, char** argv) {
     if (!arg.starts_with('-') || (last && (arg == "--help" || arg == "--version"))) {
       break;
     }
-    settings.refusal = "Unknown option: " + PrintableName(arg);
+    settings.refusal = "Unknown option: " + console::Printable(arg);
     break;
   }
   const std::vector<std::string> args(given.begin() + static_cast<std::ptrdiff_t>(first),
                                       given.end());
   for (std::size_t i = 1; tree && i < args.size() && settings.refusal.empty(); ++i) {
     if (args[i].find('/') != std::string::npos) {
-      settings.refusal = "With -r a mask has no folder part: " + PrintableName(args[i]);
+      settings.refusal = "With -r a mask has no folder part: " + console::Printable(args[i]);
     }
   }
   return console::RunTool(console::kMakeTexts, argc > 0 ? argv[0] : "", args, settings,

@@ -36,7 +36,7 @@ VerifyRun::~VerifyRun() {
 void VerifyRun::Check(const SfvToCheck& sfv) {
   ++sfv_files_;
   if (!options_.quiet) {
-    out_.LineNow(std::string(console::kProcessingSfv) + PrintableName(sfv.shown) +
+    out_.LineNow(std::string(console::kProcessingSfv) + console::Printable(sfv.shown) +
                  std::string(console::kProcessingSfvEnd));
   }
   if (!options_.tree) {
@@ -190,7 +190,7 @@ void VerifyRun::ReportUnlisted(const std::string& directory) {
   }
   std::sort(unlisted.begin(), unlisted.end());
   for (const std::string& path : unlisted) {
-    out_.LineNow("UNLISTED: " + PrintableName(Shown(path)));
+    out_.LineNow("UNLISTED: " + console::Printable(Shown(path)));
   }
 }
 
@@ -212,7 +212,8 @@ void VerifyRun::CheckEmbedded(const SfvToCheck& file) {
   if (!crc && !missing) {
     if (options_.quiet) return;
     checker_.Drain();  // in order with the files before it
-    out_.LineNow(std::string(console::kCheckingFile) + PrintableName(Shown(directory + file.name)) +
+    out_.LineNow(std::string(console::kCheckingFile) +
+                 console::Printable(Shown(directory + file.name)) +
                  std::string(console::kCheckingFileEnd) + std::string(console::kNoCrcInName));
     return;
   }
@@ -241,7 +242,7 @@ void VerifyRun::ReportUnreadable(const FileError& error) {
 }
 
 void VerifyRun::ReportNothingMatched(const std::string& argument) {
-  out_.Line(std::string(console::kNothingToDoFor) + PrintableName(argument));
+  out_.Line(std::string(console::kNothingToDoFor) + console::Printable(argument));
   ++unmatched_;
 }
 
@@ -259,7 +260,7 @@ void VerifyRun::Begin(const CheckTask& task) {
   // A file checked by its own name is named by its path.
   const std::string name =
       options_.embedded ? Shown(task.directory + task.entry.name) : task.entry.name;
-  out_.Begin(std::string(console::kCheckingFile) + PrintableName(name) +
+  out_.Begin(std::string(console::kCheckingFile) + console::Printable(name) +
              std::string(console::kCheckingFileEnd));
 }
 
@@ -298,7 +299,7 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
     const std::string& name = task.entry.name;
     const std::string listed = name.starts_with('/') ? name : task.directory + name;
     out_.LineNow(std::string(verdict == ListedFileState::kMissing ? "MISSING: " : "BAD: ") +
-                 PrintableName(Shown(opened.empty() ? listed : opened)));
+                 console::Printable(Shown(opened.empty() ? listed : opened)));
   }
 }
 
