@@ -23,15 +23,15 @@ constexpr ProgressTarget kWatchedTarget = 2;
 }  // namespace
 
 std::uint32_t WatchedFileCrc32(const std::string& path, std::uint64_t size, ReadWatcher* watcher,
-                               WorkPool* pool) {
+                               WorkPool* pool, int folder) {
   // A file that takes more than one read may take a while: what was printed
   // before it is written out first.
   if (size > kFileBlockSize) console::FlushOutput();
-  if (watcher == nullptr) return FileCrc32(path, pool);
+  if (watcher == nullptr) return FileCrc32At(folder, path, pool);
   watcher->Started(size);
   const FileCrcHooks hooks{[watcher](ProgressTarget, int percent) { watcher->Read(percent); },
                            [watcher] { watcher->BetweenBlocks(); }};
-  return FileCrc32(path, kWatchedTarget, hooks, pool);
+  return FileCrc32At(folder, path, kWatchedTarget, hooks, pool);
 }
 
 EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,

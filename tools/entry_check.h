@@ -2,6 +2,8 @@
 // stands in the line.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -62,8 +64,9 @@ EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
                        WorkPool* pool = nullptr);
 
 // The CRC of `path` as FileCrc32 gives it, with `watcher` (may be null)
-// seeing the reading and `pool` (may be null) sharing it.
+// seeing the reading and `pool` (may be null) sharing it; `path` is opened
+// relative to the open folder `folder`, or to the working directory.
 std::uint32_t WatchedFileCrc32(const std::string& path, std::uint64_t size, ReadWatcher* watcher,
-                               WorkPool* pool);
+                               WorkPool* pool, int folder = AT_FDCWD);
 
 }  // namespace zelvo
