@@ -1,16 +1,18 @@
 #include "entry_check.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-
 #include <optional>
 
 #include "console.h"
 #include "zelvo/crc32.h"
 #include "zelvo/file_search.h"
+#include "zelvo/line_classifier.h"
 #include "zelvo/listed_file_check.h"
 
 namespace zelvo {
@@ -19,6 +21,64 @@ namespace {
 // The console tools have no bar; the engine calls the progress hook only for
 // a bar's number, and this is the check-release one the tool stands in for.
 constexpr ProgressTarget kWatchedTarget = 2;
+
+// Opens the folder `folder` (a prefix as SplitPath gives it) one part at a
+// time, so that its length does not matter; -1 with errno set on failure.
+int OpenFolderParts(const std::string& folder) {
+  constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  int fd = ::open(folder.starts_with('/') ? "/" : ".", kFlags);
+  for (std::string_view rest = folder; fd >= 0 && !rest.empty();) {
+    const std::size_t slash = std::min(rest.find('/'), rest.size());
+    const std::string part(rest.substr(0, slash));
+    rest.remove_prefix(std::min(slash + 1, rest.size()));
+    if (part.empty()) continue;
+    const int next = ::openat(fd, part.c_str(), kFlags);
+    const int error = errno;
+    ::close(fd);
+    fd = next;
+    errno = error;
+  }
+  return fd;
+}
+
+// CheckEntry for a name whose path is longer than a path may be: each
+// spelling is opened by walking its folder parts. No other letter case is
+// looked for.
+EntryResult CheckLongEntry(const std::string& directory, const LineOutcome& entry,
+                           ReadWatcher* watcher, WorkPool* pool) {
+  for (const std::string& spelling : ListedNameSpellings(entry.name)) {
+    const std::string path = spelling.starts_with('/') ? spelling : directory + spelling;
+    const PathParts parts = SplitPath(path);
+    if (parts.name.empty()) continue;
+    const int folder = OpenFolderParts(parts.directory);
+    if (folder < 0) {
+      if (errno == ENOENT || errno == ENOTDIR) continue;
+      throw FileError(errno, path);
+    }
+    struct stat st {};
+    const int found = ::fstatat(folder, parts.name.c_str(), &st, 0) == 0 ? 0 : errno;
+    if (found != 0 || !S_ISREG(st.st_mode)) {
+      ::close(folder);
+      if (found == 0 || found == ENOENT || found == ENOTDIR) continue;
+      throw FileError(found, path);
+    }
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    std::uint32_t crc = 0;
+    try {
+      crc = WatchedFileCrc32(parts.name, size, watcher, pool, folder);
+    } catch (const FileError& error) {
+      ::close(folder);
+      throw FileError(error.error_number(), path);
+    } catch (...) {
+      ::close(folder);
+      throw;
+    }
+    ::close(folder);
+    return {LineHoldsCrc(entry.text, crc) ? ListedFileState::kGood : ListedFileState::kBad, size,
+            path};
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -36,6 +96,10 @@ std::uint32_t WatchedFileCrc32(const std::string& path, std::uint64_t size, Read
 
 EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
                        const LineOutcome& entry, ReadWatcher* watcher, WorkPool* pool) {
+  // A tree SFV made by sfvmake -r may name files deeper than a path may be long.
+  if (directory.size() + entry.name.size() >= PATH_MAX) {
+    return CheckLongEntry(directory, entry, watcher, pool);
+  }
   std::optional<std::string> path;
   try {
     path = names.Resolve(directory, entry.name);
