@@ -41,6 +41,11 @@ int OpenFolderParts(const std::string& folder) {
   return fd;
 }
 
+// A part that is not there, or longer than any name may be.
+bool IsNoSuchFile(int error) {
+  return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
+}
+
 // CheckEntry for a name whose path is longer than a path may be: each
 // spelling is opened by walking its folder parts. No other letter case is
 // looked for.
@@ -52,14 +57,14 @@ EntryResult CheckLongEntry(const std::string& directory, const LineOutcome& entr
     if (parts.name.empty()) continue;
     const int folder = OpenFolderParts(parts.directory);
     if (folder < 0) {
-      if (errno == ENOENT || errno == ENOTDIR) continue;
+      if (IsNoSuchFile(errno)) continue;
       throw FileError(errno, path);
     }
     struct stat st {};
     const int found = ::fstatat(folder, parts.name.c_str(), &st, 0) == 0 ? 0 : errno;
     if (found != 0 || !S_ISREG(st.st_mode)) {
       ::close(folder);
-      if (found == 0 || found == ENOENT || found == ENOTDIR) continue;
+      if (found == 0 || IsNoSuchFile(found)) continue;
       throw FileError(found, path);
     }
     const auto size = static_cast<std::uint64_t>(st.st_size);
