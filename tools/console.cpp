@@ -233,10 +233,11 @@ Console::~Console() {
 }
 
 void Console::Line(std::string_view text) {
-  std::string line(text);
-  line += '\n';
+  // Two pieces rather than one new string: a line must go out also when
+  // memory has run out.
   line_open_ = false;
-  Output::Get().Put(line, true);
+  Output::Get().Put(text, false);
+  Output::Get().Put("\n", true);
 }
 
 void Console::LineNow(std::string_view text) {
