@@ -128,6 +128,21 @@ bool IsSubfolder(std::string_view folder) {
   return true;
 }
 
+// `path` without its "." parts and doubled slashes ("./a//b" is "a/b"), as
+// a folder listing names the file.
+std::string WithoutDotParts(std::string_view path) {
+  std::string plain;
+  for (std::string_view rest = path; !rest.empty();) {
+    const std::size_t slash = std::min(rest.find('/'), rest.size());
+    const std::string_view part = rest.substr(0, slash);
+    rest.remove_prefix(std::min(slash + 1, rest.size()));
+    if (part.empty() || part == ".") continue;
+    if (!plain.empty()) plain += '/';
+    plain.append(part);
+  }
+  return plain;
+}
+
 }  // namespace
 
 void VerifyRun::ReportUnlisted(const std::string& directory) {
@@ -164,7 +179,7 @@ void VerifyRun::ReportUnlisted(const std::string& directory) {
           continue;  // a folder the name leads into cannot be listed: nothing found there
         }
         if (!path || !path->starts_with(directory)) continue;
-        const std::string_view below = std::string_view(*path).substr(directory.size());
+        const std::string below = WithoutDotParts(std::string_view(*path).substr(directory.size()));
         const std::string folder = SplitPath(below).directory;
         if (IsSubfolder(folder)) folders.insert(folder);
         listed.emplace(below);

@@ -276,7 +276,7 @@ TEST_F(SfvVerifyNamesTest, UnlistedOncePerFolderByName) {
   Folder("d");
   for (const char* name : {"d/x", "d/y", "d/extra.txt"}) MakeFile(dir_ / name, "x");
   MakeFile(dir_ / "d/a.sfv", "x 8CDC1683\r\nlink 8CDC1683\r\n");
-  MakeFile(dir_ / "d/b.sfv", "Y 8CDC1683\r\n");  // y in another letter case
+  MakeFile(dir_ / "d/b.sfv", "./Y 8CDC1683\r\n");  // y in another letter case
   // A hard link under another name, and a link no line names, are files of
   // their own names; a dead link is no file.
   ASSERT_EQ(::link((dir_ / "d/x").c_str(), (dir_ / "d/hard").c_str()), 0);
@@ -293,7 +293,7 @@ TEST_F(SfvVerifyNamesTest, UnlistedOncePerFolderByName) {
       {{"-q", "-u", "d/a.sfv", "d/b.sfv"}, unlisted + "All tested files were good!\n"},
       {{"-q", "-u", "d/b.sfv", "d/a.sfv", "d/*.sfv"}, unlisted + "All tested files were good!\n"},
       {{"-u", "d/b.sfv", "d/a.sfv"},
-       kTitle + "Processing SFV: b.sfv...\nChecking file Y ... GOOD!\n" + unlisted +
+       kTitle + "Processing SFV: b.sfv...\nChecking file ./Y ... GOOD!\n" + unlisted +
            "Processing SFV: a.sfv...\nChecking file x ... GOOD!\nChecking file link ... "
            "GOOD!\nAll tested files were good!\n"},
   };
