@@ -18,9 +18,8 @@
 namespace zelvo {
 namespace {
 
-// The console tools have no bar; the engine calls the progress hook only for
-// a bar's number, and this is the check-release one the tool stands in for.
-constexpr ProgressTarget kWatchedTarget = 2;
+// The console tools have no bar but want the progress hook called.
+constexpr ProgressTarget kWatchedTarget = ProgressTarget::kHookOnly;
 
 // Opens the folder `folder` (a prefix as SplitPath gives it) one part at a
 // time, so that its length does not matter; -1 with errno set on failure.
