@@ -345,7 +345,7 @@ std::uint32_t FileCrc32(const std::string& path, WorkPool* pool) {
 }
 
 std::uint32_t FileCrc32At(int folder, const std::string& name, WorkPool* pool) {
-  return FileCrc32Impl(name, 0, nullptr, pool, folder);
+  return FileCrc32Impl(name, ProgressTarget::kNone, nullptr, pool, folder);
 }
 
 std::uint32_t FileCrc32At(int folder, const std::string& name, ProgressTarget target,

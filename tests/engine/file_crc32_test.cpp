@@ -117,8 +117,10 @@ TEST_F(FileCrc32Test, FileWithinAnOpenFolder) {
   ASSERT_GE(folder, 0);
   EXPECT_EQ(FileCrc32At(folder, "within"), 0xCBF43926u);
   Recorder recorder;
-  EXPECT_EQ(FileCrc32At(folder, "within", 2, recorder.Hooks()), 0xCBF43926u);
-  EXPECT_EQ(recorder.events, ExpectedEvents(2, {100, 100}));  // the data, then the end
+  EXPECT_EQ(FileCrc32At(folder, "within", ProgressTarget::kCheckReleaseBar, recorder.Hooks()),
+            0xCBF43926u);
+  EXPECT_EQ(recorder.events, ExpectedEvents(ProgressTarget::kCheckReleaseBar,
+                                            {100, 100}));  // the data, then the end
   EXPECT_EQ(FileCrc32At(folder, "absent"), kMissingFileCrc);
   EXPECT_EQ(FileCrc32At(folder, "sub"), kMissingFileCrc);  // a folder is no file
   ::close(folder);
