@@ -30,12 +30,14 @@ inline constexpr ToolTexts kMakeTexts{
     "... will create filename.sfv with all files matching filemask listed there.",
     2,
     "\n"
-    "Each further argument is one more mask. Options:\n"
-    "  -r         in front: list the matching files of every folder below the SFV's\n"
-    "             folder too, by their paths from there (masks without a folder part)\n"
-    "  --help     show this text\n"
-    "  --version  show the title line",
-    " [-r] filename.sfv filemask...\n"
+    "Each further argument is one more mask. Options, anywhere before \"--\":\n"
+    "  -r, --recursive  list the matching files of every folder below the SFV's\n"
+    "                   folder too, by their paths from there (masks without a\n"
+    "                   folder part)\n"
+    "  --               end of options (for a name or mask that begins with '-')\n"
+    "  --help           show this text\n"
+    "  --version        show the title line",
+    " [-r] [--] filename.sfv filemask...\n"
     " --help | --version"};
 inline constexpr ToolTexts kVerifyTexts{"Complete SFV Check", " filename.sfv",
                                         "... will crc-check all files listed in the given SFV!", 1};

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -253,33 +254,36 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
 int main(int argc, char** argv) {
   using namespace zelvo;
   const std::vector<std::string> given(argv + (argc > 0 ? 1 : 0), argv + argc);
-  // Options stand in front, up to the first other argument or "--": -r (the
-  // whole tree below the SFV file's folder; saying it twice is harmless).
-  // Any other argument there that begins with '-' is refused, so a mistyped
-  // option never becomes the SFV's name.
+  // Options may stand anywhere before "--", which makes every later argument
+  // a name: -r or --recursive (the whole tree below the SFV file's folder;
+  // saying it twice is harmless), --help and --version. Any other argument
+  // there that begins with '-' is refused, so a mistyped option never becomes
+  // the SFV's name or a mask.
   bool tree = false;
   console::StartSettings settings;
-  std::size_t first = 0;
-  for (; first < given.size(); ++first) {
-    const std::string& arg = given[first];
+  std::vector<std::string> args;
+  std::optional<std::string> help;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    const std::string& arg = given[i];
     if (arg == "--") {
       settings.names_only = true;
-      ++first;
+      args.insert(args.end(), given.begin() + static_cast<std::ptrdiff_t>(i) + 1, given.end());
       break;
     }
-    if (arg == "-r") {
+    if (arg == "-r" || arg == "--recursive") {
       tree = true;
-      continue;
+    } else if (arg == "--help" || arg == "--version") {
+      if (!help) help = arg;
+    } else if (arg.size() < 2 || !arg.starts_with('-')) {
+      args.push_back(arg);
+    } else if (settings.refusal.empty()) {
+      settings.refusal = "Unknown option: " + console::Printable(arg);
     }
-    const bool last = first + 1 == given.size();
-    if (!arg.starts_with('-') || (last && (arg == "--help" || arg == "--version"))) {
-      break;
-    }
-    settings.refusal = "Unknown option: " + console::Printable(arg);
-    break;
   }
-  const std::vector<std::string> args(given.begin() + static_cast<std::ptrdiff_t>(first),
-                                      given.end());
+  if (help && settings.refusal.empty()) {
+    args = {*help};
+    settings.names_only = false;
+  }
   for (std::size_t i = 1; tree && i < args.size() && settings.refusal.empty(); ++i) {
     if (args[i].find('/') != std::string::npos) {
       settings.refusal = "With -r a mask has no folder part: " + console::Printable(args[i]);

@@ -21,25 +21,53 @@ std::optional<int> ParseJobs(std::string_view text) {
 
 std::variant<VerifyOptions, std::string> ParseVerifyOptions(const std::vector<std::string>& args) {
   VerifyOptions options;
-  std::size_t i = 0;
-  for (; i < args.size(); ++i) {
+  std::optional<std::string> help;  // --help or --version, as given
+  const auto take_jobs = [&options](std::string_view value) -> std::optional<std::string> {
+    const std::optional<int> jobs = ParseJobs(value);
+    if (!jobs) {
+      return "Option -j needs a number from 1 to " + std::to_string(kMaxJobs) + ", not " +
+             std::string(value);
+    }
+    options.jobs = *jobs;
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == "--") {
       options.names_only = true;
-      ++i;
+      options.arguments.insert(options.arguments.end(),
+                               args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
       break;
     }
-    if (arg == "--help" || arg == "--version") break;
-    if (arg.size() < 2 || arg[0] != '-') break;
-    if (arg == "--embedded") {
-      options.embedded = true;
+    if (arg.size() < 2 || arg[0] != '-') {
+      options.arguments.emplace_back(arg);
       continue;
     }
-    if (arg == "--unlisted") {
-      options.unlisted = true;
+    if (arg == "--help" || arg == "--version") {
+      if (!help) help = std::string(arg);
       continue;
     }
-    if (arg[1] == '-') return "Unknown option: " + std::string(arg);
+    if (arg.starts_with("--")) {
+      if (arg == "--embedded") {
+        options.embedded = true;
+      } else if (arg == "--unlisted") {
+        options.unlisted = true;
+      } else if (arg == "--quiet") {
+        options.quiet = true;
+      } else if (arg == "--recursive") {
+        options.tree = true;
+      } else if (arg == "--status") {
+        options.status_only = true;
+      } else if (arg == "--jobs") {
+        if (i + 1 == args.size()) return std::string("Option -j needs a number");
+        if (auto refusal = take_jobs(args[++i])) return *refusal;
+      } else if (arg.starts_with("--jobs=")) {
+        if (auto refusal = take_jobs(arg.substr(7))) return *refusal;
+      } else {
+        return "Unknown option: " + std::string(arg);
+      }
+      continue;
+    }
     for (std::size_t k = 1; k < arg.size(); ++k) {
       const char letter = arg[k];
       if (letter == 'e') {
@@ -56,19 +84,17 @@ std::variant<VerifyOptions, std::string> ParseVerifyOptions(const std::vector<st
           if (i + 1 == args.size()) return std::string("Option -j needs a number");
           value = args[++i];
         }
-        const std::optional<int> jobs = ParseJobs(value);
-        if (!jobs) {
-          return "Option -j needs a number from 1 to " + std::to_string(kMaxJobs) + ", not " +
-                 std::string(value);
-        }
-        options.jobs = *jobs;
+        if (auto refusal = take_jobs(value)) return *refusal;
         break;
       } else {
-        return "Unknown option: -" + std::string(1, letter);
+        return "Unknown option: " + std::string(arg);
       }
     }
   }
-  options.arguments.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  if (help) {
+    options.arguments = {*help};
+    options.names_only = false;
+  }
   return options;
 }
 

@@ -23,7 +23,7 @@ namespace zelvo {
 VerifyRun::VerifyRun(console::Console& out, const VerifyOptions& options)
     : out_(out),
       options_(options),
-      progress_(ProgressLine::ForTerminal()),
+      progress_(options.status_only ? nullptr : ProgressLine::ForTerminal()),
       checker_(options.jobs, *this, progress_.get()) {
   // A folder that may be entered but not read can still be come back to.
   if (options.tree) start_folder_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -206,6 +206,7 @@ void VerifyRun::ReportUnlisted(const std::string& directory) {
   std::sort(unlisted.begin(), unlisted.end());
   for (const std::string& path : unlisted) {
     out_.LineNow("UNLISTED: " + console::Printable(Shown(path)));
+    ++unlisted_;
   }
 }
 
@@ -337,10 +338,11 @@ std::string VerifyRun::Summary() const {
     return text;
   }
   std::snprintf(text, sizeof text,
-                "Checked %llu SFV files: %llu good, %llu bad, %llu missing, %llu unreadable; "
+                "Checked %llu SFV %s: %llu good, %llu bad, %llu missing, %llu unreadable; "
                 "%llu bytes read in %.2f seconds (%.1f MB/s)",
-                static_cast<unsigned long long>(sfv_files_), static_cast<unsigned long long>(good_),
-                static_cast<unsigned long long>(bad_), static_cast<unsigned long long>(missing_),
+                static_cast<unsigned long long>(sfv_files_), sfv_files_ == 1 ? "file" : "files",
+                static_cast<unsigned long long>(good_), static_cast<unsigned long long>(bad_),
+                static_cast<unsigned long long>(missing_),
                 static_cast<unsigned long long>(unreadable_),
                 static_cast<unsigned long long>(bytes_), seconds, rate);
   return text;
@@ -352,6 +354,9 @@ int VerifyRun::Finish() {
                                    : !checked_any_ ? console::kNothingToDo
                                    : !all_checked  ? console::kNotEveryFileChecked
                                                    : console::kAllGood;
+  // A quiet run of good files says nothing at all (no mail from a cron job);
+  // UNLISTED lines are findings, closed as any other output.
+  if (options_.quiet && verdict == console::kAllGood && unlisted_ == 0) return 0;
   // The closing line: the verdict, or in a tree run the summary after it.
   if (!options_.quiet || !options_.tree) out_.Line(verdict);
   if (options_.tree) out_.Line(Summary());

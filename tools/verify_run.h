@@ -71,6 +71,7 @@ class VerifyRun : public CheckReporter {
   std::string shown_prefix_;
   bool in_folder_ = false;                           // -e in a tree walk: entered a walked folder
   std::set<std::pair<dev_t, ino_t>> unlisted_done_;  // -u: folders already reported
+  std::uint64_t unlisted_ = 0;                       // -u: UNLISTED lines printed
   std::set<std::string> unreadable_sfvs_;            // -u: SFVs reported as unreadable
 
   bool checked_any_ = false;

@@ -20,7 +20,7 @@ TEST(OutputErrorTest, LostOutputEndsTheRunWithStatusOne) {
   const std::vector<Case> cases = {
       {kSfvVerify, {"good.sfv"}, OutputSink::kFull, "No space left on device"},
       {kSfvVerify, {"good.sfv"}, OutputSink::kClosedPipe, "Broken pipe"},
-      {kSfvVerify, {"-q", "good.sfv"}, OutputSink::kFull, "No space left on device"},
+      {kSfvVerify, {"-q", "bad.sfv"}, OutputSink::kFull, "No space left on device"},
       {kSfvVerify, {"-r", "."}, OutputSink::kClosedPipe, "Broken pipe"},
       {kSfvMake, {"new.sfv", "*.dat"}, OutputSink::kFull, "No space left on device"},
       {kSfvMake, {"new.sfv", "*.dat"}, OutputSink::kClosedPipe, "Broken pipe"},
@@ -30,6 +30,7 @@ TEST(OutputErrorTest, LostOutputEndsTheRunWithStatusOne) {
     TempDir dir;
     MakeFile(dir / "a.dat", "123456789");
     MakeFile(dir / "good.sfv", "a.dat CBF43926\r\n");
+    MakeFile(dir / "bad.sfv", "a.dat 00000000\r\n");  // -q prints only what is bad
     RunOptions options;
     options.folder = dir.path();
     options.output = c.sink;
@@ -41,7 +42,7 @@ TEST(OutputErrorTest, LostOutputEndsTheRunWithStatusOne) {
                                  (c.sink == OutputSink::kFull ? "28" : "32") + ": " + c.error +
                                  ": standard output\n");
     // No SFV was put in place, and no temporary file was left.
-    EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"a.dat", "good.sfv"}));
+    EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"a.dat", "bad.sfv", "good.sfv"}));
   }
 }
 

@@ -177,7 +177,7 @@ TEST_F(SfvMakeTest, TreeInOneSfv) {
   // Every file it lists checks out from the SFV's folder, and from elsewhere.
   const RunResult check = RunProgram(kSfvVerify, {"-q", dir_ / "tree.sfv"}, {bin_.path()});
   EXPECT_EQ(check.status, 0);
-  EXPECT_EQ(check.output, "All tested files were good!\n");
+  EXPECT_EQ(check.output, "");  // -q: nothing at all when every file is good
 
   // An SFV inside the tree, written from another folder; without -r only its own folder.
   EXPECT_EQ(Make({"-r", "cd1/in.sfv", "*"}).status, 0);
@@ -190,6 +190,8 @@ TEST_F(SfvMakeTest, TreeInOneSfv) {
 TEST_F(SfvMakeTest, OptionsInFrontAndNamesAfterTheirEnd) {
   MakeFile(dir_ / "a.dat", "abc");
   MakeFile(dir_ / "-b.dat", "x");
+  ASSERT_EQ(::mkdir((dir_ / "in").c_str(), 0755), 0);
+  MakeFile(dir_ / "in/c.dat", "abc");
   struct Case {
     std::vector<std::string> args;
     std::string sfv;
@@ -199,7 +201,11 @@ TEST_F(SfvMakeTest, OptionsInFrontAndNamesAfterTheirEnd) {
       {{"-r", "-r", "twice.sfv", "a.dat"}, "twice.sfv", {"a.dat 352441C2"}},
       {{"--", "-x.sfv", "*.dat"}, "-x.sfv", {"-b.dat 8CDC1683", "a.dat 352441C2"}},
       {{"-r", "--", "-y.sfv", "-b.dat"}, "-y.sfv", {"-b.dat 8CDC1683"}},
-      {{"z.sfv", "-b.dat", "--"}, "z.sfv", {"-b.dat 8CDC1683"}},  // masks after the options
+      {{"z.sfv", "--", "-b.dat"}, "z.sfv", {"-b.dat 8CDC1683"}},  // a mask after "--"
+      // Options anywhere before "--": a late -r makes the run recursive.
+      {{"late.sfv", "*.dat", "-r"},
+       "late.sfv",
+       {"-b.dat 8CDC1683", "a.dat 352441C2", "in/c.dat 352441C2"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sfv);

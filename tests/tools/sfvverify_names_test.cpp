@@ -79,7 +79,7 @@ TEST_F(SfvVerifyNamesTest, EmbeddedCrcOfEachFile) {
        1,
        "BAD: Show - 04 [8CDC1683] [00000000].mkv\nMISSING: Gone [8CDC1683].mkv\n"
        "There were bad files!\n"},
-      {{"-eq", "Show - 01 [8CDC1683].mkv"}, 0, "All tested files were good!\n"},
+      {{"-eq", "Show - 01 [8CDC1683].mkv"}, 0, ""},  // -q: nothing when every file is good
   };
   for (const Case& c : cases) {
     const RunResult result = Verify(c.args);

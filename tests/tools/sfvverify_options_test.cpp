@@ -96,7 +96,7 @@ TEST_F(SfvVerifyOptionsTest, TreeRuns) {
       {{"-r", "link/c/"},  // a link named as the folder to walk is taken
        1,
        kTitle + "Processing SFV: z.Sfv...\nChecking file x.txt ... BAD!\nThere were bad files!\n"
-                "Checked 1 SFV files: 0 good, 1 bad, 0 missing, 0 unreadable; 1 bytes read in S "
+                "Checked 1 SFV file: 0 good, 1 bad, 0 missing, 0 unreadable; 1 bytes read in S "
                 "seconds (R MB/s)\n"},
       {{"-r", "a/c", "a/c"},
        1,
@@ -142,7 +142,7 @@ TEST_F(SfvVerifyOptionsTest, NamesArePrintedWithoutControlBytes) {
   RunResult result = Verify({"-r", "new\nline"});
   EXPECT_EQ(result.output, kTitle + "Processing SFV: evil?[2J?]0;x?.sfv...\n" +
                                "Checking file x?.txt ... BAD!\nThere were bad files!\n" +
-                               "Checked 1 SFV files: 0 good, 1 bad, 0 missing, 0 unreadable; 1 "
+                               "Checked 1 SFV file: 0 good, 1 bad, 0 missing, 0 unreadable; 1 "
                                "bytes read in S seconds (R MB/s)\n");
   result = Verify({"new\nline/" + evil});
   EXPECT_EQ(result.output, kTitle + "Processing SFV: evil?[2J?]0;x?.sfv...\n" +
@@ -175,7 +175,7 @@ TEST_F(SfvVerifyOptionsTest, AllGoodOnlyWhenSomethingWasChecked) {
       << result.output;
   result = Verify({"-q", "a/b.sfv"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, "All tested files were good!\n");
+  EXPECT_EQ(result.output, "");  // -q: nothing at all when every file is good
   // A folder that could not be read: all checked files good, but not all checked.
   result = Verify({"-r", "a", "nope"});
   EXPECT_EQ(result.status, 1);
@@ -307,8 +307,9 @@ TEST_F(SfvVerifyOptionsTest, TreeSfvDeeperThanAPathMayBeLong) {
   EXPECT_EQ(made.status, 0) << made.output.substr(0, 300);
   EXPECT_EQ(EntryLines(ReadFile(dir_ / "deep/tree.sfv")),
             (std::vector<std::string>{"top.txt CBF43926", path + "x.txt 8CDC1683"}));
-  const std::string good = "All tested files were good!\n";
-  EXPECT_EQ(Verify({"-q", "deep/tree.sfv"}).output, good);
+  const RunResult good = Verify({"-q", "deep/tree.sfv"});
+  EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.output, "");
   MakeFile(dir_ / "deep/tree.sfv",
            "top.txt CBF43926\r\n" + path + "x.txt 00000000\r\n" + path + "gone.txt 00000000\r\n");
   const RunResult result = Verify({"-q", "deep/tree.sfv"});
@@ -317,11 +318,43 @@ TEST_F(SfvVerifyOptionsTest, TreeSfvDeeperThanAPathMayBeLong) {
                                "gone.txt\nThere were bad files!\n");
 }
 
+// Options anywhere before "--"; -q says nothing about a good run, --status
+// nothing at all, while a wrong command line is still explained.
+TEST_F(SfvVerifyOptionsTest, QuietAndStatusSayOnlyWhatMatters) {
+  MakeFile(dir_ / "good.sfv", "check.txt CBF43926\r\n");
+  MakeFile(dir_ / "bad.sfv", "check.txt 00000000\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {{"good.sfv", "-q"}, 0, ""},
+      {{"bad.sfv", "--quiet"}, 1, "BAD: check.txt\nThere were bad files!\n"},
+      {{"--status", "good.sfv"}, 0, ""},
+      {{"bad.sfv", "--status"}, 1, ""},
+      {{"--status", "none.sfv"}, 1, ""},
+      {{"good.sfv", "--jobs=2", "--status"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const RunResult result = Verify(c.args);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.errors, "");
+  }
+  const RunResult refused = Verify({"good.sfv", "--status", "--jobs=x"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.output.find("Option -j needs a number from 1 to 256, not x\nUsage: "),
+            std::string::npos)
+      << refused.output;
+}
+
 TEST_F(SfvVerifyOptionsTest, DoubleDashEndsTheOptions) {
   MakeFile(dir_ / "-x.sfv", "check.txt CBF43926\r\n");
-  const RunResult result = Verify({"-q", "--", "-x.sfv"});
+  const RunResult result = Verify({"--", "-x.sfv"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, "All tested files were good!\n");
+  EXPECT_TRUE(result.output.ends_with("All tested files were good!\n")) << result.output;
   EXPECT_EQ(Verify({"--", "--help"}).output, kTitle + "nothing to do.\n");  // a name, not help
 }
 

@@ -24,29 +24,34 @@ const std::string kVerifyHelp =
     "       sfvverify --help | --version\n"
     "... will crc-check all files listed in the given SFV!\n"
     "\n"
-    "Options, in front of the SFV files or folders:\n"
-    "  -r              check every *.sfv under the given folders, each against its own\n"
-    "                  folder\n"
-    "  -j N            read with N threads (default: one per CPU, one on a spinning disk);\n"
-    "                  lines keep the order of the SFV\n"
-    "  -q              print only bad and missing files and the closing line\n"
-    "  -e, --embedded  check each file against the CRC in its name, as in\n"
-    "                  \"Show - 01 [1A2B3C4D].mkv\"; with -r every such file below the folders\n"
-    "  -u, --unlisted  after each SFV's lines, name the files of its folder that no SFV\n"
-    "                  there lists\n"
-    "  --              end of options (for an SFV whose name begins with '-')\n"
-    "  --help          show this text\n"
-    "  --version       show the title line\n";
+    "Options, anywhere before \"--\":\n"
+    "  -r, --recursive  check every *.sfv under the given folders, each against its own\n"
+    "                   folder\n"
+    "  -j, --jobs N     read with N threads (default: one per CPU, one on a spinning\n"
+    "                   disk); lines keep the order of the SFV\n"
+    "  -q, --quiet      print only bad, missing and unlisted files and the closing line;\n"
+    "                   nothing at all when every file is good\n"
+    "      --status     print nothing; the exit status tells the result\n"
+    "  -e, --embedded   check each file against the CRC in its name, as in\n"
+    "                   \"Show - 01 [1A2B3C4D].mkv\"; with -r every such file below the\n"
+    "                   folders\n"
+    "  -u, --unlisted   after each SFV's lines, name the files of its folder that no SFV\n"
+    "                   there lists\n"
+    "  --               end of options (for an SFV whose name begins with '-')\n"
+    "  --help           show this text\n"
+    "  --version        show the title line\n";
 const std::string kMakeHelp =
-    "Usage: sfvmake [-r] filename.sfv filemask...\n"
+    "Usage: sfvmake [-r] [--] filename.sfv filemask...\n"
     "       sfvmake --help | --version\n"
     "... will create filename.sfv with all files matching filemask listed there.\n"
     "\n"
-    "Each further argument is one more mask. Options:\n"
-    "  -r         in front: list the matching files of every folder below the SFV's\n"
-    "             folder too, by their paths from there (masks without a folder part)\n"
-    "  --help     show this text\n"
-    "  --version  show the title line\n";
+    "Each further argument is one more mask. Options, anywhere before \"--\":\n"
+    "  -r, --recursive  list the matching files of every folder below the SFV's\n"
+    "                   folder too, by their paths from there (masks without a\n"
+    "                   folder part)\n"
+    "  --               end of options (for a name or mask that begins with '-')\n"
+    "  --help           show this text\n"
+    "  --version        show the title line\n";
 
 TEST(ToolStartTest, UsageHelpAndVersion) {
   struct Case {
@@ -86,7 +91,18 @@ TEST(ToolStartTest, UsageHelpAndVersion) {
       {&kSfvVerify, {"-r"}, 1, kVerifyTitle + "\n" + kVerifyUsage},
       {&kSfvVerify, {"-q", "-j", "2"}, 1, kVerifyTitle + "\n" + kVerifyUsage},
       {&kSfvVerify, {"-q", "--help"}, 0, kVerifyTitle + "\n" + kVerifyHelp},
-      {&kSfvVerify, {"-x.sfv"}, 1, kVerifyTitle + "\n" + "Unknown option: -x\n" + kVerifyUsage},
+      {&kSfvVerify, {"-x.sfv"}, 1, kVerifyTitle + "\n" + "Unknown option: -x.sfv\n" + kVerifyUsage},
+      // Options stand anywhere before "--"; --help anywhere asks for the help.
+      {&kSfvVerify,
+       {"x.sfv", "-z"},
+       1,
+       kVerifyTitle + "\n" + "Unknown option: -z\n" + kVerifyUsage},
+      {&kSfvVerify, {"x.sfv", "--help"}, 0, kVerifyTitle + "\n" + kVerifyHelp},
+      {&kSfvMake,
+       {"x.sfv", "*.bin", "-j", "2"},
+       1,
+       kMakeTitle + "\n" + "Unknown option: -j\n" + kMakeUsage},
+      {&kSfvMake, {"x.sfv", "--help"}, 0, kMakeTitle + "\n" + kMakeHelp},
       {&kSfvVerify,
        {"-j", "0", "x.sfv"},
        1,
