@@ -106,7 +106,11 @@ void ProgressLine::Show(std::uint64_t size, int percent, Clock::duration elapsed
   char text[64];
   const int length = std::snprintf(text, sizeof text, "%3d%% %8.1f MB/s",
                                    std::clamp(percent, 0, 100), megabytes / seconds);
-  const std::string figures(text, static_cast<std::size_t>(std::max(length, 0)));
+  std::string figures(text, static_cast<std::size_t>(std::max(length, 0)));
+  const int room_now = Room();
+  if (shares_line_ && room_now >= 0 && figures.size() > static_cast<std::size_t>(room_now)) {
+    figures.resize(4);  // where the rate does not fit, the percentage alone may
+  }
   std::string line;
   if (!shares_line_ && !lead_.empty()) {
     // On a line of its own the progress names its file, cut to what fits.

@@ -271,12 +271,15 @@ void VerifyRun::ReportError(const FileError& error) {
 }
 
 void VerifyRun::Begin(const CheckTask& task) {
-  if (options_.quiet) return;
   // A file checked by its own name is named by its path.
-  const std::string name =
-      options_.embedded ? Shown(task.directory + task.entry.name) : task.entry.name;
-  out_.Begin(std::string(console::kCheckingFile) + console::Printable(name) +
-             std::string(console::kCheckingFileEnd));
+  const std::string name = console::Printable(
+      options_.embedded ? Shown(task.directory + task.entry.name) : task.entry.name);
+  const std::string line = options_.quiet ? std::string()
+                                          : std::string(console::kCheckingFile) + name +
+                                                std::string(console::kCheckingFileEnd);
+  // The progress stands after the line on a shared terminal, else it names the file.
+  if (progress_) progress_->SetLead(progress_->SharesLineWithOutput() ? line : name);
+  if (!options_.quiet) out_.Begin(line);
 }
 
 void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {

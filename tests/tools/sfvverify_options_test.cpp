@@ -369,11 +369,12 @@ TEST_F(SfvVerifyOptionsTest, ProgressOnATerminalOnlyForBigFiles) {
     const RunResult shown = Verify({"-j", jobs, "x.sfv"}, terminal);
     EXPECT_EQ(shown.status, plain.status);
     EXPECT_EQ(shown.output, plain.output);  // standard output is untouched
-    // Drawn and stepped back over, and finally blanked out.
-    EXPECT_TRUE(std::regex_search(shown.errors, std::regex(R"(\d+% +\d+\.\d MB/s\x08+)")))
+    // Standard output is no terminal: the line names its file, goes back to
+    // its start, and is finally blanked out.
+    EXPECT_TRUE(std::regex_search(shown.errors, std::regex(R"(huge\.bin  +\d+% +\d+\.\d MB/s\r)")))
         << shown.errors;
-    const std::size_t width = std::string("100%      0.0 MB/s").size();
-    EXPECT_TRUE(shown.errors.ends_with(std::string(width, ' ') + std::string(width, '\b')));
+    const std::size_t width = std::string("huge.bin  100%      0.0 MB/s").size();
+    EXPECT_TRUE(shown.errors.ends_with(std::string(width, ' ') + "\r")) << shown.errors;
   }
   ::unsetenv("ZELVO_CRC_KERNEL");
   MakeFile(dir_ / "x.sfv", "check.txt CBF43926\r\n");
