@@ -31,6 +31,10 @@ constexpr std::uint32_t kPreset = 0xFFFFFFFFu;
 constexpr std::size_t kReadSize = 4 * kFileBlockSize;
 static_assert(kFileRangeSize % kReadSize == 0);
 
+// Thrown by a read that finds the path no longer names a regular file: it was
+// swapped for a FIFO, device or folder between the existence test and the open.
+struct NotRegular {};
+
 class FdCloser {
  public:
   explicit FdCloser(int fd) : fd_(fd) {}
@@ -62,8 +66,8 @@ struct Range {
 // helper that starts after the call has closed it leaves at once.
 class SharedRead {
  public:
-  SharedRead(int fd, std::string path, std::size_t range_count)
-      : fd_(fd), path_(std::move(path)), ranges_(range_count) {}
+  SharedRead(int fd, std::string path, std::uint64_t size, std::size_t range_count)
+      : fd_(fd), path_(std::move(path)), size_(size), ranges_(range_count) {}
 
   std::size_t range_count() const { return ranges_.size(); }
   const Range& range(std::size_t index) const { return ranges_[index]; }
@@ -97,6 +101,10 @@ class SharedRead {
       try {
         got = ReadBlocks(buffer.data(), want, at, at_end);
       } catch (const FileError&) {
+        range.error = std::current_exception();
+        stop_.store(true, std::memory_order_release);
+        break;
+      } catch (const NotRegular&) {
         range.error = std::current_exception();
         stop_.store(true, std::memory_order_release);
         break;
@@ -175,15 +183,29 @@ class SharedRead {
       const ssize_t n = ::pread(fd_, buffer + got, want - got, static_cast<off_t>(offset + got));
       if (n < 0) {
         if (errno == EINTR) continue;
-        throw FileError(errno, path_);
+        const int error = errno;
+        CheckStillRegular();
+        throw FileError(error, path_);
       }
       if (n == 0) {
+        // Fewer bytes than the size looked at: a file cut short, or no file any more.
+        if (offset + got < size_ && !checked_kind_.exchange(true)) CheckStillRegular();
         at_end = true;
         break;
       }
       got += static_cast<std::size_t>(n);
+      // More than the size looked at: a file that grows, or no file any more.
+      if (offset + got > size_ && !checked_kind_.exchange(true)) CheckStillRegular();
     }
     return got;
+  }
+
+  // The open took what stands at the path now, without a second look at it:
+  // the first surprise (a failed read, more bytes than expected) makes sure
+  // it is still a regular file.
+  void CheckStillRegular() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode)) throw NotRegular{};
   }
 
   // Tells a waiting caller that a block or range is done. The sequentially
@@ -198,6 +220,8 @@ class SharedRead {
 
   const int fd_;
   const std::string path_;
+  const std::uint64_t size_;  // as looked at before the open
+  std::atomic<bool> checked_kind_{false};
   std::vector<Range> ranges_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
@@ -267,40 +291,71 @@ class BlockReplay {
   long long bytes_read_ = 0;
 };
 
+// The calling thread's read buffer, kept from file to file: a fresh buffer of
+// this size would be a fresh mapping per file. A nested call (a hook that
+// reads a file) gets one of its own.
+class ReadBuffer {
+ public:
+  ReadBuffer() : nested_(in_use_) {
+    if (nested_) {
+      buffer_ = std::make_unique<unsigned char[]>(kReadSize);
+      return;
+    }
+    if (!kept_) kept_ = std::make_unique<unsigned char[]>(kReadSize);
+    in_use_ = true;
+  }
+  ~ReadBuffer() {
+    if (!nested_) in_use_ = false;
+  }
+  ReadBuffer(const ReadBuffer&) = delete;
+  ReadBuffer& operator=(const ReadBuffer&) = delete;
+
+  std::span<unsigned char> span() { return {nested_ ? buffer_.get() : kept_.get(), kReadSize}; }
+
+ private:
+  static thread_local std::unique_ptr<unsigned char[]> kept_;
+  static thread_local bool in_use_;
+  const bool nested_;
+  std::unique_ptr<unsigned char[]> buffer_;  // a nested call's own
+};
+thread_local std::unique_ptr<unsigned char[]> ReadBuffer::kept_;
+thread_local bool ReadBuffer::in_use_ = false;
+
 std::size_t RangeCount(long long file_size, const WorkPool* pool) {
   const auto size = static_cast<std::uint64_t>(file_size);
   if (pool == nullptr || pool->workers() == 0 || size < kSplitFileFrom) return 1;
   return static_cast<std::size_t>((size + kFileRangeSize - 1) / kFileRangeSize);
 }
 
-std::uint32_t FileCrc32Impl(const std::string& path, ProgressTarget target,
-                            const FileCrcHooks* hooks, WorkPool* pool) {
-  if (!IsExistingFile(path)) return kMissingFileCrc;
-  // O_NONBLOCK: if the path was swapped for a FIFO after the test, open must not hang.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw FileError(errno, path);
-  FdCloser closer(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) throw FileError(errno, path);
-  if (!S_ISREG(st.st_mode)) return kMissingFileCrc;
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+// Files from this size get the sequential read-ahead hint; a smaller one is
+// read by one request, which the hint cannot make faster.
+constexpr std::uint64_t kAdviseFrom = kReadSize;
 
-  const std::size_t range_count = RangeCount(st.st_size, pool);
-  const auto read = std::make_shared<SharedRead>(fd, path, range_count);
+std::uint32_t FileCrc32Impl(const std::string& path, const FileFacts& facts, ProgressTarget target,
+                            const FileCrcHooks* hooks, WorkPool* pool) {
+  if (!facts.regular) return kMissingFileCrc;
+  // O_NONBLOCK: if the path was swapped for a FIFO after the test, open must not hang.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return kMissingFileCrc;  // gone since the test
+    throw FileError(errno, path);
+  }
+  FdCloser closer(fd);
+  if (facts.size >= kAdviseFrom) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+  const auto file_size = static_cast<long long>(facts.size);
+  const std::size_t range_count = RangeCount(file_size, pool);
+  const auto read = std::make_shared<SharedRead>(fd, path, facts.size, range_count);
   const std::size_t helpers =
       std::min<std::size_t>(range_count - 1, static_cast<std::size_t>(pool ? pool->workers() : 0));
   for (std::size_t i = 0; i < helpers; ++i) pool->SubmitFirst([read] { read->Help(); });
 
-  BlockReplay replay(*read, st.st_size, target, hooks);
+  BlockReplay replay(*read, file_size, target, hooks);
   try {
-    // Small files keep to one block: a buffer that size comes from the heap
-    // without a fresh mapping per file.
-    const std::size_t buffer_size =
-        static_cast<std::uint64_t>(st.st_size) >= kReadSize ? kReadSize : kFileBlockSize;
-    const auto buffer = std::make_unique<unsigned char[]>(buffer_size);
+    ReadBuffer buffer;
     std::size_t index = 0;
     while (read->Claim(index)) {
-      read->ReadRange(index, {buffer.get(), buffer_size}, [&] { replay.ReplayReady(); });
+      read->ReadRange(index, buffer.span(), [&] { replay.ReplayReady(); });
     }
     for (;;) {
       const std::uint64_t seen = read->events();
@@ -313,7 +368,13 @@ std::uint32_t FileCrc32Impl(const std::string& path, ProgressTarget target,
     throw;
   }
   read->Close();
-  if (read->stopped()) read->ThrowFirstError();
+  if (read->stopped()) {
+    try {
+      read->ThrowFirstError();
+    } catch (const NotRegular&) {
+      return kMissingFileCrc;
+    }
+  }
   replay.Block(0);  // the read that returned 0 bytes
 
   std::uint32_t crc = read->range(0).crc;
@@ -337,13 +398,33 @@ bool IsExistingFileOrThrow(const std::string& path) {
   throw FileError(errno, path);
 }
 
+FileFacts LookAtFile(const std::string& path, int* error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (error != nullptr) *error = errno;
+    return {};
+  }
+  if (error != nullptr) *error = 0;
+  return {S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtime)};
+}
+
 std::uint32_t FileCrc32(const std::string& path, WorkPool* pool) {
-  return FileCrc32Impl(path, 0, nullptr, pool);
+  return FileCrc32Impl(path, LookAtFile(path), 0, nullptr, pool);
 }
 
 std::uint32_t FileCrc32(const std::string& path, ProgressTarget target, const FileCrcHooks& hooks,
                         WorkPool* pool) {
-  return FileCrc32Impl(path, target, &hooks, pool);
+  return FileCrc32Impl(path, LookAtFile(path), target, &hooks, pool);
+}
+
+std::uint32_t FileCrc32(const std::string& path, const FileFacts& facts, WorkPool* pool) {
+  return FileCrc32Impl(path, facts, 0, nullptr, pool);
+}
+
+std::uint32_t FileCrc32(const std::string& path, const FileFacts& facts, ProgressTarget target,
+                        const FileCrcHooks& hooks, WorkPool* pool) {
+  return FileCrc32Impl(path, facts, target, &hooks, pool);
 }
 
 }  // namespace zelvo

@@ -1,7 +1,5 @@
 #include "entry_check.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 
 #include "zelvo/crc32.h"
@@ -17,24 +15,26 @@ constexpr ProgressTarget kWatchedTarget = 2;
 
 }  // namespace
 
-std::uint32_t WatchedFileCrc32(const std::string& path, std::uint64_t size, ReadWatcher* watcher,
-                               WorkPool* pool) {
-  if (watcher == nullptr) return FileCrc32(path, pool);
-  watcher->Started(size);
+std::uint32_t WatchedFileCrc32(const std::string& path, const FileFacts& facts,
+                               ReadWatcher* watcher, WorkPool* pool) {
+  if (watcher == nullptr) return FileCrc32(path, facts, pool);
+  watcher->Started(facts.size);
   const FileCrcHooks hooks{[watcher](ProgressTarget, int percent) { watcher->Read(percent); },
                            [watcher] { watcher->BetweenBlocks(); }};
-  return FileCrc32(path, kWatchedTarget, hooks, pool);
+  return FileCrc32(path, facts, kWatchedTarget, hooks, pool);
 }
 
 EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
                        const LineOutcome& entry, ReadWatcher* watcher, WorkPool* pool) {
-  std::optional<std::string> path = names.Resolve(directory, entry.name);
-  struct stat st {};
-  const std::uint64_t size =
-      path && ::stat(path->c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  const auto crc_of = [watcher, size, pool](const std::string& file) {
-    return WatchedFileCrc32(file, size, watcher, pool);
+  // The stat that found the file is the only one: the read takes its size.
+  std::optional<ListedNameResolver::Found> found = names.Find(directory, entry.name);
+  const FileFacts facts = found ? found->facts : FileFacts{};
+  const std::uint64_t size = facts.size;
+  const auto crc_of = [watcher, &facts, pool](const std::string& file) {
+    return WatchedFileCrc32(file, facts, watcher, pool);
   };
+  std::optional<std::string> path;
+  if (found) path = std::move(found->path);
   ListedFileCheck check = CheckResolvedFile(std::move(path), entry, crc_of);
   switch (check.state) {
     case ListedFileState::kGood:

@@ -43,6 +43,11 @@ class SharedNameResolver {
     const std::lock_guard lock(mutex_);
     return names_.Resolve(directory, name);
   }
+  std::optional<ListedNameResolver::Found> Find(const std::string& directory,
+                                                std::string_view name) {
+    const std::lock_guard lock(mutex_);
+    return names_.Find(directory, name);
+  }
   // Drops the folders listed so far; no thread may be resolving.
   void Forget() {
     const std::lock_guard lock(mutex_);
@@ -62,9 +67,10 @@ EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
                        const LineOutcome& entry, ReadWatcher* watcher = nullptr,
                        WorkPool* pool = nullptr);
 
-// The CRC of `path` as FileCrc32 gives it, with `watcher` (may be null)
-// seeing the reading and `pool` (may be null) sharing it.
-std::uint32_t WatchedFileCrc32(const std::string& path, std::uint64_t size, ReadWatcher* watcher,
-                               WorkPool* pool);
+// The CRC of `path` as FileCrc32 gives it for a file looked at already
+// (`facts`), with `watcher` (may be null) seeing the reading and `pool` (may
+// be null) sharing it.
+std::uint32_t WatchedFileCrc32(const std::string& path, const FileFacts& facts,
+                               ReadWatcher* watcher, WorkPool* pool);
 
 }  // namespace zelvo

@@ -1,7 +1,5 @@
 #include "ordered_checker.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 
@@ -15,11 +13,9 @@ CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher, WorkPool* pool) {
   CheckOutcome outcome;
   try {
     if (task.crc_of) {
-      struct stat st {};
-      const std::uint64_t size =
-          ::stat(task.crc_of->c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-      outcome.crc = WatchedFileCrc32(*task.crc_of, size, watcher, pool);
-      outcome.result.bytes = size;
+      const FileFacts facts = task.facts ? *task.facts : LookAtFile(*task.crc_of);
+      outcome.crc = WatchedFileCrc32(*task.crc_of, facts, watcher, pool);
+      outcome.result.bytes = facts.size;
     } else {
       outcome.result = CheckEntry(*task.names, task.directory, task.entry, watcher, pool);
     }

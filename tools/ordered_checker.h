@@ -26,6 +26,8 @@ struct CheckTask {
   // Set when the task is to compute this file's CRC (for a new SFV line)
   // rather than to check the entry line.
   std::optional<std::string> crc_of = std::nullopt;
+  // What the search saw of the crc_of file; looked at afresh when not given.
+  std::optional<FileFacts> facts = std::nullopt;
 };
 
 struct CheckOutcome {

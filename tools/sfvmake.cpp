@@ -140,6 +140,8 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
       CheckTask task;
       task.entry.name = match.entry.name;
       task.crc_of = match.path;
+      // The search looked at the file: its stat is the one the read goes by.
+      task.facts = FileFacts{true, match.entry.size, match.entry.last_write};
       if (!NameFitsSfvLine(match.entry.name)) {
         checker.Drain();  // the lines before it come first
         entries.Begin(task);
