@@ -207,20 +207,40 @@ std::optional<std::string> ListedNameResolver::Resolve(const std::string& direct
   return std::move(found->path);
 }
 
+namespace {
+
+// No file name holds a NUL byte, and an empty name is no file.
+bool CanNameAFile(std::string_view name) {
+  return !name.empty() && name.find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
 std::optional<ListedNameResolver::Found> ListedNameResolver::Find(const std::string& directory,
                                                                   std::string_view name) {
-  // No file name holds a NUL byte, and an empty name is no file.
-  if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
-  // The name as it stands first, on its own: most lines name their file exactly.
+  if (std::optional<Found> found = FindAsItStands(directory, name)) return found;
+  return FindOtherSpelling(directory, name);
+}
+
+std::optional<ListedNameResolver::Found> ListedNameResolver::FindAsItStands(
+    const std::string& directory, std::string_view name) {
+  if (!CanNameAFile(name)) return std::nullopt;
+  // Most lines name their file exactly: one stat.
   std::string exact(name);
   if (!exact.starts_with('/')) exact.insert(0, directory);
   const FileFacts facts = LookAtFile(exact);
-  if (facts.regular) return Found{std::move(exact), facts};
+  if (!facts.regular) return std::nullopt;
+  return Found{std::move(exact), facts};
+}
+
+std::optional<ListedNameResolver::Found> ListedNameResolver::FindOtherSpelling(
+    const std::string& directory, std::string_view name) {
+  if (!CanNameAFile(name)) return std::nullopt;
   std::vector<std::string> paths = ListedNameSpellings(name);
   for (std::size_t i = 0; i < paths.size(); ++i) {
     std::string& path = paths[i];
     if (!path.starts_with('/')) path.insert(0, directory);
-    if (i == 0) continue;  // looked at above
+    if (i == 0) continue;  // the name as it stands: FindAsItStands
     const FileFacts other = LookAtFile(path);
     if (other.regular) return Found{std::move(path), other};
   }

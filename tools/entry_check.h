@@ -43,10 +43,12 @@ class SharedNameResolver {
     const std::lock_guard lock(mutex_);
     return names_.Resolve(directory, name);
   }
+  // The name as it stands is looked at without the lock.
   std::optional<ListedNameResolver::Found> Find(const std::string& directory,
                                                 std::string_view name) {
+    if (auto found = ListedNameResolver::FindAsItStands(directory, name)) return found;
     const std::lock_guard lock(mutex_);
-    return names_.Find(directory, name);
+    return names_.FindOtherSpelling(directory, name);
   }
   // Drops the folders listed so far; no thread may be resolving.
   void Forget() {

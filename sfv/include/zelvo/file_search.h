@@ -94,6 +94,10 @@ class ListedNameResolver {
   // one stat, and the other spellings and letter cases are looked up only
   // when it names no regular file.
   std::optional<Found> Find(const std::string& directory, std::string_view name);
+  // The two steps of Find. The first keeps no state: threads may take it at
+  // once. The second runs only when the first found nothing.
+  static std::optional<Found> FindAsItStands(const std::string& directory, std::string_view name);
+  std::optional<Found> FindOtherSpelling(const std::string& directory, std::string_view name);
   // Drops every folder's index (the memory a long run would otherwise keep).
   void Forget() { folders_.clear(); }
 
