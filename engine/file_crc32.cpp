@@ -7,6 +7,7 @@
 // file or several. The ranges' CRCs are joined at the end.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,11 +17,14 @@
 #include <condition_variable>
 #include <exception>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <vector>
 
 #include "zelvo/crc32.h"
+#include "zelvo/reader_count.h"
 #include "zelvo/work_pool.h"
 
 namespace zelvo {
@@ -34,6 +38,43 @@ static_assert(kFileRangeSize % kReadSize == 0);
 // Thrown by a read that finds the path no longer names a regular file: it was
 // swapped for a FIFO, device or folder between the existence test and the open.
 struct NotRegular {};
+
+// cachestat(2), Linux 6.5: how many pages of a range of a file are in the
+// page cache, without reading or faulting anything in. The same number on
+// every architecture; the C library of this system does not declare it yet.
+#ifndef SYS_cachestat
+#define SYS_cachestat 451
+#endif
+struct CachestatRange {
+  std::uint64_t offset;
+  std::uint64_t length;
+};
+struct Cachestat {
+  std::uint64_t nr_cache;
+  std::uint64_t nr_dirty;
+  std::uint64_t nr_writeback;
+  std::uint64_t nr_evicted;
+  std::uint64_t nr_recently_evicted;
+};
+
+bool CachedPages(int fd, std::uint64_t offset, std::uint64_t length, std::uint64_t& pages) {
+  CachestatRange range{offset, length};
+  Cachestat stat{};
+  if (::syscall(SYS_cachestat, fd, &range, &stat, 0) != 0) return false;
+  pages = stat.nr_cache;
+  return true;
+}
+
+// Whether the block device numbered `device` spins, asked of sysfs once per
+// device and process.
+bool DeviceSpins(dev_t device) {
+  static std::mutex mutex;
+  static std::map<dev_t, bool> known;
+  const std::lock_guard lock(mutex);
+  const auto [at, added] = known.try_emplace(device, false);
+  if (added) at->second = IsRotationalDevice(device);
+  return at->second;
+}
 
 class FdCloser {
  public:
@@ -54,6 +95,7 @@ int ProgressPercent(long long bytes_read, long long file_size) {
 }
 
 struct Range {
+  std::atomic<bool> claimed{false};      // a thread reads it
   std::atomic<std::uint64_t> folded{0};  // bytes folded so far, published block by block
   std::atomic<bool> finished{false};
   // Set before `finished`:
@@ -66,18 +108,41 @@ struct Range {
 // helper that starts after the call has closed it leaves at once.
 class SharedRead {
  public:
-  SharedRead(int fd, std::string path, std::uint64_t size, std::size_t range_count)
-      : fd_(fd), path_(std::move(path)), size_(size), ranges_(range_count) {}
+  // `spinning`: the file lies on a rotational disk, where helpers read only
+  // ranges already in the page cache.
+  SharedRead(int fd, std::string path, std::uint64_t size, std::size_t range_count, bool spinning)
+      : fd_(fd), path_(std::move(path)), size_(size), spinning_(spinning), ranges_(range_count) {}
 
   std::size_t range_count() const { return ranges_.size(); }
   const Range& range(std::size_t index) const { return ranges_[index]; }
   bool stopped() const { return stop_.load(std::memory_order_acquire); }
   std::uint64_t events() const { return events_.load(); }
 
-  // Takes the next range no thread reads yet.
-  bool Claim(std::size_t& index) {
-    index = next_.fetch_add(1);
-    return !stopped() && index < ranges_.size();
+  // The calling thread: the next range in file order that no helper took.
+  bool ClaimInOrder(std::size_t& index) {
+    while (in_order_ < ranges_.size() && !stopped()) {
+      const std::size_t at = in_order_++;
+      if (!ranges_[at].claimed.exchange(true)) {
+        index = at;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // A helper: the next range from `cursor` on that no thread reads yet; on a
+  // spinning disk only one whose data is in the page cache, so that what must
+  // come from the disk is read by one thread, in file order, without seeks.
+  bool ClaimForHelper(std::size_t& cursor, std::size_t& index) {
+    for (; cursor < ranges_.size() && !stopped(); ++cursor) {
+      if (ranges_[cursor].claimed.load(std::memory_order_relaxed)) continue;
+      if (spinning_ && !IsCached(cursor)) continue;
+      if (!ranges_[cursor].claimed.exchange(true)) {
+        index = cursor++;
+        return true;
+      }
+    }
+    return false;
   }
 
   // Reads and folds one range; `after_block` runs after each folded block.
@@ -135,8 +200,9 @@ class SharedRead {
     }
     try {
       const auto buffer = std::make_unique<unsigned char[]>(kReadSize);
+      std::size_t cursor = 0;
       std::size_t index = 0;
-      while (Claim(index)) ReadRange(index, {buffer.get(), kReadSize}, [] {});
+      while (ClaimForHelper(cursor, index)) ReadRange(index, {buffer.get(), kReadSize}, [] {});
     } catch (const std::bad_alloc&) {
       // No buffer: the calling thread reads the ranges instead.
     }
@@ -200,6 +266,18 @@ class SharedRead {
     return got;
   }
 
+  // Whether every page of the range is in the page cache. Where the kernel
+  // cannot tell (before Linux 6.5, or not allowed), it counts as not cached.
+  bool IsCached(std::size_t index) const {
+    const std::uint64_t start = index * kFileRangeSize;
+    if (start >= size_) return false;
+    const std::uint64_t length = std::min<std::uint64_t>(kFileRangeSize, size_ - start);
+    std::uint64_t pages = 0;
+    if (!CachedPages(fd_, start, length, pages)) return false;
+    static const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    return pages * page >= length;
+  }
+
   // The open took what stands at the path now, without a second look at it:
   // the first surprise (a failed read, more bytes than expected) makes sure
   // it is still a regular file.
@@ -221,9 +299,10 @@ class SharedRead {
   const int fd_;
   const std::string path_;
   const std::uint64_t size_;  // as looked at before the open
+  const bool spinning_;
+  std::size_t in_order_ = 0;  // the calling thread's next range
   std::atomic<bool> checked_kind_{false};
   std::vector<Range> ranges_;
-  std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
   std::atomic<std::uint64_t> events_{0};
   std::atomic<bool> waiting_{false};
@@ -345,7 +424,13 @@ std::uint32_t FileCrc32Impl(const std::string& path, const FileFacts& facts, Pro
 
   const auto file_size = static_cast<long long>(facts.size);
   const std::size_t range_count = RangeCount(file_size, pool);
-  const auto read = std::make_shared<SharedRead>(fd, path, facts.size, range_count);
+  // Only a file read in ranges asks where it lies.
+  bool spinning = false;
+  if (range_count > 1) {
+    struct stat st {};
+    spinning = ::fstat(fd, &st) == 0 && DeviceSpins(st.st_dev);
+  }
+  const auto read = std::make_shared<SharedRead>(fd, path, facts.size, range_count, spinning);
   const std::size_t helpers =
       std::min<std::size_t>(range_count - 1, static_cast<std::size_t>(pool ? pool->workers() : 0));
   for (std::size_t i = 0; i < helpers; ++i) pool->SubmitFirst([read] { read->Help(); });
@@ -354,7 +439,7 @@ std::uint32_t FileCrc32Impl(const std::string& path, const FileFacts& facts, Pro
   try {
     ReadBuffer buffer;
     std::size_t index = 0;
-    while (read->Claim(index)) {
+    while (read->ClaimInOrder(index)) {
       read->ReadRange(index, buffer.span(), [&] { replay.ReplayReady(); });
     }
     for (;;) {

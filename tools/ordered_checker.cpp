@@ -90,8 +90,12 @@ class OrderedChecker::ProgressWatcher : public ReadWatcher {
   ProgressLine::Clock::time_point start_;
 };
 
-OrderedChecker::OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* progress)
-    : jobs_(jobs < 1 ? 1 : jobs), reporter_(reporter), progress_(progress) {}
+OrderedChecker::OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* progress,
+                               int range_readers)
+    : jobs_(jobs < 1 ? 1 : jobs), reporter_(reporter), progress_(progress) {
+  // One file at a time, its cached ranges on every reader.
+  if (jobs_ == 1 && range_readers > 1) range_pool_ = std::make_unique<WorkPool>(range_readers - 1);
+}
 
 OrderedChecker::~OrderedChecker() {
   stop_reading_ = true;
@@ -128,10 +132,10 @@ void OrderedChecker::CheckHere(CheckTask task) {
   CheckOutcome outcome;
   if (progress_ != nullptr) {
     ProgressWatcher watcher(*progress_);
-    outcome = Run(task, &watcher, nullptr);
+    outcome = Run(task, &watcher, range_pool_.get());
     progress_->Erase();
   } else {
-    outcome = Run(task, nullptr, nullptr);
+    outcome = Run(task, nullptr, range_pool_.get());
   }
   reporter_.End(task, outcome);
 }

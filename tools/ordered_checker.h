@@ -58,7 +58,10 @@ class OrderedChecker {
   // rest of its batch on once it has read kBatchBytes), and the threads start
   // only when the first batch is full: a few small files are checked on the
   // calling thread, where threads would cost more than they save.
-  OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* progress);
+  //
+  // `range_readers` (0: as many as `jobs`) threads read the ranges of a large
+  // file when files are read one at a time (a spinning disk).
+  OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* progress, int range_readers = 0);
   // Stops reading files not yet reported and waits for the threads.
   ~OrderedChecker();
   OrderedChecker(const OrderedChecker&) = delete;
@@ -95,8 +98,9 @@ class OrderedChecker {
 
   std::mutex mutex_;
   std::condition_variable work_done_;
-  bool waiting_ = false;            // the adding thread waits for a result; guarded by mutex_
-  std::unique_ptr<WorkPool> pool_;  // last: its threads go before the slots they read
+  bool waiting_ = false;                  // the adding thread waits for a result; guarded by mutex_
+  std::unique_ptr<WorkPool> range_pool_;  // helpers for one file at a time
+  std::unique_ptr<WorkPool> pool_;        // last: its threads go before the slots they read
 };
 
 }  // namespace zelvo

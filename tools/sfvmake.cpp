@@ -135,7 +135,7 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
   EntryWriter entries(out, writer);
   {
     OrderedChecker checker(DefaultReaderCount(sfv.directory.empty() ? "." : sfv.directory), entries,
-                           nullptr);
+                           nullptr, DefaultRangeReaderCount());
     for (const Match& match : matches) {
       CheckTask task;
       task.entry.name = match.entry.name;

@@ -25,7 +25,10 @@ std::string DecidingFolder(const VerifyOptions& options) {
 
 int Verify(console::Console& out, const VerifyOptions& requested) {
   VerifyOptions options = requested;
-  if (options.jobs == kAutomaticJobs) options.jobs = DefaultReaderCount(DecidingFolder(options));
+  if (options.jobs == kAutomaticJobs) {
+    options.jobs = DefaultReaderCount(DecidingFolder(options));
+    options.range_readers = DefaultRangeReaderCount();
+  }
   VerifyRun run(out, options);
   if (options.embedded) {
     for (const std::string& argument : options.arguments) {
