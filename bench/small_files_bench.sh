@@ -10,8 +10,11 @@
 #      each: sfvverify big.sfv next to cksfv -q -f big.sfv, with peak memory.
 #   3. 200 folders of 100 small files: sfvverify -r and sfvmake -r, default
 #      and -j 1 (sfvmake has no -j: its default only).
+#   4. A warm 1 GiB file and a warm release of 16 x 64 MiB on disk, default
+#      options, next to cat (ZELVO_BENCH_COLD=1, as root: also a cold read).
 #
 # The machine may be shared: only the ratios of one run mean something.
+# ZELVO_BENCH_PARTS picks parts: "small shm million tree large" (all, default).
 #
 # Usage: bench/small_files_bench.sh <build-dir> [rounds] [disk-folder]
 #   disk-folder: where the on-disk copy is made (default /var/tmp)
@@ -183,7 +186,10 @@ tree() {
       0) seconds_to_file "$sfvverify" -r -j 1 . ;;
       1) seconds_to_file "$sfvverify" -r . ;;
       2) seconds_to_file "$sfvverify" -r -j 2 . ;;
-      3) seconds_to_file "$sfvmake" -r all.sfv '*.mp3' ;;
+      3)
+        seconds_to_file "$sfvmake" -r all.sfv '*.mp3'
+        rm -f all.sfv  # not checked by the next round
+        ;;
     esac
   }
   time_rounds
@@ -191,15 +197,72 @@ tree() {
   ratio "sfvverify -r -j 2 / -j 1" 2 0 "<= 1.05"
   echo "  system calls per file, output writes left out:"
   echo "    sfvverify -r .          $(calls_per_file 20000 "$sfvverify" -r .)"
-  rm -f all.sfv
   echo "    sfvmake -r all.sfv      $(calls_per_file 20000 "$sfvmake" -r all.sfv '*.mp3')"
+}
+
+# A warm 1 GiB file and a warm 1 GiB release of 16 x 64 MiB in a folder on
+# disk, default options, next to cat. With ZELVO_BENCH_COLD=1 (as root) also
+# one cold read of the single file, default options next to -j 1.
+large_files() {
+  new_folder "$disk_base" large
+  echo
+  echo "Large files from the page cache ($PWD, $(rotational_note)), median of $rounds rounds:"
+  head -c 1G /dev/urandom > one.bin
+  make_release
+  "$sfvmake" one.sfv one.bin > /dev/null
+  "$sfvmake" release.sfv 'release.r??' > /dev/null
+  cat one.bin "${files[@]}" > /dev/null
+  cat one.bin "${files[@]}" > /dev/null
+  labels=("cat one.bin" "sfvverify one.sfv" "cat release" "sfvverify release.sfv")
+  run_case() {
+    case $1 in
+      0) seconds_to_file cat one.bin ;;
+      1) seconds_to_file "$sfvverify" one.sfv ;;
+      2) seconds_to_file cat "${files[@]}" ;;
+      3) seconds_to_file "$sfvverify" release.sfv ;;
+    esac
+  }
+  time_rounds
+  ratio "sfvverify one.sfv / cat" 1 0 "<= 1.05"
+  ratio "sfvverify release.sfv / cat" 3 2 "<= 0.8"
+  if [[ ${ZELVO_BENCH_COLD:-0} == 1 && $(id -u) == 0 ]]; then
+    local k cold=()
+    for k in default "-j 1"; do
+      sync
+      echo 1 > /proc/sys/vm/drop_caches
+      if [[ $k == default ]]; then
+        cold+=("$(seconds_to_file "$sfvverify" one.sfv)")
+      else
+        cold+=("$(seconds_to_file "$sfvverify" -j 1 one.sfv)")
+      fi
+    done
+    awk -v a="${cold[0]}" -v b="${cold[1]}" 'BEGIN {
+      printf "  cold 1 GiB: default %.2f s, -j 1 %.2f s, ratio %.2f (target <= 1.0)\n", a, b, a / b }'
+  fi
+}
+
+rotational_note() {
+  local device
+  device=$(stat -c '%Hd:%Ld' .)
+  if [[ -r /sys/dev/block/$device/queue/rotational ]]; then
+    echo "rotational=$(cat "/sys/dev/block/$device/queue/rotational")"
+  else
+    echo "no block device"
+  fi
 }
 
 echo "CPU: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2-), $(nproc) cores"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-small_files_in "$disk_base" "a folder on disk"
-small_files_in /dev/shm "/dev/shm"
-million_lines
-tree
+parts=${ZELVO_BENCH_PARTS:-small shm million tree large}
+for part in $parts; do
+  case $part in
+    small) small_files_in "$disk_base" "a folder on disk" ;;
+    shm) small_files_in /dev/shm "/dev/shm" ;;
+    million) million_lines ;;
+    tree) tree ;;
+    large) large_files ;;
+    *) echo "unknown part $part" >&2; exit 2 ;;
+  esac
+done
 echo
 echo "load average before: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"
