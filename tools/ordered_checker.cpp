@@ -216,6 +216,17 @@ void OrderedChecker::ShowHeadProgress(const Slot& head) {
 void OrderedChecker::Work(const std::shared_ptr<Batch>& batch, std::size_t from, WorkPool& pool) {
   std::uint64_t bytes = 0;
   std::size_t next = from;
+  std::size_t unsettled = from;  // slots from here on are this thread's
+  // Publishes the slots read so far. A settled slot may be gone at once.
+  const auto settle = [&] {
+    bool wake = false;
+    {
+      std::lock_guard lock(mutex_);
+      for (; unsettled < next; ++unsettled) (*batch)[unsettled]->settled = true;
+      wake = waiting_;
+    }
+    if (wake) work_done_.notify_one();
+  };
   while (next < batch->size() && !stop_reading_.load(std::memory_order_relaxed)) {
     if (next > from && bytes >= kBatchBytes) {
       pool.SubmitFirst([this, batch, next, &pool] { Work(batch, next, pool); });
@@ -226,23 +237,9 @@ void OrderedChecker::Work(const std::shared_ptr<Batch>& batch, std::size_t from,
     slot.outcome = Run(slot.task, &watcher, &pool);
     bytes += slot.outcome.result.bytes;
     ++next;
-    if (progress_ != nullptr) {
-      bool wake = false;
-      {
-        std::lock_guard lock(mutex_);
-        slot.settled = true;
-        wake = waiting_;
-      }
-      if (wake) work_done_.notify_one();
-    }
+    if (progress_ != nullptr) settle();
   }
-  bool wake = false;
-  {
-    std::lock_guard lock(mutex_);
-    for (std::size_t i = from; i < next; ++i) (*batch)[i]->settled = true;
-    wake = waiting_;
-  }
-  if (wake) work_done_.notify_one();
+  settle();
 }
 
 }  // namespace zelvo
