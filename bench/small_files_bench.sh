@@ -205,6 +205,7 @@ tree() {
 # one cold read of the single file, default options next to -j 1.
 large_files() {
   new_folder "$disk_base" large
+  work=$PWD  # make_release says where
   echo
   echo "Large files from the page cache ($PWD, $(rotational_note)), median of $rounds rounds:"
   head -c 1G /dev/urandom > one.bin

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -74,6 +75,17 @@ bool DeviceSpins(dev_t device) {
   const auto [at, added] = known.try_emplace(device, false);
   if (added) at->second = IsRotationalDevice(device);
   return at->second;
+}
+
+// A read buffer on a page boundary: the kernel copies into a misaligned one
+// at a fraction of the speed on some CPUs (three times slower here).
+struct AlignedFree {
+  void operator()(unsigned char* p) const { ::operator delete[](p, std::align_val_t{4096}); }
+};
+using AlignedBuffer = std::unique_ptr<unsigned char[], AlignedFree>;
+AlignedBuffer NewReadBuffer() {
+  return AlignedBuffer(
+      static_cast<unsigned char*>(::operator new[](kReadSize, std::align_val_t{4096})));
 }
 
 class FdCloser {
@@ -199,7 +211,7 @@ class SharedRead {
       ++active_;
     }
     try {
-      const auto buffer = std::make_unique<unsigned char[]>(kReadSize);
+      const AlignedBuffer buffer = NewReadBuffer();
       std::size_t cursor = 0;
       std::size_t index = 0;
       while (ClaimForHelper(cursor, index)) ReadRange(index, {buffer.get(), kReadSize}, [] {});
@@ -377,10 +389,10 @@ class ReadBuffer {
  public:
   ReadBuffer() : nested_(in_use_) {
     if (nested_) {
-      buffer_ = std::make_unique<unsigned char[]>(kReadSize);
+      buffer_ = NewReadBuffer();
       return;
     }
-    if (!kept_) kept_ = std::make_unique<unsigned char[]>(kReadSize);
+    if (!kept_) kept_ = NewReadBuffer();
     in_use_ = true;
   }
   ~ReadBuffer() {
@@ -392,12 +404,12 @@ class ReadBuffer {
   std::span<unsigned char> span() { return {nested_ ? buffer_.get() : kept_.get(), kReadSize}; }
 
  private:
-  static thread_local std::unique_ptr<unsigned char[]> kept_;
+  static thread_local AlignedBuffer kept_;
   static thread_local bool in_use_;
   const bool nested_;
-  std::unique_ptr<unsigned char[]> buffer_;  // a nested call's own
+  AlignedBuffer buffer_;  // a nested call's own
 };
-thread_local std::unique_ptr<unsigned char[]> ReadBuffer::kept_;
+thread_local AlignedBuffer ReadBuffer::kept_;
 thread_local bool ReadBuffer::in_use_ = false;
 
 std::size_t RangeCount(long long file_size, const WorkPool* pool) {
