@@ -94,7 +94,11 @@ OrderedChecker::OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* 
                                int range_readers)
     : jobs_(jobs < 1 ? 1 : jobs), reporter_(reporter), progress_(progress) {
   // One file at a time, its cached ranges on every reader.
-  if (jobs_ == 1 && range_readers > 1) range_pool_ = std::make_unique<WorkPool>(range_readers - 1);
+  // Its threads start with the first large file: many small ones are read
+  // by a process that stays single-threaded.
+  if (jobs_ == 1 && range_readers > 1) {
+    range_pool_ = std::make_unique<WorkPool>(range_readers - 1, WorkPool::Start::kOnFirstTask);
+  }
 }
 
 OrderedChecker::~OrderedChecker() {
