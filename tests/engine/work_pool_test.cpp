@@ -57,7 +57,7 @@ TEST(WorkPool, DeferredStartWaitsForTheFirstTask) {
   pool.Submit([&] { ran.set_value(); });
   ran.get_future().wait();
   EXPECT_EQ(pool.workers(), 2);
-  EXPECT_EQ(ThreadCount(), before + 2);
+  EXPECT_GE(ThreadCount(), before + 2);  // a sanitizer may start one of its own
 }
 
 TEST(WorkPool, SubmitFirstJumpsTheQueue) {
