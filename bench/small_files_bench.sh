@@ -201,7 +201,7 @@ tree() {
 }
 
 # A warm 1 GiB file and a warm 1 GiB release of 16 x 64 MiB in a folder on
-# disk, default options, next to cat. With ZELVO_BENCH_COLD=1 (as root) also
+# disk, default options, next to cat (its output to /dev/null). With ZELVO_BENCH_COLD=1 (as root) also
 # one cold read of the single file, default options next to -j 1.
 large_files() {
   new_folder "$disk_base" large
@@ -217,9 +217,9 @@ large_files() {
   labels=("cat one.bin" "sfvverify one.sfv" "cat release" "sfvverify release.sfv")
   run_case() {
     case $1 in
-      0) seconds_to_file cat one.bin ;;
+      0) seconds_of cat one.bin ;;
       1) seconds_to_file "$sfvverify" one.sfv ;;
-      2) seconds_to_file cat "${files[@]}" ;;
+      2) seconds_of cat "${files[@]}" ;;
       3) seconds_to_file "$sfvverify" release.sfv ;;
     esac
   }
