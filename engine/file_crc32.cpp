@@ -336,7 +336,7 @@ class BlockReplay {
         file_size_(file_size),
         target_(target),
         hooks_(hooks),
-        shows_progress_(hooks != nullptr && hooks->set_progress && target >= 1 && target <= 3),
+        shows_progress_(hooks != nullptr && hooks->set_progress && CallsProgressHook(target)),
         pumps_(hooks != nullptr && static_cast<bool>(hooks->pump_messages)) {}
 
   // Replays every block folded so far; true when every range is done.
@@ -507,7 +507,7 @@ FileFacts LookAtFile(const std::string& path, int* error) {
 }
 
 std::uint32_t FileCrc32(const std::string& path, WorkPool* pool) {
-  return FileCrc32Impl(path, LookAtFile(path), 0, nullptr, pool);
+  return FileCrc32Impl(path, LookAtFile(path), ProgressTarget::kNone, nullptr, pool);
 }
 
 std::uint32_t FileCrc32(const std::string& path, ProgressTarget target, const FileCrcHooks& hooks,
@@ -516,7 +516,7 @@ std::uint32_t FileCrc32(const std::string& path, ProgressTarget target, const Fi
 }
 
 std::uint32_t FileCrc32(const std::string& path, const FileFacts& facts, WorkPool* pool) {
-  return FileCrc32Impl(path, facts, 0, nullptr, pool);
+  return FileCrc32Impl(path, facts, ProgressTarget::kNone, nullptr, pool);
 }
 
 std::uint32_t FileCrc32(const std::string& path, const FileFacts& facts, ProgressTarget target,
