@@ -422,11 +422,12 @@ std::size_t RangeCount(long long file_size, const WorkPool* pool) {
 // read by one request, which the hint cannot make faster.
 constexpr std::uint64_t kAdviseFrom = kReadSize;
 
+// `at`: the folder `path` is relative to (AT_FDCWD: the working directory).
 std::uint32_t FileCrc32Impl(const std::string& path, const FileFacts& facts, ProgressTarget target,
-                            const FileCrcHooks* hooks, WorkPool* pool) {
+                            const FileCrcHooks* hooks, WorkPool* pool, int at = AT_FDCWD) {
   if (!facts.regular) return kMissingFileCrc;
   // O_NONBLOCK: if the path was swapped for a FIFO after the test, open must not hang.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = ::openat(at, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return kMissingFileCrc;  // gone since the test
     throw FileError(errno, path);
@@ -496,8 +497,12 @@ bool IsExistingFileOrThrow(const std::string& path) {
 }
 
 FileFacts LookAtFile(const std::string& path, int* error) {
+  return LookAtFileAt(AT_FDCWD, path, error);
+}
+
+FileFacts LookAtFileAt(int folder, const std::string& name, int* error) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
+  if (::fstatat(folder, name.c_str(), &st, 0) != 0) {
     if (error != nullptr) *error = errno;
     return {};
   }
@@ -508,6 +513,16 @@ FileFacts LookAtFile(const std::string& path, int* error) {
 
 std::uint32_t FileCrc32(const std::string& path, WorkPool* pool) {
   return FileCrc32Impl(path, LookAtFile(path), ProgressTarget::kNone, nullptr, pool);
+}
+
+std::uint32_t FileCrc32At(int folder, const std::string& name, WorkPool* pool) {
+  return FileCrc32Impl(name, LookAtFileAt(folder, name), ProgressTarget::kNone, nullptr, pool,
+                       folder);
+}
+
+std::uint32_t FileCrc32At(int folder, const std::string& name, ProgressTarget target,
+                          const FileCrcHooks& hooks, WorkPool* pool) {
+  return FileCrc32Impl(name, LookAtFileAt(folder, name), target, &hooks, pool, folder);
 }
 
 std::uint32_t FileCrc32(const std::string& path, ProgressTarget target, const FileCrcHooks& hooks,

@@ -3,6 +3,8 @@
 // printed does not depend on how many files are read at once.
 #pragma once
 
+#include <fcntl.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -29,6 +31,8 @@ struct CheckTask {
   std::optional<std::string> crc_of = std::nullopt;
   // What the search saw of the crc_of file; looked at afresh when not given.
   std::optional<FileFacts> facts = std::nullopt;
+  // The open folder crc_of is relative to (kept open until the task is reported).
+  int crc_of_folder = AT_FDCWD;
 };
 
 struct CheckOutcome {
