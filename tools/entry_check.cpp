@@ -98,15 +98,25 @@ std::uint32_t WatchedFileCrc32(const std::string& path, std::uint64_t size, Read
   return FileCrc32At(folder, path, kWatchedTarget, hooks, pool);
 }
 
+std::uint32_t WatchedFileCrc32(const std::string& path, const FileFacts& facts,
+                               ReadWatcher* watcher, WorkPool* pool) {
+  if (facts.size > kFileBlockSize) console::FlushOutput();
+  if (watcher == nullptr) return FileCrc32(path, facts, pool);
+  watcher->Started(facts.size);
+  const FileCrcHooks hooks{[watcher](ProgressTarget, int percent) { watcher->Read(percent); },
+                           [watcher] { watcher->BetweenBlocks(); }};
+  return FileCrc32(path, facts, kWatchedTarget, hooks, pool);
+}
+
 EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
                        const LineOutcome& entry, ReadWatcher* watcher, WorkPool* pool) {
   // A tree SFV made by sfvmake -r may name files deeper than a path may be long.
   if (directory.size() + entry.name.size() >= PATH_MAX) {
     return CheckLongEntry(directory, entry, watcher, pool);
   }
-  std::optional<std::string> path;
+  std::optional<ListedNameResolver::Found> found;
   try {
-    path = names.Resolve(directory, entry.name);
+    found = names.Find(directory, entry.name);
   } catch (const FileError& error) {
     // A folder that may be entered but not listed (mode 0711): the name was
     // not there as it stands and no other letter case can be found, so the
@@ -116,12 +126,14 @@ EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
       throw;
     }
   }
-  struct stat st {};
-  const std::uint64_t size =
-      path && ::stat(path->c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  const auto crc_of = [watcher, size, pool](const std::string& file) {
-    return WatchedFileCrc32(file, size, watcher, pool);
+  // The stat that found the file is the only one: the read takes its size.
+  const FileFacts facts = found ? found->facts : FileFacts{};
+  const std::uint64_t size = facts.size;
+  const auto crc_of = [watcher, &facts, pool](const std::string& file) {
+    return WatchedFileCrc32(file, facts, watcher, pool);
   };
+  std::optional<std::string> path;
+  if (found) path = std::move(found->path);
   ListedFileCheck check = CheckResolvedFile(std::move(path), entry, crc_of);
   if (check.state == ListedFileState::kMissing) return {};
   return {check.state, size, std::move(check.path)};

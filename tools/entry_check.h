@@ -43,6 +43,13 @@ class SharedNameResolver {
     const std::lock_guard lock(mutex_);
     return names_.Resolve(directory, name);
   }
+  // The name as it stands is looked at without the lock.
+  std::optional<ListedNameResolver::Found> Find(const std::string& directory,
+                                                std::string_view name) {
+    if (auto found = ListedNameResolver::FindAsItStands(directory, name)) return found;
+    const std::lock_guard lock(mutex_);
+    return names_.FindOtherSpelling(directory, name);
+  }
   // Drops the folders listed so far; no thread may be resolving.
   void Forget() {
     const std::lock_guard lock(mutex_);
@@ -67,5 +74,8 @@ EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
 // relative to the open folder `folder`, or to the working directory.
 std::uint32_t WatchedFileCrc32(const std::string& path, std::uint64_t size, ReadWatcher* watcher,
                                WorkPool* pool, int folder = AT_FDCWD);
+// The same for a file looked at already (`facts`): no second look.
+std::uint32_t WatchedFileCrc32(const std::string& path, const FileFacts& facts,
+                               ReadWatcher* watcher, WorkPool* pool);
 
 }  // namespace zelvo

@@ -188,7 +188,7 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
         [&](const FileError&) { folder_left_out = true; });
     writer.WriteLine(SeparatorLine());
     HeldFolder held;  // outlives the checker's threads
-    OrderedChecker checker(readers, entries, nullptr);
+    OrderedChecker checker(readers, entries, nullptr, DefaultRangeReaderCount());
     WalkMatches(
         sfv.directory, masks, left_out,
         [&](const SfvToCheck& file) {
@@ -225,11 +225,13 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
           SizeDateLine(match.entry.size, PackedFileTime(match.entry.last_write), match.entry.name));
     }
     writer.WriteLine(SeparatorLine());
-    OrderedChecker checker(readers, entries, nullptr);
+    OrderedChecker checker(readers, entries, nullptr, DefaultRangeReaderCount());
     for (const Match& match : matches) {
       CheckTask task;
       task.entry.name = match.entry.name;
       task.crc_of = match.path;
+      // The search looked at the file: its stat is the one the read goes by.
+      task.facts = FileFacts{true, match.entry.size, match.entry.last_write};
       if (!NameFitsSfvLine(match.entry.name)) {
         checker.Drain();  // the lines before it come first
         entries.Begin(task);

@@ -37,7 +37,10 @@ int Verify(console::Console& out, const VerifyOptions& requested) {
       ::close(nowhere);
     }
   }
-  if (options.jobs == kAutomaticJobs) options.jobs = DefaultReaderCount(DecidingFolder(options));
+  if (options.jobs == kAutomaticJobs) {
+    options.jobs = DefaultReaderCount(DecidingFolder(options));
+    options.range_readers = DefaultRangeReaderCount();
+  }
   VerifyRun run(out, options);
   if (options.embedded) {
     for (const std::string& argument : options.arguments) {

@@ -22,6 +22,9 @@ struct VerifyOptions {
   bool unlisted = false;               // -u: the files beside an SFV that no SFV there names
   bool names_only = false;             // "--" ended the options
   std::vector<std::string> arguments;  // what follows the options
+  // Threads reading one large file's ranges when files are read one at a
+  // time; 0: as many as jobs.
+  int range_readers = 0;
 };
 
 // The forms --help shows after the program name, one per line.

@@ -24,7 +24,7 @@ VerifyRun::VerifyRun(console::Console& out, const VerifyOptions& options)
     : out_(out),
       options_(options),
       progress_(options.status_only ? nullptr : ProgressLine::ForTerminal()),
-      checker_(options.jobs, *this, progress_.get()) {
+      checker_(options.jobs, *this, progress_.get(), options.range_readers) {
   // A folder that may be entered but not read can still be come back to.
   if (options.tree) start_folder_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
 }

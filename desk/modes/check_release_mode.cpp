@@ -265,9 +265,10 @@ QString CheckReleaseMode::CheckEntry(const LineOutcome& entry, ListedNameResolve
   form_.PumpMessages();
   ++counts.processed;
 
-  const ListedFileCheck check =
-      CheckListedFile(names, directory, entry, [this, &readers](const std::string& file) {
-        return FileCrc32(file, ProgressTarget::kCheckReleaseBar, form_.crc_hooks(), &readers);
+  const ListedFileCheck check = CheckListedFile(
+      names, directory, entry, [this, &readers](const std::string& file, const FileFacts& facts) {
+        return FileCrc32(file, facts, ProgressTarget::kCheckReleaseBar, form_.crc_hooks(),
+                         &readers);
       });
   switch (check.state) {
     case ListedFileState::kGood:

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "tool_test_support.h"
+#include "verify_options.h"
 
 namespace zelvo::testing {
 namespace {
@@ -17,41 +19,20 @@ const std::string kVerifyTitle = "Zelvo 1.2 command line utilities - Complete SF
 const std::string kVerifyUsage =
     "Usage: sfvverify filename.sfv\n"
     "... will crc-check all files listed in the given SFV!\n";
+// The usage lines of --help, then the options each tool describes (their
+// words are checked against what the parser takes in verify_options_test).
 const std::string kVerifyHelp =
     "Usage: sfvverify [-q] [-u] [-j N] [--] filename.sfv...\n"
     "       sfvverify -r [-q] [-u] [-j N] [--] folder...\n"
     "       sfvverify -e [-r] [-q] [-j N] [--] file-or-folder...\n"
     "       sfvverify --help | --version\n"
-    "... will crc-check all files listed in the given SFV!\n"
-    "\n"
-    "Options, anywhere before \"--\":\n"
-    "  -r, --recursive  check every *.sfv under the given folders, each against its own\n"
-    "                   folder\n"
-    "  -j, --jobs N     read with N threads (default: one per CPU, one on a spinning\n"
-    "                   disk); lines keep the order of the SFV\n"
-    "  -q, --quiet      print only bad, missing and unlisted files and the closing line;\n"
-    "                   nothing at all when every file is good\n"
-    "      --status     print nothing; the exit status tells the result\n"
-    "  -e, --embedded   check each file against the CRC in its name, as in\n"
-    "                   \"Show - 01 [1A2B3C4D].mkv\"; with -r every such file below the\n"
-    "                   folders\n"
-    "  -u, --unlisted   after each SFV's lines, name the files of its folder that no SFV\n"
-    "                   there lists\n"
-    "  --               end of options (for an SFV whose name begins with '-')\n"
-    "  --help           show this text\n"
-    "  --version        show the title line\n";
+    "... will crc-check all files listed in the given SFV!\n" +
+    std::string(kVerifyOptionsHelp) + "\n";
 const std::string kMakeHelp =
     "Usage: sfvmake [-r] [--] filename.sfv filemask...\n"
     "       sfvmake --help | --version\n"
-    "... will create filename.sfv with all files matching filemask listed there.\n"
-    "\n"
-    "Each further argument is one more mask. Options, anywhere before \"--\":\n"
-    "  -r, --recursive  list the matching files of every folder below the SFV's\n"
-    "                   folder too, by their paths from there (masks without a\n"
-    "                   folder part)\n"
-    "  --               end of options (for a name or mask that begins with '-')\n"
-    "  --help           show this text\n"
-    "  --version        show the title line\n";
+    "... will create filename.sfv with all files matching filemask listed there.\n" +
+    std::string(console::kMakeTexts.options) + "\n";
 
 TEST(ToolStartTest, UsageHelpAndVersion) {
   struct Case {

@@ -25,6 +25,10 @@ struct ListedFileCheck {
 
 // How a reader computes a file's CRC (with or without progress hooks).
 using CrcOfFile = std::function<std::uint32_t(const std::string& path)>;
+// The same, given what the stat that found the file saw (FileCrc32 takes it,
+// so that the file is looked at once).
+using CrcOfFoundFile =
+    std::function<std::uint32_t(const std::string& path, const FileFacts& facts)>;
 
 // Resolves the entry's name in `directory` with `names` (a prefix as SplitPath
 // gives it; the name's spellings in turn, else the same name in another letter
@@ -35,6 +39,9 @@ using CrcOfFile = std::function<std::uint32_t(const std::string& path)>;
 // FileError when `crc_of` does.
 ListedFileCheck CheckListedFile(ListedNameResolver& names, const std::string& directory,
                                 const LineOutcome& entry, const CrcOfFile& crc_of);
+// The same with the stat that found the file handed to `crc_of`.
+ListedFileCheck CheckListedFile(ListedNameResolver& names, const std::string& directory,
+                                const LineOutcome& entry, const CrcOfFoundFile& crc_of);
 
 // The same for a name already resolved (nullopt: no such file).
 ListedFileCheck CheckResolvedFile(std::optional<std::string> path, const LineOutcome& entry,
