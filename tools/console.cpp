@@ -57,17 +57,23 @@ class Output {
     std::unique_lock lock(mutex_);
     ThrowIfFailed();
     if (g_pending_length + text.size() > kOutputBlock) WritePending();
+    bool started_block = false;
     if (text.size() > kOutputBlock) {
       WriteAll(text.data(), text.size());
     } else {
-      if (g_pending_length == 0) due_ = Clock::now() + kOutputDelay;
+      if (g_pending_length == 0) {
+        due_ = Clock::now() + kOutputDelay;
+        started_block = true;
+      }
       std::memcpy(g_pending + g_pending_length, text.data(), text.size());
       g_pending_length += text.size();
     }
     if (line_done && (terminal_ || !StartWriter())) WritePending();
     ThrowIfFailed();
     lock.unlock();
-    wake_.notify_all();
+    // The writer sleeps until a block begins, then until the block is due:
+    // waking it for every line would cost two futex calls a line.
+    if (started_block && !terminal_) wake_.notify_all();
   }
 
   // Writes everything pending. Throws OutputError.
