@@ -1,5 +1,4 @@
 // sfvdesk: the desktop program.
-#include <QDir>
 #include <cstdio>
 
 #include "app/console_reply.h"
@@ -12,6 +11,7 @@
 #include "window/desk_application.h"
 #include "window/exit_signals.h"
 #include "window/fonts.h"
+#include "window/fs_path.h"
 #include "window/mainform.h"
 #include "window/message_pump.h"
 #include "window/qt_dialog_service.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   DeskApplication app(argc, argv);
-  const QString start_directory = QDir::currentPath();
+  const QByteArray start_directory = CurrentFsDirectory();
   // The title "Zelvo v1.2" (app_title.h) captions the main window and the error
   // boxes. It is not made Qt's display name: Qt would append that to the caption
   // of every other box on X11.
@@ -48,7 +48,9 @@ int main(int argc, char** argv) {
   Tmainform& mainform = *desk.window;
   dialogs.SetOwnerWindow(&mainform);
   StartUpSettings start_up;
-  start_up.arguments = DeskApplication::arguments().mid(1);
+  // The arguments' own bytes (Qt has taken its options out of argv by now): a
+  // file name that is not UTF-8 does not survive QCoreApplication::arguments().
+  for (int i = 1; i < argc; ++i) start_up.arguments << QByteArray(argv[i]);
   start_up.start_directory = start_directory;
   mainform.SetStartUp(std::move(start_up));  // keeps the entries BuildDesk set
   // The viewer's "Exit": the program ends once control is back in the event loop.

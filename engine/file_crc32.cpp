@@ -7,6 +7,7 @@
 // file or several. The ranges' CRCs are joined at the end.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,11 +17,15 @@
 #include <condition_variable>
 #include <exception>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <span>
+#include <vector>
 
 #include "zelvo/crc32.h"
+#include "zelvo/reader_count.h"
 #include "zelvo/work_pool.h"
 
 namespace zelvo {
@@ -30,6 +35,58 @@ constexpr std::uint32_t kPreset = 0xFFFFFFFFu;
 // Bytes asked for per read of a large file: four blocks.
 constexpr std::size_t kReadSize = 4 * kFileBlockSize;
 static_assert(kFileRangeSize % kReadSize == 0);
+
+// Thrown by a read that finds the path no longer names a regular file: it was
+// swapped for a FIFO, device or folder between the existence test and the open.
+struct NotRegular {};
+
+// cachestat(2), Linux 6.5: how many pages of a range of a file are in the
+// page cache, without reading or faulting anything in. The same number on
+// every architecture; the C library of this system does not declare it yet.
+#ifndef SYS_cachestat
+#define SYS_cachestat 451
+#endif
+struct CachestatRange {
+  std::uint64_t offset;
+  std::uint64_t length;
+};
+struct Cachestat {
+  std::uint64_t nr_cache;
+  std::uint64_t nr_dirty;
+  std::uint64_t nr_writeback;
+  std::uint64_t nr_evicted;
+  std::uint64_t nr_recently_evicted;
+};
+
+bool CachedPages(int fd, std::uint64_t offset, std::uint64_t length, std::uint64_t& pages) {
+  CachestatRange range{offset, length};
+  Cachestat stat{};
+  if (::syscall(SYS_cachestat, fd, &range, &stat, 0) != 0) return false;
+  pages = stat.nr_cache;
+  return true;
+}
+
+// Whether the block device numbered `device` spins, asked of sysfs once per
+// device and process.
+bool DeviceSpins(dev_t device) {
+  static std::mutex mutex;
+  static std::map<dev_t, bool> known;
+  const std::lock_guard lock(mutex);
+  const auto [at, added] = known.try_emplace(device, false);
+  if (added) at->second = IsRotationalDevice(device);
+  return at->second;
+}
+
+// A read buffer on a page boundary: the kernel copies into a misaligned one
+// at a fraction of the speed on some CPUs (three times slower here).
+struct AlignedFree {
+  void operator()(unsigned char* p) const { ::operator delete[](p, std::align_val_t{4096}); }
+};
+using AlignedBuffer = std::unique_ptr<unsigned char[], AlignedFree>;
+AlignedBuffer NewReadBuffer() {
+  return AlignedBuffer(
+      static_cast<unsigned char*>(::operator new[](kReadSize, std::align_val_t{4096})));
+}
 
 class FdCloser {
  public:
@@ -50,6 +107,7 @@ int ProgressPercent(long long bytes_read, long long file_size) {
 }
 
 struct Range {
+  std::atomic<bool> claimed{false};      // a thread reads it
   std::atomic<std::uint64_t> folded{0};  // bytes folded so far, published block by block
   std::atomic<bool> finished{false};
   // Set before `finished`:
@@ -62,18 +120,41 @@ struct Range {
 // helper that starts after the call has closed it leaves at once.
 class SharedRead {
  public:
-  SharedRead(int fd, std::string path, std::size_t range_count)
-      : fd_(fd), path_(std::move(path)), ranges_(range_count) {}
+  // `spinning`: the file lies on a rotational disk, where helpers read only
+  // ranges already in the page cache.
+  SharedRead(int fd, std::string path, std::uint64_t size, std::size_t range_count, bool spinning)
+      : fd_(fd), path_(std::move(path)), size_(size), spinning_(spinning), ranges_(range_count) {}
 
   std::size_t range_count() const { return ranges_.size(); }
   const Range& range(std::size_t index) const { return ranges_[index]; }
   bool stopped() const { return stop_.load(std::memory_order_acquire); }
   std::uint64_t events() const { return events_.load(); }
 
-  // Takes the next range no thread reads yet.
-  bool Claim(std::size_t& index) {
-    index = next_.fetch_add(1);
-    return !stopped() && index < ranges_.size();
+  // The calling thread: the next range in file order that no helper took.
+  bool ClaimInOrder(std::size_t& index) {
+    while (in_order_ < ranges_.size() && !stopped()) {
+      const std::size_t at = in_order_++;
+      if (!ranges_[at].claimed.exchange(true)) {
+        index = at;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // A helper: the next range from `cursor` on that no thread reads yet; on a
+  // spinning disk only one whose data is in the page cache, so that what must
+  // come from the disk is read by one thread, in file order, without seeks.
+  bool ClaimForHelper(std::size_t& cursor, std::size_t& index) {
+    for (; cursor < ranges_.size() && !stopped(); ++cursor) {
+      if (ranges_[cursor].claimed.load(std::memory_order_relaxed)) continue;
+      if (spinning_ && !IsCached(cursor)) continue;
+      if (!ranges_[cursor].claimed.exchange(true)) {
+        index = cursor++;
+        return true;
+      }
+    }
+    return false;
   }
 
   // Reads and folds one range; `after_block` runs after each folded block.
@@ -97,6 +178,10 @@ class SharedRead {
       try {
         got = ReadBlocks(buffer.data(), want, at, at_end);
       } catch (const FileError&) {
+        range.error = std::current_exception();
+        stop_.store(true, std::memory_order_release);
+        break;
+      } catch (const NotRegular&) {
         range.error = std::current_exception();
         stop_.store(true, std::memory_order_release);
         break;
@@ -126,9 +211,10 @@ class SharedRead {
       ++active_;
     }
     try {
-      const auto buffer = std::make_unique<unsigned char[]>(kReadSize);
+      const AlignedBuffer buffer = NewReadBuffer();
+      std::size_t cursor = 0;
       std::size_t index = 0;
-      while (Claim(index)) ReadRange(index, {buffer.get(), kReadSize}, [] {});
+      while (ClaimForHelper(cursor, index)) ReadRange(index, {buffer.get(), kReadSize}, [] {});
     } catch (const std::bad_alloc&) {
       // No buffer: the calling thread reads the ranges instead.
     }
@@ -175,15 +261,41 @@ class SharedRead {
       const ssize_t n = ::pread(fd_, buffer + got, want - got, static_cast<off_t>(offset + got));
       if (n < 0) {
         if (errno == EINTR) continue;
-        throw FileError(errno, path_);
+        const int error = errno;
+        CheckStillRegular();
+        throw FileError(error, path_);
       }
       if (n == 0) {
+        // Fewer bytes than the size looked at: a file cut short, or no file any more.
+        if (offset + got < size_ && !checked_kind_.exchange(true)) CheckStillRegular();
         at_end = true;
         break;
       }
       got += static_cast<std::size_t>(n);
+      // More than the size looked at: a file that grows, or no file any more.
+      if (offset + got > size_ && !checked_kind_.exchange(true)) CheckStillRegular();
     }
     return got;
+  }
+
+  // Whether every page of the range is in the page cache. Where the kernel
+  // cannot tell (before Linux 6.5, or not allowed), it counts as not cached.
+  bool IsCached(std::size_t index) const {
+    const std::uint64_t start = index * kFileRangeSize;
+    if (start >= size_) return false;
+    const std::uint64_t length = std::min<std::uint64_t>(kFileRangeSize, size_ - start);
+    std::uint64_t pages = 0;
+    if (!CachedPages(fd_, start, length, pages)) return false;
+    static const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    return pages * page >= length;
+  }
+
+  // The open took what stands at the path now, without a second look at it:
+  // the first surprise (a failed read, more bytes than expected) makes sure
+  // it is still a regular file.
+  void CheckStillRegular() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode)) throw NotRegular{};
   }
 
   // Tells a waiting caller that a block or range is done. The sequentially
@@ -198,8 +310,11 @@ class SharedRead {
 
   const int fd_;
   const std::string path_;
+  const std::uint64_t size_;  // as looked at before the open
+  const bool spinning_;
+  std::size_t in_order_ = 0;  // the calling thread's next range
+  std::atomic<bool> checked_kind_{false};
   std::vector<Range> ranges_;
-  std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
   std::atomic<std::uint64_t> events_{0};
   std::atomic<bool> waiting_{false};
@@ -267,40 +382,78 @@ class BlockReplay {
   long long bytes_read_ = 0;
 };
 
+// The calling thread's read buffer, kept from file to file: a fresh buffer of
+// this size would be a fresh mapping per file. A nested call (a hook that
+// reads a file) gets one of its own.
+class ReadBuffer {
+ public:
+  ReadBuffer() : nested_(in_use_) {
+    if (nested_) {
+      buffer_ = NewReadBuffer();
+      return;
+    }
+    if (!kept_) kept_ = NewReadBuffer();
+    in_use_ = true;
+  }
+  ~ReadBuffer() {
+    if (!nested_) in_use_ = false;
+  }
+  ReadBuffer(const ReadBuffer&) = delete;
+  ReadBuffer& operator=(const ReadBuffer&) = delete;
+
+  std::span<unsigned char> span() { return {nested_ ? buffer_.get() : kept_.get(), kReadSize}; }
+
+ private:
+  static thread_local AlignedBuffer kept_;
+  static thread_local bool in_use_;
+  const bool nested_;
+  AlignedBuffer buffer_;  // a nested call's own
+};
+thread_local AlignedBuffer ReadBuffer::kept_;
+thread_local bool ReadBuffer::in_use_ = false;
+
 std::size_t RangeCount(long long file_size, const WorkPool* pool) {
   const auto size = static_cast<std::uint64_t>(file_size);
   if (pool == nullptr || pool->workers() == 0 || size < kSplitFileFrom) return 1;
   return static_cast<std::size_t>((size + kFileRangeSize - 1) / kFileRangeSize);
 }
 
-std::uint32_t FileCrc32Impl(const std::string& path, ProgressTarget target,
-                            const FileCrcHooks* hooks, WorkPool* pool) {
-  if (!IsExistingFile(path)) return kMissingFileCrc;
-  // O_NONBLOCK: if the path was swapped for a FIFO after the test, open must not hang.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw FileError(errno, path);
-  FdCloser closer(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) throw FileError(errno, path);
-  if (!S_ISREG(st.st_mode)) return kMissingFileCrc;
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+// Files from this size get the sequential read-ahead hint; a smaller one is
+// read by one request, which the hint cannot make faster.
+constexpr std::uint64_t kAdviseFrom = kReadSize;
 
-  const std::size_t range_count = RangeCount(st.st_size, pool);
-  const auto read = std::make_shared<SharedRead>(fd, path, range_count);
+// `at`: the folder `path` is relative to (AT_FDCWD: the working directory).
+std::uint32_t FileCrc32Impl(const std::string& path, const FileFacts& facts, ProgressTarget target,
+                            const FileCrcHooks* hooks, WorkPool* pool, int at = AT_FDCWD) {
+  if (!facts.regular) return kMissingFileCrc;
+  // O_NONBLOCK: if the path was swapped for a FIFO after the test, open must not hang.
+  const int fd = ::openat(at, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return kMissingFileCrc;  // gone since the test
+    throw FileError(errno, path);
+  }
+  FdCloser closer(fd);
+  if (facts.size >= kAdviseFrom) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+  const auto file_size = static_cast<long long>(facts.size);
+  const std::size_t range_count = RangeCount(file_size, pool);
+  // Only a file read in ranges asks where it lies.
+  bool spinning = false;
+  if (range_count > 1) {
+    struct stat st {};
+    spinning = ::fstat(fd, &st) == 0 && DeviceSpins(st.st_dev);
+  }
+  const auto read = std::make_shared<SharedRead>(fd, path, facts.size, range_count, spinning);
   const std::size_t helpers =
       std::min<std::size_t>(range_count - 1, static_cast<std::size_t>(pool ? pool->workers() : 0));
   for (std::size_t i = 0; i < helpers; ++i) pool->SubmitFirst([read] { read->Help(); });
 
-  BlockReplay replay(*read, st.st_size, target, hooks);
+  BlockReplay replay(*read, file_size, target, hooks);
   try {
-    // Small files keep to one block: a buffer that size comes from the heap
-    // without a fresh mapping per file.
-    const std::size_t buffer_size =
-        static_cast<std::uint64_t>(st.st_size) >= kReadSize ? kReadSize : kFileBlockSize;
-    const auto buffer = std::make_unique<unsigned char[]>(buffer_size);
+    ReadBuffer buffer;
     std::size_t index = 0;
-    while (read->Claim(index)) {
-      read->ReadRange(index, {buffer.get(), buffer_size}, [&] { replay.ReplayReady(); });
+    while (read->ClaimInOrder(index)) {
+      read->ReadRange(index, buffer.span(), [&] { replay.ReplayReady(); });
     }
     for (;;) {
       const std::uint64_t seen = read->events();
@@ -313,7 +466,13 @@ std::uint32_t FileCrc32Impl(const std::string& path, ProgressTarget target,
     throw;
   }
   read->Close();
-  if (read->stopped()) read->ThrowFirstError();
+  if (read->stopped()) {
+    try {
+      read->ThrowFirstError();
+    } catch (const NotRegular&) {
+      return kMissingFileCrc;
+    }
+  }
   replay.Block(0);  // the read that returned 0 bytes
 
   std::uint32_t crc = read->range(0).crc;
@@ -337,13 +496,47 @@ bool IsExistingFileOrThrow(const std::string& path) {
   throw FileError(errno, path);
 }
 
+FileFacts LookAtFile(const std::string& path, int* error) {
+  return LookAtFileAt(AT_FDCWD, path, error);
+}
+
+FileFacts LookAtFileAt(int folder, const std::string& name, int* error) {
+  struct stat st {};
+  if (::fstatat(folder, name.c_str(), &st, 0) != 0) {
+    if (error != nullptr) *error = errno;
+    return {};
+  }
+  if (error != nullptr) *error = 0;
+  return {S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtime)};
+}
+
 std::uint32_t FileCrc32(const std::string& path, WorkPool* pool) {
-  return FileCrc32Impl(path, ProgressTarget::kNone, nullptr, pool);
+  return FileCrc32Impl(path, LookAtFile(path), ProgressTarget::kNone, nullptr, pool);
+}
+
+std::uint32_t FileCrc32At(int folder, const std::string& name, WorkPool* pool) {
+  return FileCrc32Impl(name, LookAtFileAt(folder, name), ProgressTarget::kNone, nullptr, pool,
+                       folder);
+}
+
+std::uint32_t FileCrc32At(int folder, const std::string& name, ProgressTarget target,
+                          const FileCrcHooks& hooks, WorkPool* pool) {
+  return FileCrc32Impl(name, LookAtFileAt(folder, name), target, &hooks, pool, folder);
 }
 
 std::uint32_t FileCrc32(const std::string& path, ProgressTarget target, const FileCrcHooks& hooks,
                         WorkPool* pool) {
-  return FileCrc32Impl(path, target, &hooks, pool);
+  return FileCrc32Impl(path, LookAtFile(path), target, &hooks, pool);
+}
+
+std::uint32_t FileCrc32(const std::string& path, const FileFacts& facts, WorkPool* pool) {
+  return FileCrc32Impl(path, facts, ProgressTarget::kNone, nullptr, pool);
+}
+
+std::uint32_t FileCrc32(const std::string& path, const FileFacts& facts, ProgressTarget target,
+                        const FileCrcHooks& hooks, WorkPool* pool) {
+  return FileCrc32Impl(path, facts, target, &hooks, pool);
 }
 
 }  // namespace zelvo

@@ -73,4 +73,8 @@ int DefaultReaderCount(const std::string& folder, const std::string& sysfs_root)
   return cpus == 1 || IsOnRotationalDisk(folder, sysfs_root) ? 1 : cpus;
 }
 
+int DefaultRangeReaderCount() {
+  return UsableCpuCount();
+}
+
 }  // namespace zelvo

@@ -6,15 +6,27 @@
 
 namespace zelvo {
 
-WorkPool::WorkPool(int workers) {
+WorkPool::WorkPool(int workers, Start start) {
   if (workers <= 0) return;
+  to_start_ = workers;
+  workers_ = workers;
+  if (start == Start::kNow) {
+    const std::lock_guard lock(mutex_);
+    StartThreads();
+  }
+}
+
+void WorkPool::StartThreads() {
+  const int count = to_start_;
+  to_start_ = 0;
   try {
-    threads_.reserve(static_cast<std::size_t>(workers));
-    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
+    threads_.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
   } catch (const std::system_error&) {
     // A thread the system would not start: work with the ones that did.
   } catch (const std::bad_alloc&) {
   }
+  workers_ = static_cast<int>(threads_.size());
 }
 
 WorkPool::~WorkPool() {
@@ -35,19 +47,23 @@ void WorkPool::SubmitFirst(Task task) {
 }
 
 void WorkPool::Queue(Task task, bool first) {
-  if (threads_.empty()) {
-    task();
-    return;
-  }
   {
     const std::lock_guard lock(mutex_);
-    if (first) {
-      tasks_.push_front(std::move(task));
-    } else {
-      tasks_.push_back(std::move(task));
+    if (to_start_ > 0) StartThreads();
+    if (!threads_.empty()) {
+      if (first) {
+        tasks_.push_front(std::move(task));
+      } else {
+        tasks_.push_back(std::move(task));
+      }
+      task = nullptr;
     }
   }
-  ready_.notify_one();
+  if (!task) {
+    ready_.notify_one();
+    return;
+  }
+  task();  // no thread to run it
 }
 
 void WorkPool::Work() {

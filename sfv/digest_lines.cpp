@@ -2,18 +2,16 @@
 
 #include <algorithm>
 
+#include "zelvo/ascii_case.h"
+
 namespace zelvo {
 namespace {
 
 using A = DigestAlgorithm;
 
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return Lower(x) == Lower(y); });
+                    [](char x, char y) { return AsciiLowerChar(x) == AsciiLowerChar(y); });
 }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
@@ -26,7 +24,7 @@ bool IsHex(char c) {
 
 int HexValue(char c) {
   if (c <= '9') return c - '0';
-  return Lower(c) - 'a' + 10;
+  return AsciiLowerChar(c) - 'a' + 10;
 }
 
 bool IsAllHex(std::string_view text) {

@@ -186,7 +186,7 @@ std::vector<std::string> ListedNameSpellings(std::string_view name) {
   return spellings;
 }
 
-std::optional<std::string> ListedNameResolver::OtherCase(const std::string& path) {
+std::optional<ListedNameResolver::Found> ListedNameResolver::OtherCase(const std::string& path) {
   const PathParts parts = SplitPath(path);
   if (parts.name.empty()) return std::nullopt;
   const Folder& folder = IndexOf(parts.directory);
@@ -194,22 +194,58 @@ std::optional<std::string> ListedNameResolver::OtherCase(const std::string& path
   if (same == folder.end()) return std::nullopt;
   for (const std::string& candidate : same->second) {
     std::string found = parts.directory + candidate;
-    if (IsExistingFile(found)) return found;
+    const FileFacts facts = LookAtFile(found);
+    if (facts.regular) return Found{std::move(found), facts};
   }
   return std::nullopt;
 }
 
 std::optional<std::string> ListedNameResolver::Resolve(const std::string& directory,
                                                        std::string_view name) {
-  // No file name holds a NUL byte, and an empty name is no file.
-  if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
+  std::optional<Found> found = Find(directory, name);
+  if (!found) return std::nullopt;
+  return std::move(found->path);
+}
+
+namespace {
+
+// No file name holds a NUL byte, and an empty name is no file.
+bool CanNameAFile(std::string_view name) {
+  return !name.empty() && name.find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<ListedNameResolver::Found> ListedNameResolver::Find(const std::string& directory,
+                                                                  std::string_view name) {
+  if (std::optional<Found> found = FindAsItStands(directory, name)) return found;
+  return FindOtherSpelling(directory, name);
+}
+
+std::optional<ListedNameResolver::Found> ListedNameResolver::FindAsItStands(
+    const std::string& directory, std::string_view name) {
+  if (!CanNameAFile(name)) return std::nullopt;
+  // Most lines name their file exactly: one stat.
+  std::string exact(name);
+  if (!exact.starts_with('/')) exact.insert(0, directory);
+  const FileFacts facts = LookAtFile(exact);
+  if (!facts.regular) return std::nullopt;
+  return Found{std::move(exact), facts};
+}
+
+std::optional<ListedNameResolver::Found> ListedNameResolver::FindOtherSpelling(
+    const std::string& directory, std::string_view name) {
+  if (!CanNameAFile(name)) return std::nullopt;
   std::vector<std::string> paths = ListedNameSpellings(name);
-  for (std::string& path : paths) {
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    std::string& path = paths[i];
     if (!path.starts_with('/')) path.insert(0, directory);
-    if (IsExistingFile(path)) return path;
+    if (i == 0) continue;  // the name as it stands: FindAsItStands
+    const FileFacts other = LookAtFile(path);
+    if (other.regular) return Found{std::move(path), other};
   }
   for (const std::string& path : paths) {
-    if (std::optional<std::string> found = OtherCase(path)) return found;
+    if (std::optional<Found> found = OtherCase(path)) return found;
   }
   return std::nullopt;
 }

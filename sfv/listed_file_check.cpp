@@ -12,6 +12,15 @@ ListedFileCheck CheckListedFile(ListedNameResolver& names, const std::string& di
   return CheckResolvedFile(names.Resolve(directory, entry.name), entry, crc_of);
 }
 
+ListedFileCheck CheckListedFile(ListedNameResolver& names, const std::string& directory,
+                                const LineOutcome& entry, const CrcOfFoundFile& crc_of) {
+  std::optional<ListedNameResolver::Found> found = names.Find(directory, entry.name);
+  if (!found) return {};
+  const FileFacts facts = found->facts;
+  return CheckResolvedFile(std::move(found->path), entry,
+                           [&](const std::string& path) { return crc_of(path, facts); });
+}
+
 ListedFileCheck CheckResolvedFile(std::optional<std::string> path, const LineOutcome& entry,
                                   const CrcOfFile& crc_of) {
   ListedFileCheck check;

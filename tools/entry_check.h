@@ -2,6 +2,8 @@
 // stands in the line.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -10,14 +12,13 @@
 
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
+#include "zelvo/listed_file_check.h"
 #include "zelvo/work_pool.h"
 
 namespace zelvo {
 
-enum class Verdict { kGood, kBad, kMissing };
-
 struct EntryResult {
-  Verdict verdict = Verdict::kMissing;
+  ListedFileState state = ListedFileState::kMissing;
   std::uint64_t bytes = 0;  // the size of the file read
   std::string path;         // the file read, as opened; empty when missing
 };
@@ -42,6 +43,13 @@ class SharedNameResolver {
     const std::lock_guard lock(mutex_);
     return names_.Resolve(directory, name);
   }
+  // The name as it stands is looked at without the lock.
+  std::optional<ListedNameResolver::Found> Find(const std::string& directory,
+                                                std::string_view name) {
+    if (auto found = ListedNameResolver::FindAsItStands(directory, name)) return found;
+    const std::lock_guard lock(mutex_);
+    return names_.FindOtherSpelling(directory, name);
+  }
   // Drops the folders listed so far; no thread may be resolving.
   void Forget() {
     const std::lock_guard lock(mutex_);
@@ -62,8 +70,12 @@ EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
                        WorkPool* pool = nullptr);
 
 // The CRC of `path` as FileCrc32 gives it, with `watcher` (may be null)
-// seeing the reading and `pool` (may be null) sharing it.
+// seeing the reading and `pool` (may be null) sharing it; `path` is opened
+// relative to the open folder `folder`, or to the working directory.
 std::uint32_t WatchedFileCrc32(const std::string& path, std::uint64_t size, ReadWatcher* watcher,
-                               WorkPool* pool);
+                               WorkPool* pool, int folder = AT_FDCWD);
+// The same for a file looked at already (`facts`): no second look.
+std::uint32_t WatchedFileCrc32(const std::string& path, const FileFacts& facts,
+                               ReadWatcher* watcher, WorkPool* pool);
 
 }  // namespace zelvo

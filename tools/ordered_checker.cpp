@@ -1,5 +1,6 @@
 #include "ordered_checker.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,11 +16,18 @@ CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher, WorkPool* pool) {
   CheckOutcome outcome;
   try {
     if (task.crc_of) {
-      struct stat st {};
-      const std::uint64_t size =
-          ::stat(task.crc_of->c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-      outcome.crc = WatchedFileCrc32(*task.crc_of, size, watcher, pool);
-      outcome.result.bytes = size;
+      if (task.crc_of_folder == AT_FDCWD) {
+        const FileFacts facts = task.facts ? *task.facts : LookAtFile(*task.crc_of);
+        outcome.crc = WatchedFileCrc32(*task.crc_of, facts, watcher, pool);
+        outcome.result.bytes = facts.size;
+      } else {
+        struct stat st {};
+        const std::uint64_t size = ::fstatat(task.crc_of_folder, task.crc_of->c_str(), &st, 0) == 0
+                                       ? static_cast<std::uint64_t>(st.st_size)
+                                       : 0;
+        outcome.crc = WatchedFileCrc32(*task.crc_of, size, watcher, pool, task.crc_of_folder);
+        outcome.result.bytes = size;
+      }
     } else {
       outcome.result = CheckEntry(*task.names, task.directory, task.entry, watcher, pool);
     }
@@ -34,19 +42,26 @@ std::int64_t Ticks(ProgressLine::Clock::time_point t) {
   return t.time_since_epoch().count();
 }
 
+// A batch: this many files, or fewer when a thread has read this many bytes
+// of them (it hands the rest on), so that many small files cost one hand-over
+// and large ones still spread over the threads.
+constexpr std::size_t kBatchFiles = 64;
+constexpr std::uint64_t kBatchBytes = std::uint64_t{1} << 20;
+
 }  // namespace
 
 struct OrderedChecker::Slot {
   explicit Slot(CheckTask t) : task(std::move(t)) {}
-  const CheckTask task;
-  bool begun = false;  // Begin was called; the adding thread only
+  CheckTask task;
+  bool begun = false;      // Begin was called; the adding thread only
+  bool submitted = false;  // given to a thread; the adding thread only
   // Written by the reading thread, read for the progress line.
   std::atomic<std::uint64_t> size{0};
   std::atomic<int> percent{0};
   std::atomic<std::int64_t> started{0};  // clock ticks; 0 before reading began
-  // Guarded by mutex_.
-  bool done = false;
+  // Written by the reading thread before it sets `settled`.
   CheckOutcome outcome;
+  bool settled = false;  // guarded by mutex_
 };
 
 // Records a file's progress in its slot and stops it when the checker stops.
@@ -87,15 +102,14 @@ class OrderedChecker::ProgressWatcher : public ReadWatcher {
   ProgressLine::Clock::time_point start_;
 };
 
-OrderedChecker::OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* progress)
+OrderedChecker::OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* progress,
+                               int range_readers)
     : jobs_(jobs < 1 ? 1 : jobs), reporter_(reporter), progress_(progress) {
-  if (jobs_ == 1) return;
-  pool_ = std::make_unique<WorkPool>(jobs_);
-  // A process or memory limit may leave fewer threads than asked for.
-  jobs_ = pool_->workers();
-  if (jobs_ <= 1) {
-    pool_.reset();
-    jobs_ = 1;
+  // One file at a time, its cached ranges on every reader.
+  // Its threads start with the first large file: many small ones are read
+  // by a process that stays single-threaded.
+  if (jobs_ == 1 && range_readers > 1) {
+    range_pool_ = std::make_unique<WorkPool>(range_readers - 1, WorkPool::Start::kOnFirstTask);
   }
 }
 
@@ -111,13 +125,21 @@ void OrderedChecker::Add(CheckTask task) {
     CheckHere(std::move(task));
     return;
   }
-  // Enough queued to keep every thread busy while the head is reported.
-  while (window_.size() >= static_cast<std::size_t>(2 * jobs_)) ReportHead();
   window_.push_back(std::make_unique<Slot>(std::move(task)));
-  pool_->Submit([this, slot = window_.back().get(), pool = pool_.get()] { Work(*slot, *pool); });
+  Slot& slot = *window_.back();
+  pending_.push_back(&slot);
+  if (slot.task.facts) pending_bytes_ += slot.task.facts->size;
+  if (pending_.size() >= kBatchFiles || pending_bytes_ >= kBatchBytes) SubmitPending();
+  // Enough queued to keep every thread busy while the head is reported.
+  while (window_.size() > (2 * static_cast<std::size_t>(jobs_) + 1) * kBatchFiles) ReportHead();
 }
 
 void OrderedChecker::Drain() {
+  if (!pool_) {
+    CheckWindowHere();
+    return;
+  }
+  SubmitPending();
   while (!window_.empty()) ReportHead();
 }
 
@@ -126,15 +148,49 @@ void OrderedChecker::CheckHere(CheckTask task) {
   CheckOutcome outcome;
   if (progress_ != nullptr) {
     ProgressWatcher watcher(*progress_);
-    outcome = Run(task, &watcher, nullptr);
+    outcome = Run(task, &watcher, range_pool_.get());
     progress_->Erase();
   } else {
-    outcome = Run(task, nullptr, nullptr);
+    outcome = Run(task, nullptr, range_pool_.get());
   }
   reporter_.End(task, outcome);
 }
 
+void OrderedChecker::CheckWindowHere() {
+  pending_.clear();
+  pending_bytes_ = 0;
+  while (!window_.empty()) {
+    const std::unique_ptr<Slot> slot = std::move(window_.front());
+    window_.pop_front();
+    CheckHere(std::move(slot->task));
+  }
+}
+
+void OrderedChecker::SubmitPending() {
+  if (pending_.empty()) return;
+  if (!pool_) {
+    pool_ = std::make_unique<WorkPool>(jobs_);
+    // A process or memory limit may leave fewer threads than asked for.
+    jobs_ = pool_->workers();
+    if (jobs_ <= 1) {
+      pool_.reset();
+      jobs_ = 1;
+      CheckWindowHere();  // nothing was given to a thread yet
+      return;
+    }
+  }
+  auto batch = std::make_shared<Batch>(std::move(pending_));
+  pending_.clear();
+  pending_bytes_ = 0;
+  for (Slot* slot : *batch) slot->submitted = true;
+  pool_->Submit([this, batch, pool = pool_.get()] { Work(batch, 0, *pool); });
+}
+
 void OrderedChecker::ReportHead() {
+  if (!window_.front()->submitted) {
+    SubmitPending();
+    if (window_.empty()) return;  // checked here: no thread could be started
+  }
   Slot& head = *window_.front();
   if (!head.begun) {
     head.begun = true;
@@ -142,17 +198,19 @@ void OrderedChecker::ReportHead() {
   }
   {
     std::unique_lock lock(mutex_);
-    while (!head.done) {
+    while (!head.settled) {
+      waiting_ = true;
       if (progress_ == nullptr) {
         work_done_.wait(lock);
         continue;
       }
       work_done_.wait_for(lock, ProgressLine::kInterval);
-      if (head.done) break;
+      if (head.settled) break;
       lock.unlock();
       ShowHeadProgress(head);
       lock.lock();
     }
+    waiting_ = false;
   }
   if (progress_ != nullptr) progress_->Erase();
   const std::unique_ptr<Slot> done = std::move(window_.front());
@@ -168,15 +226,36 @@ void OrderedChecker::ShowHeadProgress(const Slot& head) {
   progress_->Show(head.size, head.percent, now - start, now);
 }
 
-void OrderedChecker::Work(Slot& slot, WorkPool& pool) {
-  SlotWatcher watcher(slot, stop_reading_);
-  CheckOutcome outcome = Run(slot.task, &watcher, &pool);
-  {
-    std::lock_guard lock(mutex_);
-    slot.outcome = std::move(outcome);
-    slot.done = true;
+// Reads the batch's files from `from` on, and hands the rest on once it has
+// read kBatchBytes. The results are published together, with one wake-up of
+// the adding thread; with a progress line (a person watching) each at once.
+void OrderedChecker::Work(const std::shared_ptr<Batch>& batch, std::size_t from, WorkPool& pool) {
+  std::uint64_t bytes = 0;
+  std::size_t next = from;
+  std::size_t unsettled = from;  // slots from here on are this thread's
+  // Publishes the slots read so far. A settled slot may be gone at once.
+  const auto settle = [&] {
+    bool wake = false;
+    {
+      std::lock_guard lock(mutex_);
+      for (; unsettled < next; ++unsettled) (*batch)[unsettled]->settled = true;
+      wake = waiting_;
+    }
+    if (wake) work_done_.notify_one();
+  };
+  while (next < batch->size() && !stop_reading_.load(std::memory_order_relaxed)) {
+    if (next > from && bytes >= kBatchBytes) {
+      pool.SubmitFirst([this, batch, next, &pool] { Work(batch, next, pool); });
+      break;
+    }
+    Slot& slot = *(*batch)[next];
+    SlotWatcher watcher(slot, stop_reading_);
+    slot.outcome = Run(slot.task, &watcher, &pool);
+    bytes += slot.outcome.result.bytes;
+    ++next;
+    if (progress_ != nullptr) settle();
   }
-  work_done_.notify_one();
+  settle();
 }
 
 }  // namespace zelvo

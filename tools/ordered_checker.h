@@ -3,6 +3,8 @@
 // printed does not depend on how many files are read at once.
 #pragma once
 
+#include <fcntl.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -12,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "entry_check.h"
 #include "progress_line.h"
@@ -26,6 +29,10 @@ struct CheckTask {
   // Set when the task is to compute this file's CRC (for a new SFV line)
   // rather than to check the entry line.
   std::optional<std::string> crc_of = std::nullopt;
+  // What the search saw of the crc_of file; looked at afresh when not given.
+  std::optional<FileFacts> facts = std::nullopt;
+  // The open folder crc_of is relative to (kept open until the task is reported).
+  int crc_of_folder = AT_FDCWD;
 };
 
 struct CheckOutcome {
@@ -50,7 +57,15 @@ class OrderedChecker {
   // one job, or when no thread can be started, every task is checked on the
   // calling thread when it is added, between Begin and End. `progress` may be
   // null.
-  OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* progress);
+  //
+  // Files go to the threads in batches (kBatchFiles files; a thread hands the
+  // rest of its batch on once it has read kBatchBytes), and the threads start
+  // only when the first batch is full: a few small files are checked on the
+  // calling thread, where threads would cost more than they save.
+  //
+  // `range_readers` (0: as many as `jobs`) threads read the ranges of a large
+  // file when files are read one at a time (a spinning disk).
+  OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* progress, int range_readers = 0);
   // Stops reading files not yet reported and waits for the threads.
   ~OrderedChecker();
   OrderedChecker(const OrderedChecker&) = delete;
@@ -65,21 +80,31 @@ class OrderedChecker {
   struct Slot;
   class SlotWatcher;
   class ProgressWatcher;
+  using Batch = std::vector<Slot*>;
 
   void CheckHere(CheckTask task);
+  // Checks the tasks no thread was given, here, in order.
+  void CheckWindowHere();
+  // Gives the files added since the last batch to the threads, starting
+  // them the first time.
+  void SubmitPending();
   void ReportHead();
   void ShowHeadProgress(const Slot& head);
-  void Work(Slot& slot, WorkPool& pool);
+  void Work(const std::shared_ptr<Batch>& batch, std::size_t from, WorkPool& pool);
 
   int jobs_;
   CheckReporter& reporter_;
   ProgressLine* progress_;
   std::deque<std::unique_ptr<Slot>> window_;  // added, not yet reported; this thread only
+  Batch pending_;                             // the last of window_, given to no thread yet
+  std::uint64_t pending_bytes_ = 0;           // their sizes where known
   std::atomic<bool> stop_reading_{false};
 
   std::mutex mutex_;
   std::condition_variable work_done_;
-  std::unique_ptr<WorkPool> pool_;  // last: its threads go before the slots they read
+  bool waiting_ = false;                  // the adding thread waits for a result; guarded by mutex_
+  std::unique_ptr<WorkPool> range_pool_;  // helpers for one file at a time
+  std::unique_ptr<WorkPool> pool_;        // last: its threads go before the slots they read
 };
 
 }  // namespace zelvo

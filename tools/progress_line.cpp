@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console.h"
 #include "signal_cleanup.h"
 
 namespace zelvo {
@@ -66,6 +67,7 @@ std::unique_ptr<ProgressLine> ProgressLine::ForTerminal() {
   if (::isatty(STDERR_FILENO) != 1) return nullptr;
   return std::make_unique<ProgressLine>(
       [](std::string_view text) {
+        console::FlushOutput();  // the lines before it come first
         // Standard error is unbuffered: the text reaches the terminal at once.
         std::fwrite(text.data(), 1, text.size(), stderr);
       },
@@ -104,7 +106,11 @@ void ProgressLine::Show(std::uint64_t size, int percent, Clock::duration elapsed
   char text[64];
   const int length = std::snprintf(text, sizeof text, "%3d%% %8.1f MB/s",
                                    std::clamp(percent, 0, 100), megabytes / seconds);
-  const std::string figures(text, static_cast<std::size_t>(std::max(length, 0)));
+  std::string figures(text, static_cast<std::size_t>(std::max(length, 0)));
+  const int room_now = Room();
+  if (shares_line_ && room_now >= 0 && figures.size() > static_cast<std::size_t>(room_now)) {
+    figures.resize(4);  // where the rate does not fit, the percentage alone may
+  }
   std::string line;
   if (!shares_line_ && !lead_.empty()) {
     // On a line of its own the progress names its file, cut to what fits.

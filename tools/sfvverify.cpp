@@ -1,4 +1,7 @@
 // sfvverify: checks every file listed in the given SFV files.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 #include <variant>
 #include <vector>
@@ -25,7 +28,19 @@ std::string DecidingFolder(const VerifyOptions& options) {
 
 int Verify(console::Console& out, const VerifyOptions& requested) {
   VerifyOptions options = requested;
-  if (options.jobs == kAutomaticJobs) options.jobs = DefaultReaderCount(DecidingFolder(options));
+  if (options.status_only) {
+    // Only the exit status tells: whatever the run would print goes nowhere.
+    options.quiet = true;
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere >= 0) {
+      ::dup2(nowhere, STDOUT_FILENO);
+      ::close(nowhere);
+    }
+  }
+  if (options.jobs == kAutomaticJobs) {
+    options.jobs = DefaultReaderCount(DecidingFolder(options));
+    options.range_readers = DefaultRangeReaderCount();
+  }
   VerifyRun run(out, options);
   if (options.embedded) {
     for (const std::string& argument : options.arguments) {
@@ -84,12 +99,12 @@ int main(int argc, char** argv) {
   const std::string_view program = argc > 0 ? argv[0] : "";
   if (auto* refusal = std::get_if<std::string>(&parsed)) {
     console::StartSettings settings;
-    settings.refusal = *refusal;
+    settings.refusal = console::Printable(*refusal);
     return console::RunTool(texts, program, args, settings, nullptr);
   }
   const VerifyOptions& options = std::get<VerifyOptions>(parsed);
   console::StartSettings settings;
-  settings.show_title = !options.quiet;
+  settings.show_title = !options.quiet && !options.status_only;
   settings.names_only = options.names_only;
   return console::RunTool(
       texts, program, options.arguments, settings,

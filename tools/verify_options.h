@@ -15,12 +15,16 @@ inline constexpr int kAutomaticJobs = 0;
 
 struct VerifyOptions {
   bool tree = false;                   // -r: the arguments are folders searched for SFV files
-  bool quiet = false;                  // -q: only bad and missing files and the closing line
+  bool quiet = false;                  // -q: only findings; nothing when every file is good
+  bool status_only = false;            // --status: nothing printed, only the exit status
   int jobs = kAutomaticJobs;           // -j N: threads reading files
   bool embedded = false;               // -e: files checked against the CRC in their names
   bool unlisted = false;               // -u: the files beside an SFV that no SFV there names
   bool names_only = false;             // "--" ended the options
   std::vector<std::string> arguments;  // what follows the options
+  // Threads reading one large file's ranges when files are read one at a
+  // time; 0: as many as jobs.
+  int range_readers = 0;
 };
 
 // The forms --help shows after the program name, one per line.
@@ -33,28 +37,34 @@ inline constexpr std::string_view kVerifyHelpUsage =
 // What --help adds to the usage lines.
 inline constexpr std::string_view kVerifyOptionsHelp =
     "\n"
-    "Options, in front of the SFV files or folders:\n"
-    "  -r              check every *.sfv under the given folders, each against its own\n"
-    "                  folder\n"
-    "  -j N            read with N threads (default: one per CPU, one on a spinning disk);\n"
-    "                  lines keep the order of the SFV\n"
-    "  -q              print only bad and missing files and the closing line\n"
-    "  -e, --embedded  check each file against the CRC in its name, as in\n"
-    "                  \"Show - 01 [1A2B3C4D].mkv\"; with -r every such file below the folders\n"
-    "  -u, --unlisted  after each SFV's lines, name the files of its folder that no SFV\n"
-    "                  there lists\n"
-    "  --              end of options (for an SFV whose name begins with '-')\n"
-    "  --help          show this text\n"
-    "  --version       show the title line";
+    "Options, anywhere before \"--\":\n"
+    "  -r, --recursive  check every *.sfv under the given folders, each against its own\n"
+    "                   folder\n"
+    "  -j, --jobs N     read with N threads (default: one per CPU, one on a spinning\n"
+    "                   disk); lines keep the order of the SFV\n"
+    "  -q, --quiet      print only bad, missing and unlisted files and the closing line;\n"
+    "                   nothing at all when every file is good\n"
+    "      --status     print nothing; the exit status tells the result\n"
+    "  -e, --embedded   check each file against the CRC in its name, as in\n"
+    "                   \"Show - 01 [1A2B3C4D].mkv\"; with -r every such file below the\n"
+    "                   folders\n"
+    "  -u, --unlisted   after each SFV's lines, name the files of its folder that no SFV\n"
+    "                   there lists\n"
+    "  --               end of options (for an SFV whose name begins with '-')\n"
+    "  --help           show this text\n"
+    "  --version        show the title line";
 
 // The options of more than one letter the parser takes.
-inline constexpr std::string_view kVerifyLongOptions[] = {"--", "--help", "--version", "--embedded",
-                                                          "--unlisted"};
+inline constexpr std::string_view kVerifyLongOptions[] = {
+    "--", "--help", "--version", "--embedded", "--unlisted", "--quiet", "--recursive", "--status"};
 
-// Takes the options from the front of `args` (the program name left out).
-// Options end at the first argument that is not one, at "--" (dropped), and
-// at --help or --version (kept, for the usual start). Single-letter options
-// may be grouped ("-rq", "-j4"). Returns the reason when an option is wrong.
+// Takes the options from `args` (the program name left out): they may stand
+// anywhere before "--" (dropped), which makes every later argument a name.
+// Single-letter options may be grouped ("-rq", "-j4"); -j's number may follow
+// as the next argument or, in the long form, after '=' ("--jobs=4"). A lone
+// "-" is a name. --help or --version anywhere before "--" leaves it as the
+// only argument, for the usual start. Returns the reason when an option is
+// wrong, naming the argument as it was given.
 std::variant<VerifyOptions, std::string> ParseVerifyOptions(const std::vector<std::string>& args);
 
 }  // namespace zelvo

@@ -76,13 +76,13 @@ Desk BuildDesk(DeskServices services) {
   };
   start_up.unregister_file_type = [] { UnregisterSfvFileType(XdgFolders::FromEnvironment()); };
   // The viewer's "Perform SFV Check" runs the check-release mode.
-  start_up.check_release = [mode = desk.check_release](const QString& sfv_path) {
+  start_up.check_release = [mode = desk.check_release](const QByteArray& sfv_path) {
     mode->StartCheck(sfv_path);
   };
-  start_up.create_from = [mode = desk.create](const QStringList& paths) {
+  start_up.create_from = [mode = desk.create](const QList<QByteArray>& paths) {
     mode->StartWithPaths(paths);
   };
-  start_up.check_files = [mode = desk.check_single](const QStringList& paths) {
+  start_up.check_files = [mode = desk.check_single](const QList<QByteArray>& paths) {
     mode->StartWithTargets(paths);
   };
   window.SetStartUp(std::move(start_up));

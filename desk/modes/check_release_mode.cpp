@@ -9,6 +9,7 @@
 #include "window/fs_path.h"
 #include "window/mainform.h"
 #include "window/operation_lock.h"
+#include "window/path_item.h"
 #include "window/run_progress.h"
 #include "window/run_scope.h"
 #include "window/start_click_guard.h"
@@ -123,11 +124,11 @@ void CheckReleaseMode::ConnectHandlers() {
   GuardStartClicks({ChA_CheckNow});
 
   // An SFV file dropped on this panel or on the intro view is checked at once.
-  const auto accepts = [this](const QStringList& paths) {
+  const auto accepts = [this](const QList<QByteArray>& paths) {
     return (form_.ShowsIntro() || !form_.Check_All_Panel->isHidden()) &&
            !form_.operation_lock().busy() && std::any_of(paths.begin(), paths.end(), IsSfvPath);
   };
-  const auto check = [this](const QStringList& paths) {
+  const auto check = [this](const QList<QByteArray>& paths) {
     StartCheck(*std::find_if(paths.begin(), paths.end(), IsSfvPath));
   };
   for (QWidget* control : {form_.IntroPanel, static_cast<QWidget*>(ChA_SFV_FN_Edit),
@@ -141,9 +142,9 @@ void CheckReleaseMode::ChA_SFV_SelectClick() {
   if (chosen) ChA_SFV_FN_Edit->setText(*chosen);
 }
 
-void CheckReleaseMode::StartCheck(const QString& sfv_path) {
+void CheckReleaseMode::StartCheck(const QByteArray& sfv_path) {
   form_.cmdLabel2Click();
-  ChA_SFV_FN_Edit->setText(sfv_path);
+  SetFieldPath(ChA_SFV_FN_Edit, sfv_path);
   form_.Guarded([this] { ChA_CheckNowClick(); });
 }
 
@@ -153,14 +154,14 @@ void CheckReleaseMode::ChA_CheckNowClick() {
     return;
   }
   if (form_.operation_lock().busy()) return;  // one long operation at a time
-  const QString sfv_path = ChA_SFV_FN_Edit->text();
+  const QByteArray sfv_path = FieldPath(ChA_SFV_FN_Edit);
   if (sfv_path.isEmpty()) {
     form_.dialogs().ShowInfoBox(QStringLiteral("Small hint :)"),
                                 QStringLiteral("You need to select a SFV file first!"),
                                 BoxOwner::FreeStanding);
     return;
   }
-  if (!IsExistingFile(FsName(sfv_path))) {
+  if (!IsExistingFile(sfv_path.toStdString())) {
     form_.dialogs().ShowInfoBox(QStringLiteral("Sorry"),
                                 QStringLiteral("The SFV file you specified was not found."),
                                 BoxOwner::FreeStanding);
@@ -190,14 +191,14 @@ void CheckReleaseMode::RequestAbort() {
   form_.PumpMessages();
 }
 
-void CheckReleaseMode::RunCheck(RunScope& run, const QString& sfv_path) {
+void CheckReleaseMode::RunCheck(RunScope& run, const QByteArray& sfv_path) {
   ReleaseCounts counts;
   form_.AbortRequested = 0;
   ChA_CheckNow->setText(kAbortCaption);
 
   // Fixed before the current directory moves, so a path typed relative to the
   // old one still names the same file.
-  const std::string path = AbsoluteFsPath(FsPath(sfv_path)).toStdString();
+  const std::string path = AbsoluteFsPath(sfv_path).toStdString();
   const PathParts parts = SplitPath(path);
   // Listed names are looked for in this folder, whatever folder is current
   // later; whether it can be made current does not matter.
@@ -265,9 +266,10 @@ QString CheckReleaseMode::CheckEntry(const LineOutcome& entry, ListedNameResolve
   form_.PumpMessages();
   ++counts.processed;
 
-  const ListedFileCheck check =
-      CheckListedFile(names, directory, entry, [this, &readers](const std::string& file) {
-        return FileCrc32(file, ProgressTarget::kCheckReleaseBar, form_.crc_hooks(), &readers);
+  const ListedFileCheck check = CheckListedFile(
+      names, directory, entry, [this, &readers](const std::string& file, const FileFacts& facts) {
+        return FileCrc32(file, facts, ProgressTarget::kCheckReleaseBar, form_.crc_hooks(),
+                         &readers);
       });
   switch (check.state) {
     case ListedFileState::kGood:

@@ -5,6 +5,7 @@
 // the run's Abort button while the run goes on.
 #pragma once
 
+#include <QByteArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
@@ -46,9 +47,10 @@ class CheckReleaseMode : public QObject {
   void ChA_CheckNowClick();
 
   // For a check started from outside the panel (an SFV opened from the desktop):
-  // shows this mode, sets the SFV path and runs ChA_CheckNowClick as a click on
-  // the button does, errors shown in the error box. Returns when the run has ended.
-  void StartCheck(const QString& sfv_path);
+  // shows this mode, sets the SFV path (its bytes kept beside the field's text)
+  // and runs ChA_CheckNowClick as a click on the button does, errors shown in
+  // the error box. Returns when the run has ended.
+  void StartCheck(const QByteArray& sfv_path);
 
  private:
   void BuildControls();
@@ -57,7 +59,7 @@ class CheckReleaseMode : public QObject {
   // The click during a run: asks the run to stop after its current file.
   void RequestAbort();
   // From the counters' reset to "---". Throws FileError.
-  void RunCheck(RunScope& run, const QString& sfv_path);
+  void RunCheck(RunScope& run, const QByteArray& sfv_path);
   // Checks the file an entry line names in `directory`, lists it in Status2b
   // when it is bad or missing, and returns its result line. Throws FileError.
   QString CheckEntry(const LineOutcome& entry, ListedNameResolver& names,

@@ -1,7 +1,5 @@
 #include "modes/check_single_mode.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPixmap>
 #include <memory>
 #include <optional>
@@ -149,13 +147,13 @@ void CheckSingleMode::ConnectHandlers() {
   on(SingleClearList, &QPushButton::clicked, &CheckSingleMode::SingleClearListClick);
   on(SingleCheckNow, &QPushButton::clicked, &CheckSingleMode::SingleCheckNowClick);
   // Dropped files become targets; an SFV file dropped on its field is the SFV file.
-  const auto idle = [this](const QStringList&) { return !form_.operation_lock().busy(); };
+  const auto idle = [this](const QList<QByteArray>&) { return !form_.operation_lock().busy(); };
   DropTarget::Install(ListBox2->viewport(), idle,
-                      [this](const QStringList& paths) { AddTargets(paths); });
+                      [this](const QList<QByteArray>& paths) { AddTargets(paths); });
   DropTarget::Install(
       SingleSFVName,
-      [idle](const QStringList& paths) { return idle(paths) && IsSfvPath(paths.first()); },
-      [this](const QStringList& paths) { SingleSFVName->setText(paths.first()); });
+      [idle](const QList<QByteArray>& paths) { return idle(paths) && IsSfvPath(paths.first()); },
+      [this](const QList<QByteArray>& paths) { SetFieldPath(SingleSFVName, paths.first()); });
 }
 
 QStringList CheckSingleMode::Targets() const {
@@ -204,27 +202,44 @@ void CheckSingleMode::SingleAddAllClick() {
   }
 }
 
-QStringList CheckSingleMode::AddTargets(const QStringList& paths) {
-  QStringList targets;
-  for (const QString& path : paths) {
-    if (QFileInfo(path).isFile()) targets << path;
+QList<QByteArray> CheckSingleMode::AddTargets(const QList<QByteArray>& paths) {
+  QList<QByteArray> targets;
+  for (const QByteArray& path : paths) {
+    if (IsExistingFile(path.toStdString())) targets << path;
   }
-  for (const QString& target : targets) ListBox2->addItem(MakePathItem(target, FsPath(target)));
+  for (const QByteArray& target : targets) {
+    ListBox2->addItem(MakePathItem(DisplayPath(target), target));
+  }
   return targets;
 }
 
-void CheckSingleMode::StartWithTargets(const QStringList& paths) {
+void CheckSingleMode::StartWithTargets(const QList<QByteArray>& paths) {
   form_.cmdLabel3Click();
   form_.Guarded([this, &paths] {
     if (form_.operation_lock().busy()) return;  // one long operation at a time
-    const QStringList targets = AddTargets(paths);
+    // An SFV file among the files is what they are checked against, not a target.
+    QList<QByteArray> files;
+    QList<QByteArray> given_sfv_files;
+    for (const QByteArray& path : paths) (IsSfvPath(path) ? given_sfv_files : files) << path;
+    QByteArray sfv;
+    if (given_sfv_files.size() == 1 && IsExistingFile(given_sfv_files.first().toStdString())) {
+      sfv = given_sfv_files.first();
+      SetFieldPath(SingleSFVName, sfv);
+    }
+    const QList<QByteArray> targets = AddTargets(files);
     if (targets.isEmpty()) return;
-    const QString folder = QFileInfo(targets.first()).absolutePath();
-    browser_->OpenFolder(folder + u'/');
-    const QStringList sfv_files =
-        QDir(folder).entryList({QStringLiteral("*.sfv")}, QDir::Files | QDir::Hidden);
-    if (sfv_files.size() != 1) return;
-    SingleSFVName->setText(QDir(folder).filePath(sfv_files.first()));
+    const QByteArray folder = ParentFolder(AbsoluteFsPath(targets.first()));
+    browser_->OpenFsFolder(folder);
+    if (given_sfv_files.isEmpty()) {
+      QList<QByteArray> sfv_files;
+      for (const QByteArray& name : FileNamesIn(folder, true)) {
+        if (IsSfvPath(name)) sfv_files << name;
+      }
+      if (sfv_files.size() == 1) sfv = JoinPath(folder, sfv_files.first());
+    }
+    // Several SFV files given, or none beside the targets: the user chooses one.
+    if (sfv.isEmpty()) return;
+    SetFieldPath(SingleSFVName, sfv);
     SingleCheckNowClick();
   });
 }
@@ -241,8 +256,8 @@ void CheckSingleMode::SingleClearListClick() {
 
 void CheckSingleMode::SingleCheckNowClick() {
   if (form_.operation_lock().busy()) return;  // one long operation at a time
-  const QString sfv_name = SingleSFVName->text();
-  if (sfv_name.isEmpty() || !IsExistingFile(FsName(sfv_name))) {
+  const QByteArray sfv_name = FieldPath(SingleSFVName);
+  if (sfv_name.isEmpty() || !IsExistingFile(sfv_name.toStdString())) {
     form_.dialogs().ShowInfoBox(kHintCaption,
                                 QStringLiteral("Please specify a valid SFV file first!"),
                                 BoxOwner::FreeStanding);
@@ -257,12 +272,12 @@ void CheckSingleMode::SingleCheckNowClick() {
   RunScope run(form_, this, {Status3});
   if (!run.began()) return;
   // The path is fixed now, so browsing folders during the run cannot move the SFV.
-  CheckTargets(run, QDir::current().absoluteFilePath(sfv_name), FsTargets());
+  CheckTargets(run, AbsoluteFsPath(sfv_name), FsTargets());
 }
 
-void CheckSingleMode::CheckTargets(RunScope& run, const QString& sfv_path,
+void CheckSingleMode::CheckTargets(RunScope& run, const QByteArray& sfv_path,
                                    const QList<QByteArray>& targets) {
-  const std::string sfv = FsName(sfv_path);
+  const std::string sfv = sfv_path.toStdString();
   int tested = 0;
   int failed = 0;
   StatusPaneWriter& pane = run.pane(0);

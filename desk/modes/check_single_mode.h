@@ -50,9 +50,12 @@ class CheckSingleMode : public QObject {
 
   // For a start from outside the window (the file managers' "Check against
   // SFV file"): shows this mode with the regular files of `paths` as targets.
-  // When their folder holds exactly one SFV file, it is taken and the check
-  // runs at once; otherwise the mode waits for the user to choose one.
-  void StartWithTargets(const QStringList& paths);
+  // When exactly one of them is an SFV file (by its extension), it is the SFV
+  // file and no target; with none, when the targets' folder holds exactly one
+  // SFV file, that one. Either way the check runs at once; otherwise (several
+  // SFV files given, none or several in the folder) the SFV files given are no
+  // targets and the mode waits for the user to choose one.
+  void StartWithTargets(const QList<QByteArray>& paths);
 
   // Event handlers.
   void SingleSFVFileSelectClick();
@@ -67,12 +70,12 @@ class CheckSingleMode : public QObject {
   void SetTabOrder();
   void ConnectHandlers();
   // Adds the regular files of `paths` to ListBox2 as they are; returns them.
-  QStringList AddTargets(const QStringList& paths);
+  QList<QByteArray> AddTargets(const QList<QByteArray>& paths);
   // The adding step for one file of the browser (its question, then the list).
   void AddTarget(const QByteArray& path);
   // Steps 3 to 7 of a run: every target checked against the SFV at `sfv_path`.
   // Throws FileError; what Status3 shows by then stays.
-  void CheckTargets(RunScope& run, const QString& sfv_path, const QList<QByteArray>& targets);
+  void CheckTargets(RunScope& run, const QByteArray& sfv_path, const QList<QByteArray>& targets);
 
   Tmainform& form_;
   FileBrowser* browser_ = nullptr;

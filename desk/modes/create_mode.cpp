@@ -1,8 +1,6 @@
 #include "modes/create_mode.h"
 
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QFocusEvent>
 #include <QPixmap>
 #include <algorithm>
@@ -240,8 +238,11 @@ void CreateMode::ConnectHandlers() {
   BannerName->installEventFilter(this);
   // Files and folders dropped on the list are added as the start's are.
   DropTarget::Install(
-      ListBox1->viewport(), [this](const QStringList&) { return !form_.operation_lock().busy(); },
-      [this](const QStringList& paths) { form_.Guarded([this, &paths] { AddPaths(paths, {}); }); });
+      ListBox1->viewport(),
+      [this](const QList<QByteArray>&) { return !form_.operation_lock().busy(); },
+      [this](const QList<QByteArray>& paths) {
+        form_.Guarded([this, &paths] { AddPaths(paths); });
+      });
 }
 
 bool CreateMode::eventFilter(QObject* watched, QEvent* event) {
@@ -407,45 +408,52 @@ void CreateMode::AddAll1Click() {
   InsertEntries(accepted);
 }
 
-void CreateMode::StartWithPaths(const QStringList& paths) {
+void CreateMode::StartWithPaths(const QList<QByteArray>& paths) {
   form_.cmdLabel1Click();
   form_.Guarded([this, &paths] {
     if (paths.isEmpty()) return;
-    const QFileInfo first(paths.first());
-    preset_name_ =
-        SfvNameForFolder(first.isDir() ? first.absoluteFilePath() : first.absolutePath());
-    SFVname1->setText(preset_name_);
+    const QByteArray first = AbsoluteFsPath(paths.first());
+    SetFieldPath(SFVname1, SfvNameForFolder(IsFsFolder(first) ? first : ParentFolder(first)));
+    preset_name_ = SFVname1->text();
     AddStatus(QStringLiteral("Output filename -> ") + SFVname1->text());
-    AddPaths(paths, FsPath(SFVname1->text()));
+    // The browser stands where the files are, not in the folder the caller started in.
+    QList<QByteArray> folders;
+    for (const QByteArray& path : paths) {
+      if (IsFsFolder(path)) folders << AbsoluteFsPath(path);
+      if (IsExistingFile(path.toStdString())) folders << ParentFolder(AbsoluteFsPath(path));
+    }
+    if (!folders.isEmpty()) browser_->OpenFsFolder(CommonFolder(folders));
+    AddPaths(paths);
   });
 }
 
-void CreateMode::AddPaths(const QStringList& paths, const QByteArray& sfv_path) {
+void CreateMode::AddPaths(const QList<QByteArray>& paths) {
   const std::unique_ptr<OperationLock::Run> run = form_.operation_lock().TryBegin(this);
   if (!run) return;  // one long operation at a time
   QList<QByteArray> files;
   QStringList not_found;
-  for (const QString& path : paths) {
-    const QFileInfo info(path);
-    if (info.isDir()) {
-      const QDir folder(path);
-      for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
-        const QByteArray file = FsPath(folder.filePath(name));
-        // A folder's own SFV file from an earlier run is not one of its files.
-        if (sfv_path.isEmpty() || !IsSameFile(file, sfv_path)) files << file;
+  for (const QByteArray& path : paths) {
+    if (IsFsFolder(path)) {
+      for (const QByteArray& name : FileNamesIn(path, false)) {
+        // An SFV file in the folder (an earlier run's, say) is not one of the files it
+        // stands for; one named on its own is added as any file.
+        if (!IsSfvPath(name)) files << JoinPath(CleanFsPath(AbsoluteFsPath(path)), name);
       }
-    } else if (info.isFile()) {
-      files << FsPath(info.absoluteFilePath());
+    } else if (IsExistingFile(path.toStdString())) {
+      files << CleanFsPath(AbsoluteFsPath(path));
     } else {
-      not_found << path;
+      not_found << DisplayPath(path);
     }
     form_.PumpMessages();
   }
 
-  int asked = 0;
-  for (const QByteArray& file : files) asked += AsksVolumeQuestion(DisplayPath(file)) ? 1 : 0;
-  const bool add_asked = asked == 0 || form_.dialogs().AskYesNo(QStringLiteral("Create SFV File"),
-                                                                VolumeQuestionForMany(asked));
+  QStringList asked;
+  for (const QByteArray& file : files) {
+    if (AsksVolumeQuestion(DisplayPath(file))) asked << DisplayPath(BareName(file));
+  }
+  const bool add_asked =
+      asked.isEmpty() ||
+      form_.dialogs().AskYesNo(QStringLiteral("Create SFV File"), VolumeQuestionForMany(asked));
   QList<QByteArray> accepted;
   for (const QByteArray& file : files) {
     const QString path = DisplayPath(file);
@@ -488,7 +496,7 @@ void CreateMode::CreateSFVnowClick() {
     return;
   }
   // Fixed now, so browsing folders during the run cannot move the file.
-  const QByteArray sfv_path = AbsoluteFsPath(FsPath(SFVname1->text()));
+  const QByteArray sfv_path = AbsoluteFsPath(FieldPath(SFVname1));
   const QString conflict = SfvNameConflict(sfv_path);
   if (!conflict.isEmpty()) {
     form_.dialogs().ShowInfoBox(kHintCaption, conflict, BoxOwner::FreeStanding);

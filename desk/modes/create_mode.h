@@ -61,7 +61,7 @@ class CreateMode : public QObject {
   // file"): shows this mode, presets the SFV name after the first folder and
   // adds every regular file of `paths` (a folder stands for its own files).
   // The volume question is asked once for all; nothing is written.
-  void StartWithPaths(const QStringList& paths);
+  void StartWithPaths(const QList<QByteArray>& paths);
 
   // Event handlers.
   void SFV_FN_But1Click();
@@ -93,9 +93,9 @@ class CreateMode : public QObject {
   bool MayAdd(const QByteArray& path);
   // The MP3 name-length question, when it applies; true when the file is to be added.
   bool Mp3LengthAccepted(const QString& path);
-  // Adds the regular files of `paths` (a folder gives its own files, leaving
-  // out `sfv_path`), the volume question asked once for them all.
-  void AddPaths(const QStringList& paths, const QByteArray& sfv_path);
+  // Adds the regular files of `paths` (a folder gives its own files but its SFV
+  // files), the volume question asked once for them all.
+  void AddPaths(const QList<QByteArray>& paths);
   // Puts `paths` into ListBox1 at their sorted places, as if added one by one in this order.
   void InsertEntries(const QList<QByteArray>& paths);
   // Why the SFV name cannot be used (it names a listed file or the banner);

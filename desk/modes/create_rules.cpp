@@ -10,6 +10,8 @@ namespace zelvo::desk {
 namespace {
 
 constexpr int kMp3NameLimit = 64;
+// The volume question names this many files at most.
+constexpr qsizetype kNamedFiles = 10;
 
 // The path's file-system bytes with ASCII letters upper-cased.
 std::string UpperBytes(const QString& path) {
@@ -64,15 +66,36 @@ int SortedInsertIndex(const QStringList& sorted, const QString& entry) {
   return static_cast<int>(after - sorted.begin());
 }
 
-QString SfvNameForFolder(const QString& folder) {
-  QString trimmed = folder;
-  while (trimmed.size() > 1 && trimmed.endsWith(u'/')) trimmed.chop(1);
-  const QString name = BareName(trimmed);
-  return (trimmed == u"/" ? QString() : trimmed) + u'/' + name + QStringLiteral(".sfv");
+QByteArray SfvNameForFolder(const QByteArray& folder) {
+  QByteArray trimmed = folder;
+  while (trimmed.size() > 1 && trimmed.endsWith('/')) trimmed.chop(1);
+  const QByteArray name = BareName(trimmed);
+  return (trimmed == "/" ? QByteArray() : trimmed) + '/' + name + ".sfv";
 }
 
-QString VolumeQuestionForMany(int count) {
-  return QStringLiteral("Add %1 files that are not part of a RAR archive or MP3 set?").arg(count);
+QByteArray CommonFolder(const QList<QByteArray>& folders) {
+  if (folders.isEmpty()) return {};
+  QList<QByteArray> common = CleanFsPath(folders.first()).split('/');
+  for (const QByteArray& folder : folders) {
+    const QList<QByteArray> parts = CleanFsPath(folder).split('/');
+    qsizetype same = 0;
+    while (same < common.size() && same < parts.size() && common[same] == parts[same]) ++same;
+    common.resize(same);
+  }
+  const QByteArray joined = common.join('/');
+  return joined.isEmpty() ? QByteArrayLiteral("/") : joined;
+}
+
+QString VolumeQuestionForMany(const QStringList& names) {
+  const qsizetype count = names.size();
+  QString text = count == 1
+                     ? QStringLiteral("Add 1 file that is not part of a RAR archive or MP3 set?")
+                     : QStringLiteral("Add %1 files that are not part of a RAR archive or MP3 set?")
+                           .arg(count);
+  text += u'\n';
+  for (qsizetype i = 0; i < std::min(count, kNamedFiles); ++i) text += u'\n' + names[i];
+  if (count > kNamedFiles) text += QStringLiteral("\nand %1 more").arg(count - kNamedFiles);
+  return text;
 }
 
 }  // namespace zelvo::desk

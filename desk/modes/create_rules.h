@@ -2,6 +2,8 @@
 // which added files are asked about. Pure functions, so tests read them as tables.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -31,10 +33,15 @@ bool AsksMp3LengthQuestion(const QString& path);
 
 // The SFV name preset when files come from the command line: inside `folder`,
 // named after it ("/m/Album" gives "/m/Album/Album.sfv").
-QString SfvNameForFolder(const QString& folder);
+QByteArray SfvNameForFolder(const QByteArray& folder);
 
-// The one volume question for `count` files added at once.
-QString VolumeQuestionForMany(int count);
+// The deepest folder that holds all of `folders` (absolute paths, as bytes),
+// each of them counting as inside itself; "/" at least, empty for none given.
+QByteArray CommonFolder(const QList<QByteArray>& folders);
+
+// The one volume question for files added at once, naming them: the first ten
+// `names`, then how many more there are.
+QString VolumeQuestionForMany(const QStringList& names);
 
 // The list's order: alphabetical, letters compared without regard to case.
 // SortsBefore(a, b) is SortKey(a) < SortKey(b); sorting many entries compares

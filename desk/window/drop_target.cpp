@@ -3,22 +3,43 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTimer>
-#include <QUrl>
 #include <QWidget>
 
 namespace zelvo::desk {
 
-QStringList DroppedPaths(const QMimeData* data) {
-  QStringList paths;
-  if (data == nullptr || !data->hasUrls()) return paths;
-  for (const QUrl& url : data->urls()) {
-    if (url.isLocalFile() && !url.toLocalFile().isEmpty()) paths << url.toLocalFile();
+QByteArray LocalPathOfUri(const QByteArray& uri) {
+  constexpr qsizetype kScheme = 5;  // "file:"
+  if (uri.size() <= kScheme || uri.left(kScheme).toLower() != "file:") return {};
+  QByteArray rest = uri.mid(kScheme);
+  if (rest.startsWith("//")) {
+    const qsizetype path_start = rest.indexOf('/', 2);
+    if (path_start < 0) return {};
+    const QByteArray host = rest.mid(2, path_start - 2).toLower();
+    if (!host.isEmpty() && host != "localhost") return {};  // another machine's file
+    rest = rest.mid(path_start);
+  }
+  if (!rest.startsWith('/')) return {};
+  // A query or fragment is no part of a file's path ('?' and '#' in a name are escaped).
+  const qsizetype end = rest.indexOf('?') >= 0 ? rest.indexOf('?') : rest.indexOf('#');
+  if (end >= 0) rest.truncate(end);
+  return QByteArray::fromPercentEncoding(rest);
+}
+
+QList<QByteArray> DroppedPaths(const QMimeData* data) {
+  QList<QByteArray> paths;
+  static const QString kUriList = QStringLiteral("text/uri-list");
+  if (data == nullptr || !data->hasFormat(kUriList)) return paths;
+  for (QByteArray line : data->data(kUriList).split('\n')) {
+    line = line.trimmed();  // lines end in CR LF
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    const QByteArray path = LocalPathOfUri(line);
+    if (!path.isEmpty()) paths << path;
   }
   return paths;
 }
 
-bool IsSfvPath(const QString& path) {
-  return path.endsWith(QStringLiteral(".sfv"), Qt::CaseInsensitive);
+bool IsSfvPath(const QByteArray& path) {
+  return path.right(4).toLower() == ".sfv";
 }
 
 DropTarget::DropTarget(QWidget* control, Accepts accepts, Handler handler)
@@ -36,7 +57,7 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDropEvent*>(event);
-      const QStringList paths = DroppedPaths(drag->mimeData());
+      const QList<QByteArray> paths = DroppedPaths(drag->mimeData());
       if (!paths.isEmpty() && accepts_(paths)) {
         drag->acceptProposedAction();
       } else {
@@ -46,7 +67,7 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
-      const QStringList paths = DroppedPaths(drop->mimeData());
+      const QList<QByteArray> paths = DroppedPaths(drop->mimeData());
       if (paths.isEmpty() || !accepts_(paths)) {
         drop->ignore();
         return true;

@@ -3,8 +3,10 @@
 // on once the drop is over, so the dragging program is not kept waiting.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
-#include <QStringList>
+#include <QString>
 #include <functional>
 
 class QMimeData;
@@ -12,15 +14,21 @@ class QWidget;
 
 namespace zelvo::desk {
 
-// The local files a drag carries, in its order; empty when it carries none.
-QStringList DroppedPaths(const QMimeData* data);
+// The local files a drag carries, in its order, as the bytes of their paths;
+// empty when it carries none. Read from the text/uri-list itself: QMimeData's
+// URLs lose the bytes of a name that is not UTF-8.
+QList<QByteArray> DroppedPaths(const QMimeData* data);
+
+// The local path of one line of a text/uri-list (a "file:" URI with no host or
+// "localhost"), percent-decoded to its bytes; empty for any other line.
+QByteArray LocalPathOfUri(const QByteArray& uri);
 
 class DropTarget : public QObject {
   Q_OBJECT
  public:
   // Whether the control takes these paths now (false during a run, say).
-  using Accepts = std::function<bool(const QStringList& paths)>;
-  using Handler = std::function<void(const QStringList& paths)>;
+  using Accepts = std::function<bool(const QList<QByteArray>& paths)>;
+  using Handler = std::function<void(const QList<QByteArray>& paths)>;
 
   // Makes `control` take drops; the filter lives as long as the control.
   static DropTarget* Install(QWidget* control, Accepts accepts, Handler handler);
@@ -35,6 +43,6 @@ class DropTarget : public QObject {
 };
 
 // True when `path` names an SFV file by its extension (any letter case).
-bool IsSfvPath(const QString& path);
+bool IsSfvPath(const QByteArray& path);
 
 }  // namespace zelvo::desk

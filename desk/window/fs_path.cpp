@@ -9,10 +9,12 @@
 #include <QList>
 #include <vector>
 
+#include "zelvo/file_search.h"
+
 namespace zelvo::desk {
 namespace {
 
-QByteArray CurrentDirectory() {
+QByteArray CurrentDirectoryBytes() {
   std::vector<char> buffer(4096);
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) return QByteArrayLiteral("/");
@@ -22,6 +24,25 @@ QByteArray CurrentDirectory() {
 }
 
 }  // namespace
+
+QByteArray CurrentFsDirectory() {
+  return CurrentDirectoryBytes();
+}
+
+bool IsFsFolder(const QByteArray& path) {
+  struct stat st {};
+  return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+QList<QByteArray> FileNamesIn(const QByteArray& folder, bool with_hidden) {
+  QList<QByteArray> names;
+  const std::string directory = JoinPath(folder, QByteArray()).toStdString();
+  for (const FoundEntry& entry : SearchDirectory(directory, "*", SearchKinds::kRegularFiles)) {
+    if (entry.is_directory || (!with_hidden && entry.name.starts_with('.'))) continue;
+    names.append(QByteArray::fromStdString(entry.name));
+  }
+  return names;  // SearchDirectory sorts by bytes
+}
 
 QString DisplayPath(const QByteArray& path) {
   return QFile::decodeName(path);
@@ -36,7 +57,7 @@ std::string FsName(const QString& path) {
 }
 
 QByteArray AbsoluteFsPath(const QByteArray& path) {
-  return path.startsWith('/') ? path : JoinPath(CurrentDirectory(), path);
+  return path.startsWith('/') ? path : JoinPath(CurrentDirectoryBytes(), path);
 }
 
 QByteArray CleanFsPath(const QByteArray& absolute) {
@@ -50,6 +71,12 @@ QByteArray CleanFsPath(const QByteArray& absolute) {
     parts.append(part);
   }
   return '/' + parts.join('/');
+}
+
+QByteArray ParentFolder(const QByteArray& path) {
+  const QByteArray clean = CleanFsPath(path);
+  const qsizetype last = clean.lastIndexOf('/');
+  return last <= 0 ? QByteArrayLiteral("/") : clean.left(last);
 }
 
 bool IsSameFile(const QByteArray& a, const QByteArray& b) {

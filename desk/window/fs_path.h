@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <string>
 
@@ -17,6 +18,16 @@ QByteArray FsPath(const QString& path);
 // The same as a string, for the engine and the format layer.
 std::string FsName(const QString& path);
 
+// The current directory's bytes.
+QByteArray CurrentFsDirectory();
+
+// True when `path` names a folder (links followed).
+bool IsFsFolder(const QByteArray& path);
+
+// The names of the regular files in `folder` (links to them included), as bytes
+// in byte order; names starting with "." only when `with_hidden`.
+QList<QByteArray> FileNamesIn(const QByteArray& folder, bool with_hidden);
+
 // `path` made absolute against the current directory (not cleaned, so the
 // system resolves it as it would the relative path).
 QByteArray AbsoluteFsPath(const QByteArray& path);
@@ -24,6 +35,10 @@ QByteArray AbsoluteFsPath(const QByteArray& path);
 // An absolute path without ".", ".." or doubled "/" (".." is taken by name,
 // as QDir::cleanPath does).
 QByteArray CleanFsPath(const QByteArray& absolute);
+
+// The folder that holds `path` (an absolute path): its cleaned path without
+// the last name; "/" for a name in the root.
+QByteArray ParentFolder(const QByteArray& path);
 
 // True when both paths name the same file: the same device and inode where
 // both exist, else the same cleaned absolute path.

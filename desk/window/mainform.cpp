@@ -328,9 +328,9 @@ void Tmainform::SetStartUp(StartUpSettings settings) {
 
 void Tmainform::StartUpTimerTimer() {
   StartUpTimer->stop();
-  const StartUpAction action = DecideStartUp(
-      start_up_.arguments, start_up_.start_directory,
-      [](const QString& path) { return IsExistingFile(QFile::encodeName(path).toStdString()); });
+  const StartUpAction action =
+      DecideStartUp(start_up_.arguments, start_up_.start_directory,
+                    [](const QByteArray& path) { return IsExistingFile(path.toStdString()); });
   switch (action.kind) {
     case StartUpAction::Nothing:
       return;

@@ -38,19 +38,21 @@ struct WindowServices {
 // What the start-up handling works with; the composition root sets the two
 // entries, main() the command line, tests fakes.
 struct StartUpSettings {
-  QStringList arguments;    // the command line without the program's name
-  QString start_directory;  // the folder the program started in
+  // The command line without the program's name, and the folder the program
+  // started in, as their bytes.
+  QList<QByteArray> arguments;
+  QByteArray start_directory;
   // "/reg": writes the file-type keys and makes the association; throws on
   // failure. Returns lines to add to the confirmation box.
   std::function<QStringList()> register_file_type;
   // "/unreg": removes what "/reg" made for the user; throws on failure.
   std::function<void()> unregister_file_type;
   // Checks the whole release an SFV file lists in the check-release panel, to the end.
-  std::function<void(const QString& sfv_path)> check_release;
+  std::function<void(const QByteArray& sfv_path)> check_release;
   // --create: the create mode with the files the paths give.
-  std::function<void(const QStringList& paths)> create_from;
+  std::function<void(const QList<QByteArray>& paths)> create_from;
   // --check-files: the check-single mode with the files as targets.
-  std::function<void(const QStringList& paths)> check_files;
+  std::function<void(const QList<QByteArray>& paths)> check_files;
 };
 
 class Tmainform : public QWidget {

@@ -1,9 +1,13 @@
 #include "window/path_item.h"
 
+#include "window/fs_path.h"
+
 namespace zelvo::desk {
 namespace {
 
 constexpr int kPathBytesRole = Qt::UserRole + 2;
+constexpr const char* kFieldBytes = "zelvoPathBytes";
+constexpr const char* kFieldShown = "zelvoPathShown";
 
 }  // namespace
 
@@ -16,6 +20,21 @@ QListWidgetItem* MakePathItem(const QString& shown, const QByteArray& path) {
 
 QByteArray ItemPath(const QListWidgetItem* item) {
   return item->data(kPathBytesRole).toByteArray();
+}
+
+void SetFieldPath(QLineEdit* field, const QByteArray& path) {
+  const QString shown = DisplayPath(path);
+  field->setProperty(kFieldBytes, path);
+  field->setProperty(kFieldShown, shown);
+  field->setText(shown);
+}
+
+QByteArray FieldPath(const QLineEdit* field) {
+  const QString text = field->text();
+  if (field->property(kFieldShown).toString() == text && !text.isEmpty()) {
+    return field->property(kFieldBytes).toByteArray();
+  }
+  return FsPath(text);
 }
 
 }  // namespace zelvo::desk

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLineEdit>
 #include <QListWidgetItem>
 #include <QString>
 
@@ -17,5 +18,13 @@ QListWidgetItem* MakePathItem(const QString& shown, const QByteArray& path);
 
 // The bytes a row keeps (empty for a row MakePathItem did not make).
 QByteArray ItemPath(const QListWidgetItem* item);
+
+// A field that names a file: shows `path` as the lists do and keeps its bytes
+// beside the text, until the text changes.
+void SetFieldPath(QLineEdit* field, const QByteArray& path);
+
+// The bytes of the file the field names: those SetFieldPath kept while the
+// text is still the one it showed, else the bytes of the text.
+QByteArray FieldPath(const QLineEdit* field);
 
 }  // namespace zelvo::desk

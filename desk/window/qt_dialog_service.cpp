@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QWindow>
 
 #include "window/app_title.h"
 
@@ -10,12 +11,21 @@ namespace zelvo::desk {
 namespace {
 
 // QDialog::exec() always makes a dialog application-modal, so a free-standing
-// box is shown modeless and waited for in a local event loop.
-void RunFreeStanding(QMessageBox& box) {
+// box is shown modeless and waited for in a local event loop. It is transient
+// for the main window (not its child, so the window stays usable): the window
+// manager keeps it above the window, which a box raised at start-up would
+// otherwise open behind.
+void RunFreeStanding(QMessageBox& box, QWidget* main_window) {
   box.setWindowModality(Qt::NonModal);
+  if (main_window != nullptr && main_window->isVisible()) {
+    box.winId();  // makes the box's native window, to hang it on the main window's
+    box.windowHandle()->setTransientParent(main_window->windowHandle());
+  }
   QEventLoop loop;
   QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
   box.show();
+  box.raise();
+  box.activateWindow();
   loop.exec(QEventLoop::DialogExec);
 }
 
@@ -32,7 +42,7 @@ void QtDialogService::ShowInfoBox(const QString& caption, const QString& text, B
     RunOwned(box);
   } else {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, nullptr);
-    RunFreeStanding(box);
+    RunFreeStanding(box, owner_);
   }
 }
 

@@ -4,8 +4,8 @@
 
 namespace zelvo::desk {
 
-std::unique_ptr<WorkPool> ReaderPool(const std::string& folder) {
-  return std::make_unique<WorkPool>(DefaultReaderCount(folder.empty() ? "." : folder) - 1);
+std::unique_ptr<WorkPool> ReaderPool(const std::string&) {
+  return std::make_unique<WorkPool>(DefaultRangeReaderCount() - 1);
 }
 
 }  // namespace zelvo::desk

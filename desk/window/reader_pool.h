@@ -1,5 +1,5 @@
 // The threads that help a run read its large files: as many as the console
-// tools would use for the run's folder, the run's own thread being one of them.
+// tools use for one large file, the run's own thread being one of them.
 #pragma once
 
 #include <memory>
@@ -9,7 +9,8 @@
 
 namespace zelvo::desk {
 
-// One reader (no helpers) when `folder` lies on a rotational disk.
+// Every CPU, on a rotational disk too: there the engine gives the helpers
+// only ranges already in the page cache. `folder` no longer decides.
 std::unique_ptr<WorkPool> ReaderPool(const std::string& folder);
 
 }  // namespace zelvo::desk

@@ -1,12 +1,12 @@
 #include "window/startup_args.h"
 
-#include <QDir>
+#include "window/fs_path.h"
 
 namespace zelvo::desk {
 namespace {
 
 StartUpAction Action(StartUpAction::Kind kind, const QString& argument = {},
-                     const QString& path = {}) {
+                     const QByteArray& path = {}) {
   StartUpAction action;
   action.kind = kind;
   action.argument = argument;
@@ -39,9 +39,10 @@ QString HelpText() {
       "  /reg                  open .sfv files with sfvdesk and add the file-manager actions\n"
       "  --check FILE.sfv      check every file FILE.sfv lists, at once\n"
       "  --create PATH...      the create mode with the files given (a folder stands for its\n"
-      "                        own files); the SFV file is named after the first folder\n"
-      "  --check-files FILE... check single files; when their folder holds exactly one SFV\n"
-      "                        file, against that one at once\n"
+      "                        own files but its SFV files); the SFV file is named after the\n"
+      "                        first folder\n"
+      "  --check-files FILE... check single files; against the one SFV file among them, or\n"
+      "                        else the one in their folder, at once\n"
       "  /unreg                undo /reg: sfvdesk is no longer the opener of .sfv files\n"
       "  --help                show this text and exit\n"
       "  --version             show the version and exit\n");
@@ -55,41 +56,39 @@ bool IsUnregisterArgument(const QString& argument) {
   return MatchesIgnoringAsciiCase(argument, QStringLiteral("/unreg"));
 }
 
-StartUpAction DecideStartUp(const QStringList& arguments, const QString& start_directory,
-                            const std::function<bool(const QString&)>& is_file) {
+StartUpAction DecideStartUp(const QList<QByteArray>& arguments, const QByteArray& start_directory,
+                            const std::function<bool(const QByteArray&)>& is_file) {
   if (arguments.isEmpty()) return {};
-  const QString& argument = arguments.front();
+  const QByteArray& raw = arguments.front();
+  const QString argument = DisplayPath(raw);
   if (IsRegisterArgument(argument)) return Action(StartUpAction::Register);
   if (IsUnregisterArgument(argument)) return Action(StartUpAction::Unregister);
-  const QDir start(start_directory);
-  const auto resolved = [&start](const QStringList& paths) {
-    QStringList absolute;
-    for (const QString& path : paths) absolute << start.absoluteFilePath(path);
-    return absolute;
+  const auto resolved = [&start_directory](const QByteArray& path) {
+    return path.startsWith('/') ? path : JoinPath(start_directory, path);
   };
   const auto usage = [&argument](const QString& needs) {
     StartUpAction action = Action(StartUpAction::Usage);
     action.problem = QStringLiteral("sfvdesk %1 needs %2.").arg(argument, needs);
     return action;
   };
-  if (argument == u"--check") {
+  if (raw == "--check") {
     if (arguments.size() < 2 || arguments[1].isEmpty()) return usage(QStringLiteral("an SFV file"));
-    return Action(StartUpAction::CheckRelease, argument, start.absoluteFilePath(arguments[1]));
+    return Action(StartUpAction::CheckRelease, argument, resolved(arguments[1]));
   }
-  if (argument == u"--create" || argument == u"--check-files") {
-    QStringList paths = arguments.mid(1);
-    paths.removeAll(QString());
+  if (raw == "--create" || raw == "--check-files") {
+    QList<QByteArray> paths = arguments.mid(1);
+    paths.removeAll(QByteArray());
     if (paths.isEmpty()) {
-      return usage(argument == u"--create" ? QStringLiteral("at least one file or folder")
-                                           : QStringLiteral("at least one file"));
+      return usage(raw == "--create" ? QStringLiteral("at least one file or folder")
+                                     : QStringLiteral("at least one file"));
     }
-    StartUpAction action = Action(
-        argument == u"--create" ? StartUpAction::Create : StartUpAction::CheckFiles, argument);
-    action.paths = resolved(paths);
+    StartUpAction action =
+        Action(raw == "--create" ? StartUpAction::Create : StartUpAction::CheckFiles, argument);
+    for (const QByteArray& path : paths) action.paths << resolved(path);
     return action;
   }
-  if (argument.isEmpty()) return {};
-  const QString path = start.absoluteFilePath(argument);
+  if (raw.isEmpty()) return {};
+  const QByteArray path = resolved(raw);
   if (!is_file(path)) return {};
   return Action(StartUpAction::ShowFile, argument, path);
 }

@@ -3,8 +3,9 @@
 // one of the entries the file managers call (--check, --create, --check-files).
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 namespace zelvo::desk {
@@ -20,13 +21,15 @@ struct StartUpAction {
     CheckFiles,    // --check-files FILE...: the check-single mode with the targets
     Usage,         // an entry without the paths it needs: `problem` says so
   } kind = Nothing;
-  // ShowFile: the argument exactly as it arrived (the viewer's caption) and the
-  // file it names, resolved against the directory the program started in.
-  // CheckRelease: `path` is the SFV file, resolved the same way.
+  // ShowFile: the argument as it arrived, shown as the window shows names (the
+  // viewer's caption), and the file it names, resolved against the directory
+  // the program started in. CheckRelease: `path` is the SFV file, resolved the
+  // same way. Paths are the bytes of the command line, so a name that is not
+  // UTF-8 opens as it is.
   QString argument;
-  QString path;
+  QByteArray path;
   // Create, CheckFiles: the paths given, resolved, in their order.
-  QStringList paths;
+  QList<QByteArray> paths;
   QString problem;
 };
 
@@ -43,7 +46,7 @@ bool IsUnregisterArgument(const QString& argument);
 // entries: --check takes the next one, --create and --check-files all the rest.
 // `arguments` excludes the program's own name; `is_file` says whether a path
 // names an existing regular file.
-StartUpAction DecideStartUp(const QStringList& arguments, const QString& start_directory,
-                            const std::function<bool(const QString&)>& is_file);
+StartUpAction DecideStartUp(const QList<QByteArray>& arguments, const QByteArray& start_directory,
+                            const std::function<bool(const QByteArray&)>& is_file);
 
 }  // namespace zelvo::desk

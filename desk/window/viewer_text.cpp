@@ -1,5 +1,8 @@
 #include "window/viewer_text.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QStringDecoder>
 #include <stdexcept>
@@ -47,9 +50,12 @@ QString ViewerText(const QByteArray& bytes) {
   return text;
 }
 
-QString LoadViewerText(const QString& path, const QString& shown_name) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+QString LoadViewerText(const QByteArray& path, const QString& shown_name) {
+  // Opened by its bytes: a name that is not UTF-8 has no QString that QFile would open.
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  QFile file;
+  if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (fd >= 0) ::close(fd);
     throw std::runtime_error(QStringLiteral("Cannot open file %1").arg(shown_name).toStdString());
   }
   // One byte more than the capacity tells a file that is too long, without

@@ -20,6 +20,6 @@ QString ViewerText(const QByteArray& bytes);
 // Reads the file at `path` for the viewer. Throws std::runtime_error with
 // "Cannot open file <shown_name>" when it cannot be read, or "Text exceeds memo
 // capacity" when it holds more than kMemoCapacityBytes.
-QString LoadViewerText(const QString& path, const QString& shown_name);
+QString LoadViewerText(const QByteArray& path, const QString& shown_name);
 
 }  // namespace zelvo::desk

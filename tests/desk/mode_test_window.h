@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include "app/desk_builder.h"
@@ -33,6 +34,22 @@ inline void WriteFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
   QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The bytes of each path, as the command line or a drop gives them.
+inline QList<QByteArray> Bytes(const QStringList& paths) {
+  QList<QByteArray> bytes;
+  for (const QString& path : paths) bytes << QFile::encodeName(path);
+  return bytes;
+}
+
+// Writes `bytes` to the file at the path `path` (bytes, so any name), in an existing folder.
+inline void WriteFsFile(const QByteArray& path, const QByteArray& bytes) {
+  FILE* raw = std::fopen(path.constData(), "wb");
+  QVERIFY2(raw != nullptr, path.constData());
+  QCOMPARE(std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), raw),
+           std::size_t(bytes.size()));
+  QCOMPARE(std::fclose(raw), 0);
 }
 
 // A folder for the test's files whose own path trips none of the adding

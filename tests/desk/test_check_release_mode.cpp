@@ -750,7 +750,7 @@ void CheckReleaseModeTest::startCheckFromOutside() {
   WriteFile(Path("rel/cd1.r00"), "123456789");
   WriteFile(Path("rel/set.sfv"), CrLfLines({"cd1.r00 CBF43926"}));
   form_->cmdLabel1Click();
-  mode_->StartCheck(Path("rel/set.sfv"));
+  mode_->StartCheck(QFile::encodeName(Path("rel/set.sfv")));
 
   QVERIFY(form_->Check_All_Panel->isVisibleTo(form_.get()));
   QVERIFY(!form_->SFV_Create_Panel->isVisibleTo(form_.get()));
@@ -760,7 +760,7 @@ void CheckReleaseModeTest::startCheckFromOutside() {
   // Its errors reach the error box like a click's.
   QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), Path("rel/mem.r01")));
   WriteFile(Path("rel/set.sfv"), CrLfLines({"mem.r01 00000000"}));
-  mode_->StartCheck(Path("rel/set.sfv"));
+  mode_->StartCheck(QFile::encodeName(Path("rel/set.sfv")));
   QCOMPARE(dialogs_->CountOf(ShownBox::Error), 1);
   QCOMPARE(mode_->ChA_CheckNow->text(), kIdle);
 }

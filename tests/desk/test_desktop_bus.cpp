@@ -148,7 +148,8 @@ void DesktopBusTest::checkRunOnTheDesktop() {
   if (window == QStringLiteral("minimised")) form_->showMinimized();
   if (window == QStringLiteral("hidden")) form_->hide();
 
-  form_->findChild<CheckReleaseMode*>()->StartCheck(Path(QStringLiteral("set.sfv")));
+  form_->findChild<CheckReleaseMode*>()->StartCheck(
+      QFile::encodeName(Path(QStringLiteral("set.sfv"))));
   // Sent over the program's own connection after the run: once it is here, so
   // is everything the run sent.
   bus_->Notify(kSentinel, kSentinel);

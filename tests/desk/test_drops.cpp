@@ -30,18 +30,22 @@ std::unique_ptr<QMimeData> UriList(const QStringList& paths) {
   return data;
 }
 
-// Drags `paths` over `target` and drops them there, as a file manager does;
-// true when the control took the drag. The deferred work runs before it returns.
-bool DropOn(QWidget* target, const QStringList& paths) {
-  const std::unique_ptr<QMimeData> data = UriList(paths);
+// Drags `data` (or the files `paths`) over `target` and drops it there, as a
+// file manager does; true when the control took the drag. The deferred work
+// runs before it returns.
+bool DropOn(QWidget* target, const QMimeData* data) {
   const QPoint at = target->rect().center();
-  QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(target, &enter);
   if (!enter.isAccepted()) return false;
-  QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(target, &drop);
   QCoreApplication::processEvents();
   return drop.isAccepted();
+}
+
+bool DropOn(QWidget* target, const QStringList& paths) {
+  return DropOn(target, UriList(paths).get());
 }
 
 }  // namespace
@@ -54,6 +58,9 @@ class DropTest : public QObject, public ModeTestWindow {
   void cleanup() { CloseWindow(); }
 
   void droppedPaths();
+  void localPathOfUri_data();
+  void localPathOfUri();
+  void namesThatAreNotUtf8();
   void sfvOnIntroView_data();
   void sfvOnIntroView();
   void notTakenElsewhereOrDuringRun();
@@ -75,12 +82,37 @@ void DropTest::droppedPaths() {
   auto data = std::make_unique<QMimeData>();
   data->setUrls({QUrl::fromLocalFile("/m/a b.sfv"), QUrl("https://example.org/x.sfv"),
                  QUrl::fromLocalFile("/m/c")});
-  QCOMPARE(DroppedPaths(data.get()), (QStringList{"/m/a b.sfv", "/m/c"}));
+  QCOMPARE(DroppedPaths(data.get()), (QList<QByteArray>{"/m/a b.sfv", "/m/c"}));
   data->setText("/m/a.sfv");  // plain text is no file list
   data->removeFormat("text/uri-list");
-  QCOMPARE(DroppedPaths(data.get()), QStringList{});
+  QCOMPARE(DroppedPaths(data.get()), QList<QByteArray>{});
+  // As a file manager sends them: the bytes of names that are not UTF-8 escaped,
+  // CR LF line ends, a comment line.
+  data->setData("text/uri-list",
+                "# from a file manager\r\nfile:///m/caf%E9.r00\r\nfile:///m/bad%FF%FE.sfv\r\n");
+  QCOMPARE(DroppedPaths(data.get()), (QList<QByteArray>{"/m/caf\xe9.r00", "/m/bad\xff\xfe.sfv"}));
   QVERIFY(IsSfvPath("/m/R.SFV"));
   QVERIFY(!IsSfvPath("/m/r.sfv.txt"));
+}
+
+void DropTest::localPathOfUri_data() {
+  QTest::addColumn<QByteArray>("uri");
+  QTest::addColumn<QByteArray>("path");
+  QTest::newRow("no host") << QByteArray("file:///m/a%20b.sfv") << QByteArray("/m/a b.sfv");
+  QTest::newRow("localhost") << QByteArray("file://localhost/m/a") << QByteArray("/m/a");
+  QTest::newRow("scheme in capitals") << QByteArray("FILE:///m/a") << QByteArray("/m/a");
+  QTest::newRow("one slash") << QByteArray("file:/m/a") << QByteArray("/m/a");
+  QTest::newRow("not UTF-8") << QByteArray("file:///m/caf%e9") << QByteArray("/m/caf\xe9");
+  QTest::newRow("escaped % ? #") << QByteArray("file:///m/%25%3F%23") << QByteArray("/m/%?#");
+  QTest::newRow("another host") << QByteArray("file://box/m/a") << QByteArray();
+  QTest::newRow("web") << QByteArray("https://example.org/a.sfv") << QByteArray();
+  QTest::newRow("relative") << QByteArray("file:a.sfv") << QByteArray();
+}
+
+void DropTest::localPathOfUri() {
+  QFETCH(QByteArray, uri);
+  QFETCH(QByteArray, path);
+  QCOMPARE(LocalPathOfUri(uri), path);
 }
 
 void DropTest::sfvOnIntroView_data() {
@@ -135,13 +167,22 @@ void DropTest::filesOnCreateList() {
   auto* mode = Find<CreateMode>();
   form_->cmdLabel1Click();
   dialogs_->yes_no_answers = {true};
-  // A folder gives its own files; an SFV file here is a file like any other.
+  // A folder gives its own files but its SFV files; an SFV file dropped by
+  // itself is a file like any other.
   QVERIFY(DropOn(mode->ListBox1->viewport(), {Path("Album"), Path("loose.rar")}));
-  QCOMPARE(mode->Entries(), (QStringList{Path("Album/Album.sfv"), Path("Album/cd1.r00"),
-                                         Path("Album/notes.txt"), Path("loose.rar")}));
+  QCOMPARE(mode->Entries(),
+           (QStringList{Path("Album/cd1.r00"), Path("Album/notes.txt"), Path("loose.rar")}));
   QCOMPARE(dialogs_->CountOf(ShownBox::YesNo), 1);
   QCOMPARE(dialogs_->shown.front().text,
-           QStringLiteral("Add 2 files that are not part of a RAR archive or MP3 set?"));
+           QStringLiteral("Add 1 file that is not part of a RAR archive or MP3 set?\n\n"
+                          "notes.txt"));
+  dialogs_->yes_no_answers = {true};
+  QVERIFY(DropOn(mode->ListBox1->viewport(), {Path("Album/Album.sfv")}));
+  QCOMPARE(mode->Entries(), (QStringList{Path("Album/Album.sfv"), Path("Album/cd1.r00"),
+                                         Path("Album/notes.txt"), Path("loose.rar")}));
+  QCOMPARE(dialogs_->shown.back().text,
+           QStringLiteral("Add 1 file that is not part of a RAR archive or MP3 set?\n\n"
+                          "Album.sfv"));
   QVERIFY(mode->SFVname1->text().isEmpty());  // a drop names no SFV file
 }
 
@@ -158,6 +199,44 @@ void DropTest::checkSingleTargetsAndSfv() {
   QCOMPARE(mode->SingleSFVName->text(), Path("rel/rel.sfv"));
   QVERIFY(mode->Status3->toPlainText().isEmpty() ||
           !mode->Status3->toPlainText().contains("GOOD"));  // nothing runs by itself
+}
+
+void DropTest::namesThatAreNotUtf8() {
+  // Latin-1 names: bytes 0xE9, 0xFF and 0xFE are no UTF-8.
+  const QByteArray folder = QFile::encodeName(dir_->path());
+  const QByteArray file = folder + "/caf\xe9.r00";
+  const QByteArray sfv = folder + "/bad\xff\xfe.sfv";
+  WriteFsFile(file, kCheckData);
+  WriteFsFile(sfv, "caf\xe9.r00 CBF43926\r\n");
+  const auto drop = [](QWidget* target, const QList<QByteArray>& paths) {
+    QMimeData data;
+    QByteArray list;
+    for (const QByteArray& path : paths) list += "file://" + path.toPercentEncoding("/") + "\r\n";
+    data.setData("text/uri-list", list);
+    return DropOn(target, &data);
+  };
+
+  // On the intro view: the release is checked; the field shows the name as the lists do.
+  auto* release = Find<CheckReleaseMode>();
+  QVERIFY(drop(form_->IntroPanel, {sfv}));
+  QCOMPARE(release->ChA_SFV_FN_Edit->text(), Path("bad\ufffd\ufffd.sfv"));
+  QVERIFY2(release->Status2->toPlainText().contains("GOOD"),
+           qPrintable(release->Status2->toPlainText()));
+
+  // On the create list and the check-single list and field.
+  auto* create = Find<CreateMode>();
+  form_->cmdLabel1Click();
+  QVERIFY(drop(create->ListBox1->viewport(), {file}));
+  QCOMPARE(create->FsEntries(), QList<QByteArray>{file});
+  auto* single = Find<CheckSingleMode>();
+  form_->cmdLabel3Click();
+  QVERIFY(drop(single->ListBox2->viewport(), {file}));
+  QVERIFY(drop(single->SingleSFVName, {sfv}));
+  QCOMPARE(single->FsTargets(), QList<QByteArray>{file});
+  single->SingleCheckNowClick();
+  QVERIFY2(single->Status3->toPlainText().contains("GOOD"),
+           qPrintable(single->Status3->toPlainText()));
+  QVERIFY(dialogs_->shown.empty());
 }
 
 QTEST_MAIN(DropTest)

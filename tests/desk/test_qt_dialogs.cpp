@@ -53,6 +53,7 @@ void WhenShown(std::function<void(Dialog*)> act) {
 struct SeenBox {
   bool seen = false;
   QWidget* parent = nullptr;
+  QWindow* transient_parent = nullptr;  // the window the window manager keeps it above
   Qt::WindowModality modality = Qt::NonModal;
   bool blocks_main_window = false;
   QString caption;
@@ -66,6 +67,7 @@ SeenBox Inspect(QMessageBox* box) {
   SeenBox seen;
   seen.seen = true;
   seen.parent = box->parentWidget();
+  seen.transient_parent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
   seen.modality = box->windowModality();
   seen.blocks_main_window = QGuiApplication::modalWindow() != nullptr;
   seen.caption = box->windowTitle();
@@ -162,6 +164,8 @@ void QtDialogsTest::freeStandingInfoBox() {
                         BoxOwner::FreeStanding);
   QVERIFY(seen.seen);
   QCOMPARE(seen.parent, nullptr);
+  // Kept above the main window (a box raised at start-up opens behind it otherwise).
+  QCOMPARE(seen.transient_parent, form_->windowHandle());
   QCOMPARE(seen.modality, Qt::NonModal);
   QVERIFY(!seen.blocks_main_window);
   QCOMPARE(seen.caption, QStringLiteral("Small hint :)"));

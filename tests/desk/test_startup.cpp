@@ -15,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -62,6 +63,7 @@ class StartUpTest : public QObject {
 
   void argument_data();
   void argument();
+  void nameThatIsNotUtf8();
   void viewerOutcomes_data();
   void viewerOutcomes();
   void viewerLook();
@@ -83,6 +85,7 @@ class StartUpTest : public QObject {
   // Runs StartUpTimerTimer; while the viewer is up, records what it shows and
   // closes it the given way.
   void RunStartUp(const QStringList& arguments, Viewer close_with = Viewer::Close);
+  void RunStartUpWithBytes(const QList<QByteArray>& arguments, Viewer close_with);
 
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<ScriptedDialogs> dialogs_;
@@ -93,6 +96,7 @@ class StartUpTest : public QObject {
   int unregistrations_ = 0;
   std::function<void()> register_file_type_;
   QStringList checks_;
+  QList<QByteArray> fs_checks_;  // the same as their bytes
   QStringList viewer_captions_;
   QString viewer_text_;
 };
@@ -108,6 +112,7 @@ void StartUpTest::init() {
   unregistrations_ = 0;
   register_file_type_ = [this] { ++registrations_; };
   checks_.clear();
+  fs_checks_.clear();
   viewer_captions_.clear();
   viewer_text_.clear();
 }
@@ -121,15 +126,24 @@ void StartUpTest::cleanup() {
 }
 
 void StartUpTest::RunStartUp(const QStringList& arguments, Viewer close_with) {
+  QList<QByteArray> bytes;
+  for (const QString& argument : arguments) bytes << QFile::encodeName(argument);
+  RunStartUpWithBytes(bytes, close_with);
+}
+
+void StartUpTest::RunStartUpWithBytes(const QList<QByteArray>& arguments, Viewer close_with) {
   StartUpSettings settings;
   settings.arguments = arguments;
-  settings.start_directory = dir_->path();
+  settings.start_directory = QFile::encodeName(dir_->path());
   settings.register_file_type = [this] {
     register_file_type_();
     return QStringList{};
   };
   settings.unregister_file_type = [this] { ++unregistrations_; };
-  settings.check_release = [this](const QString& sfv) { checks_ << sfv; };
+  settings.check_release = [this](const QByteArray& sfv) {
+    checks_ << QFile::decodeName(sfv);
+    fs_checks_ << sfv;
+  };
   form_->SetStartUp(settings);
 
   TForm2* viewer = form_->Form2;
@@ -208,6 +222,21 @@ void StartUpTest::argument() {
     QVERIFY(dialogs_->shown.empty());
   }
   QVERIFY(!form_->StartUpTimer->isActive());
+}
+
+void StartUpTest::nameThatIsNotUtf8() {
+  // A Latin-1 name as a file manager passes it: byte 0xE9 is no UTF-8.
+  const QByteArray path = QFile::encodeName(dir_->path()) + "/caf\xe9.sfv";
+  FILE* raw = std::fopen(path.constData(), "wb");
+  QVERIFY(raw != nullptr);
+  std::fputs("a.rar 352441C2\r\n", raw);
+  std::fclose(raw);
+
+  RunStartUpWithBytes({"caf\xe9.sfv"}, Viewer::Check);
+  QCOMPARE(viewer_captions_, QStringList{QStringLiteral("caf\ufffd.sfv")});
+  QCOMPARE(viewer_text_, QStringLiteral("a.rar 352441C2"));
+  QCOMPARE(fs_checks_, QList<QByteArray>{path});
+  QVERIFY(dialogs_->shown.empty());
 }
 
 void StartUpTest::viewerOutcomes_data() {
@@ -437,7 +466,7 @@ void StartUpTest::unreadableFile() {
   QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
   auto expect_refusal = [&]() -> int {
     try {
-      LoadViewerText(path, QStringLiteral("locked.sfv"));
+      LoadViewerText(QFile::encodeName(path), QStringLiteral("locked.sfv"));
     } catch (const std::runtime_error& e) {
       return QString::fromUtf8(e.what()) == QStringLiteral("Cannot open file locked.sfv") ? 0 : 2;
     }

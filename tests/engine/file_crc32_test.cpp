@@ -110,6 +110,22 @@ TEST_F(FileCrc32Test, SizesAroundTheBlockSize) {
   }
 }
 
+TEST_F(FileCrc32Test, FileWithinAnOpenFolder) {
+  Write("within", "123456789");
+  ASSERT_EQ(::mkdir((dir_ / "sub").c_str(), 0755), 0);
+  const int folder = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  EXPECT_EQ(FileCrc32At(folder, "within"), 0xCBF43926u);
+  Recorder recorder;
+  EXPECT_EQ(FileCrc32At(folder, "within", ProgressTarget::kCheckReleaseBar, recorder.Hooks()),
+            0xCBF43926u);
+  EXPECT_EQ(recorder.events, ExpectedEvents(ProgressTarget::kCheckReleaseBar,
+                                            {100, 100}));  // the data, then the end
+  EXPECT_EQ(FileCrc32At(folder, "absent"), kMissingFileCrc);
+  EXPECT_EQ(FileCrc32At(folder, "sub"), kMissingFileCrc);  // a folder is no file
+  ::close(folder);
+}
+
 TEST_F(FileCrc32Test, ReadOnlyFileYieldsItsCrc) {
   const std::string path = Write("readonly", "123456789");
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -169,6 +185,41 @@ TEST_F(FileCrc32Test, NotARegularFileYieldsFFFFFFFFWithoutHookCalls) {
         << name;
     EXPECT_TRUE(recorder.events.empty()) << name;
   }
+}
+
+// A caller that looked at the file already passes what it saw; the read
+// trusts it only as far as it holds: a file gone or swapped for something
+// that is no regular file since then is missing, and nothing hangs.
+TEST_F(FileCrc32Test, FactsOfAnEarlierLookAreCheckedByTheRead) {
+  const std::string real = Write("real", "123456789");
+  const FileFacts seen = LookAtFile(real);
+  EXPECT_TRUE(seen.regular);
+  EXPECT_EQ(seen.size, 9u);
+  fs::create_directory(dir_ / "folder");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+  const struct {
+    std::string path;
+    FileFacts facts;
+    std::uint32_t crc;
+  } cases[] = {
+      {real, seen, 0xCBF43926u},
+      {real, FileFacts{true, 4, 0}, 0xCBF43926u},    // grew since the look
+      {real, FileFacts{true, 100, 0}, 0xCBF43926u},  // shrank since the look
+      {real, FileFacts{}, kMissingFileCrc},          // the look found nothing: never opened
+      {(dir_ / "gone").string(), seen, kMissingFileCrc},
+      {(dir_ / "folder").string(), seen, kMissingFileCrc},
+      {(dir_ / "fifo").string(), seen, kMissingFileCrc},
+      {"/dev/zero", seen, kMissingFileCrc},  // would never end
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FileCrc32(c.path, c.facts), c.crc) << c.path << " " << c.facts.size;
+    Recorder recorder;
+    EXPECT_EQ(FileCrc32(c.path, c.facts, ProgressTarget::kCheckReleaseBar, recorder.Hooks()), c.crc)
+        << c.path;
+  }
+  int error = 0;
+  EXPECT_FALSE(LookAtFile((dir_ / "gone").string(), &error).regular);
+  EXPECT_EQ(error, ENOENT);
 }
 
 TEST_F(FileCrc32Test, ExistenceThatCannotBeDecidedThrows) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <latch>
 
@@ -35,6 +36,28 @@ TEST(WorkPool, RunsEveryTask) {
     done.wait();
   }
   EXPECT_EQ(ran, 100);
+}
+
+// The threads of this process, as the kernel lists them.
+int ThreadCount() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+TEST(WorkPool, DeferredStartWaitsForTheFirstTask) {
+  const int before = ThreadCount();
+  WorkPool pool(2, WorkPool::Start::kOnFirstTask);
+  EXPECT_EQ(pool.workers(), 2);  // what it will have
+  EXPECT_EQ(ThreadCount(), before);
+  std::promise<void> ran;
+  pool.Submit([&] { ran.set_value(); });
+  ran.get_future().wait();
+  EXPECT_EQ(pool.workers(), 2);
+  EXPECT_GE(ThreadCount(), before + 2);  // a sanitizer may start one of its own
 }
 
 TEST(WorkPool, SubmitFirstJumpsTheQueue) {

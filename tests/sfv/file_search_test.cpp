@@ -240,6 +240,14 @@ TEST_F(SearchTest, ListedNameSpellings) {
     std::optional<std::string> expected;
     if (c.found) expected = c.found->starts_with('/') ? c.found->substr(1) : Prefix() + *c.found;
     EXPECT_EQ(resolver.Resolve(Prefix(), c.name), expected) << c.name;
+    // Find names the same file, with what the stat that found it saw.
+    const auto found = resolver.Find(Prefix(), c.name);
+    EXPECT_EQ(found ? std::optional(found->path) : std::nullopt, expected) << c.name;
+    struct stat st {};
+    if (found && ::stat(found->path.c_str(), &st) == 0) {
+      EXPECT_TRUE(found->facts.regular) << c.name;
+      EXPECT_EQ(found->facts.size, static_cast<std::uint64_t>(st.st_size)) << c.name;
+    }
     // An absolute name is the same file whatever folder the SFV lies in.
     if (c.name.starts_with('/')) {
       EXPECT_EQ(ResolveListedName("elsewhere/", c.name), expected) << c.name;

@@ -158,8 +158,8 @@ TEST(ProgressLineWidthTest, StaysWithinTheTerminalAndLeavesNoTrace) {
       const std::string where =
           std::to_string(columns) + " columns, lead of " + std::to_string(lead.size()) + " bytes";
       EXPECT_EQ(terminal.Screen(), expected.Screen()) << where;
-      // Drawn where the lead leaves room for the figures, left out elsewhere.
-      EXPECT_EQ(drew, lead.size() + 20 < static_cast<std::size_t>(columns)) << where;
+      // Drawn where the lead leaves room for the percentage, left out elsewhere.
+      EXPECT_EQ(drew, lead.size() + 5 < static_cast<std::size_t>(columns)) << where;
     }
   }
 }

@@ -96,7 +96,7 @@ TEST_F(SfvVerifyOptionsTest, TreeRuns) {
       {{"-r", "link/c/"},  // a link named as the folder to walk is taken
        1,
        kTitle + "Processing SFV: z.Sfv...\nChecking file x.txt ... BAD!\nThere were bad files!\n"
-                "Checked 1 SFV files: 0 good, 1 bad, 0 missing, 0 unreadable; 1 bytes read in S "
+                "Checked 1 SFV file: 0 good, 1 bad, 0 missing, 0 unreadable; 1 bytes read in S "
                 "seconds (R MB/s)\n"},
       {{"-r", "a/c", "a/c"},
        1,
@@ -142,7 +142,7 @@ TEST_F(SfvVerifyOptionsTest, NamesArePrintedWithoutControlBytes) {
   RunResult result = Verify({"-r", "new\nline"});
   EXPECT_EQ(result.output, kTitle + "Processing SFV: evil?[2J?]0;x?.sfv...\n" +
                                "Checking file x?.txt ... BAD!\nThere were bad files!\n" +
-                               "Checked 1 SFV files: 0 good, 1 bad, 0 missing, 0 unreadable; 1 "
+                               "Checked 1 SFV file: 0 good, 1 bad, 0 missing, 0 unreadable; 1 "
                                "bytes read in S seconds (R MB/s)\n");
   result = Verify({"new\nline/" + evil});
   EXPECT_EQ(result.output, kTitle + "Processing SFV: evil?[2J?]0;x?.sfv...\n" +
@@ -175,7 +175,7 @@ TEST_F(SfvVerifyOptionsTest, AllGoodOnlyWhenSomethingWasChecked) {
       << result.output;
   result = Verify({"-q", "a/b.sfv"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, "All tested files were good!\n");
+  EXPECT_EQ(result.output, "");  // -q: nothing at all when every file is good
   // A folder that could not be read: all checked files good, but not all checked.
   result = Verify({"-r", "a", "nope"});
   EXPECT_EQ(result.status, 1);
@@ -281,11 +281,80 @@ TEST_F(SfvVerifyOptionsTest, TreesDeeperThanAPathMayBeLong) {
   EXPECT_EQ(MaskTimes(low.output), "MISSING: deep/" + path + "gone.txt\n" + summary);
 }
 
+// sfvmake -r lists a tree deeper than a path may be long, and sfvverify
+// checks what it wrote, from the SFV's folder and from elsewhere.
+TEST_F(SfvVerifyOptionsTest, TreeSfvDeeperThanAPathMayBeLong) {
+  constexpr int kDepth = 250;
+  const std::string part = "folder-of-the-tree-";  // 19 bytes and "/": 5,000 in all
+  ASSERT_EQ(::mkdir((dir_ / "deep").c_str(), 0755), 0);
+  int folder = ::open((dir_ / "deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  std::string path;
+  for (int level = 1; level <= kDepth; ++level) {
+    ASSERT_EQ(::mkdirat(folder, part.c_str(), 0755), 0) << level;
+    const int below = ::openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(below, 0) << level;
+    ::close(folder);
+    folder = below;
+    path += part + "/";
+  }
+  MakeFileAt(folder, "x.txt", "x");
+  ::close(folder);
+  MakeFile(dir_ / "deep/top.txt", "123456789");
+  ASSERT_GT(path.size(), std::size_t{PATH_MAX});
+
+  const RunResult made = RunProgram(kSfvMake, {"-r", "deep/tree.sfv", "*.txt"}, {dir_.path()});
+  EXPECT_EQ(made.status, 0) << made.output.substr(0, 300);
+  EXPECT_EQ(EntryLines(ReadFile(dir_ / "deep/tree.sfv")),
+            (std::vector<std::string>{"top.txt CBF43926", path + "x.txt 8CDC1683"}));
+  const RunResult good = Verify({"-q", "deep/tree.sfv"});
+  EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.output, "");
+  MakeFile(dir_ / "deep/tree.sfv",
+           "top.txt CBF43926\r\n" + path + "x.txt 00000000\r\n" + path + "gone.txt 00000000\r\n");
+  const RunResult result = Verify({"-q", "deep/tree.sfv"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, "BAD: deep/" + path + "x.txt\nMISSING: deep/" + path +
+                               "gone.txt\nThere were bad files!\n");
+}
+
+// Options anywhere before "--"; -q says nothing about a good run, --status
+// nothing at all, while a wrong command line is still explained.
+TEST_F(SfvVerifyOptionsTest, QuietAndStatusSayOnlyWhatMatters) {
+  MakeFile(dir_ / "good.sfv", "check.txt CBF43926\r\n");
+  MakeFile(dir_ / "bad.sfv", "check.txt 00000000\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {{"good.sfv", "-q"}, 0, ""},
+      {{"bad.sfv", "--quiet"}, 1, "BAD: check.txt\nThere were bad files!\n"},
+      {{"--status", "good.sfv"}, 0, ""},
+      {{"bad.sfv", "--status"}, 1, ""},
+      {{"--status", "none.sfv"}, 1, ""},
+      {{"good.sfv", "--jobs=2", "--status"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const RunResult result = Verify(c.args);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.errors, "");
+  }
+  const RunResult refused = Verify({"good.sfv", "--status", "--jobs=x"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.output.find("Option -j needs a number from 1 to 256, not x\nUsage: "),
+            std::string::npos)
+      << refused.output;
+}
+
 TEST_F(SfvVerifyOptionsTest, DoubleDashEndsTheOptions) {
   MakeFile(dir_ / "-x.sfv", "check.txt CBF43926\r\n");
-  const RunResult result = Verify({"-q", "--", "-x.sfv"});
+  const RunResult result = Verify({"--", "-x.sfv"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, "All tested files were good!\n");
+  EXPECT_TRUE(result.output.ends_with("All tested files were good!\n")) << result.output;
   EXPECT_EQ(Verify({"--", "--help"}).output, kTitle + "nothing to do.\n");  // a name, not help
 }
 
@@ -333,11 +402,12 @@ TEST_F(SfvVerifyOptionsTest, ProgressOnATerminalOnlyForBigFiles) {
     const RunResult shown = Verify({"-j", jobs, "x.sfv"}, terminal);
     EXPECT_EQ(shown.status, plain.status);
     EXPECT_EQ(shown.output, plain.output);  // standard output is untouched
-    // Drawn and stepped back over, and finally blanked out.
-    EXPECT_TRUE(std::regex_search(shown.errors, std::regex(R"(\d+% +\d+\.\d MB/s\x08+)")))
+    // Standard output is no terminal: the line names its file, goes back to
+    // its start, and is finally blanked out.
+    EXPECT_TRUE(std::regex_search(shown.errors, std::regex(R"(huge\.bin  +\d+% +\d+\.\d MB/s\r)")))
         << shown.errors;
-    const std::size_t width = std::string("100%      0.0 MB/s").size();
-    EXPECT_TRUE(shown.errors.ends_with(std::string(width, ' ') + std::string(width, '\b')));
+    const std::size_t width = std::string("huge.bin  100%      0.0 MB/s").size();
+    EXPECT_TRUE(shown.errors.ends_with(std::string(width, ' ') + "\r")) << shown.errors;
   }
   ::unsetenv("ZELVO_CRC_KERNEL");
   MakeFile(dir_ / "x.sfv", "check.txt CBF43926\r\n");

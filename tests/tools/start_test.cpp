@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "tool_test_support.h"
+#include "verify_options.h"
 
 namespace zelvo::testing {
 namespace {
@@ -17,36 +19,20 @@ const std::string kVerifyTitle = "Zelvo 1.2 command line utilities - Complete SF
 const std::string kVerifyUsage =
     "Usage: sfvverify filename.sfv\n"
     "... will crc-check all files listed in the given SFV!\n";
+// The usage lines of --help, then the options each tool describes (their
+// words are checked against what the parser takes in verify_options_test).
 const std::string kVerifyHelp =
     "Usage: sfvverify [-q] [-u] [-j N] [--] filename.sfv...\n"
     "       sfvverify -r [-q] [-u] [-j N] [--] folder...\n"
     "       sfvverify -e [-r] [-q] [-j N] [--] file-or-folder...\n"
     "       sfvverify --help | --version\n"
-    "... will crc-check all files listed in the given SFV!\n"
-    "\n"
-    "Options, in front of the SFV files or folders:\n"
-    "  -r              check every *.sfv under the given folders, each against its own\n"
-    "                  folder\n"
-    "  -j N            read with N threads (default: one per CPU, one on a spinning disk);\n"
-    "                  lines keep the order of the SFV\n"
-    "  -q              print only bad and missing files and the closing line\n"
-    "  -e, --embedded  check each file against the CRC in its name, as in\n"
-    "                  \"Show - 01 [1A2B3C4D].mkv\"; with -r every such file below the folders\n"
-    "  -u, --unlisted  after each SFV's lines, name the files of its folder that no SFV\n"
-    "                  there lists\n"
-    "  --              end of options (for an SFV whose name begins with '-')\n"
-    "  --help          show this text\n"
-    "  --version       show the title line\n";
+    "... will crc-check all files listed in the given SFV!\n" +
+    std::string(kVerifyOptionsHelp) + "\n";
 const std::string kMakeHelp =
-    "Usage: sfvmake [-r] filename.sfv filemask...\n"
+    "Usage: sfvmake [-r] [--] filename.sfv filemask...\n"
     "       sfvmake --help | --version\n"
-    "... will create filename.sfv with all files matching filemask listed there.\n"
-    "\n"
-    "Each further argument is one more mask. Options:\n"
-    "  -r         in front: list the matching files of every folder below the SFV's\n"
-    "             folder too, by their paths from there (masks without a folder part)\n"
-    "  --help     show this text\n"
-    "  --version  show the title line\n";
+    "... will create filename.sfv with all files matching filemask listed there.\n" +
+    std::string(console::kMakeTexts.options) + "\n";
 
 TEST(ToolStartTest, UsageHelpAndVersion) {
   struct Case {
@@ -65,6 +51,20 @@ TEST(ToolStartTest, UsageHelpAndVersion) {
        {"-r", "x.sfv", "*.r00", "cd1/*.r00"},
        1,
        kMakeTitle + "\n" + "With -r a mask has no folder part: cd1/*.r00\n" + kMakeUsage},
+      // An option sfvmake does not have is refused, never taken as the SFV's name.
+      {&kSfvMake,
+       {"-j", "2", "x.sfv", "*.bin"},
+       1,
+       kMakeTitle + "\n" + "Unknown option: -j\n" + kMakeUsage},
+      {&kSfvMake,
+       {"-rq", "x.sfv", "*"},
+       1,
+       kMakeTitle + "\n" + "Unknown option: -rq\n" + kMakeUsage},
+      {&kSfvMake,
+       {"-r", "--unknown", "x.sfv", "*"},
+       1,
+       kMakeTitle + "\n" + "Unknown option: --unknown\n" + kMakeUsage},
+      {&kSfvMake, {"-r", "--help"}, 0, kMakeTitle + "\n" + kMakeHelp},
       {&kSfvVerify, {}, 1, kVerifyTitle + "\n" + kVerifyUsage},
       {&kSfvVerify, {"--help"}, 0, kVerifyTitle + "\n" + kVerifyHelp},
       {&kSfvVerify, {"--version"}, 0, kVerifyTitle},
@@ -72,7 +72,18 @@ TEST(ToolStartTest, UsageHelpAndVersion) {
       {&kSfvVerify, {"-r"}, 1, kVerifyTitle + "\n" + kVerifyUsage},
       {&kSfvVerify, {"-q", "-j", "2"}, 1, kVerifyTitle + "\n" + kVerifyUsage},
       {&kSfvVerify, {"-q", "--help"}, 0, kVerifyTitle + "\n" + kVerifyHelp},
-      {&kSfvVerify, {"-x.sfv"}, 1, kVerifyTitle + "\n" + "Unknown option: -x\n" + kVerifyUsage},
+      {&kSfvVerify, {"-x.sfv"}, 1, kVerifyTitle + "\n" + "Unknown option: -x.sfv\n" + kVerifyUsage},
+      // Options stand anywhere before "--"; --help anywhere asks for the help.
+      {&kSfvVerify,
+       {"x.sfv", "-z"},
+       1,
+       kVerifyTitle + "\n" + "Unknown option: -z\n" + kVerifyUsage},
+      {&kSfvVerify, {"x.sfv", "--help"}, 0, kVerifyTitle + "\n" + kVerifyHelp},
+      {&kSfvMake,
+       {"x.sfv", "*.bin", "-j", "2"},
+       1,
+       kMakeTitle + "\n" + "Unknown option: -j\n" + kMakeUsage},
+      {&kSfvMake, {"x.sfv", "--help"}, 0, kMakeTitle + "\n" + kMakeHelp},
       {&kSfvVerify,
        {"-j", "0", "x.sfv"},
        1,

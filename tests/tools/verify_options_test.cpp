@@ -24,7 +24,14 @@ TEST(VerifyOptionsTest, TakesOptionsFromTheFront) {
       {{"x.sfv"}, false, false, kAutomaticJobs, false, {"x.sfv"}},
       {{}, false, false, kAutomaticJobs, false, {}},
       {{"-r", "music"}, true, false, kAutomaticJobs, false, {"music"}},
-      {{"-q", "-j", "4", "a.sfv", "-r"}, false, true, 4, false, {"a.sfv", "-r"}},
+      {{"-q", "-j", "4", "a.sfv", "-r"}, true, true, 4, false, {"a.sfv"}},  // anywhere
+      {{"a.sfv", "--quiet", "--jobs", "3", "b.sfv", "--recursive"},
+       true,
+       true,
+       3,
+       false,
+       {"a.sfv", "b.sfv"}},
+      {{"--jobs=5", "a.sfv", "--", "-q"}, false, false, 5, true, {"a.sfv", "-q"}},
       {{"-rq", "-j2", "m"}, true, true, 2, false, {"m"}},
       {{"-qj", "3", "m"}, false, true, 3, false, {"m"}},
       {{"-j", "1", "-j", "256", "m"}, false, false, 256, false, {"m"}},  // the last one counts
@@ -32,7 +39,8 @@ TEST(VerifyOptionsTest, TakesOptionsFromTheFront) {
       {{"-q", "--", "--", "--help"}, false, true, kAutomaticJobs, true, {"--", "--help"}},
       {{"-", "x"}, false, false, kAutomaticJobs, false, {"-", "x"}},  // a lone dash is a name
       {{"-q", "--help"}, false, true, kAutomaticJobs, false, {"--help"}},
-      {{"--version", "-q"}, false, false, kAutomaticJobs, false, {"--version", "-q"}},
+      {{"--version", "-q"}, false, true, kAutomaticJobs, false, {"--version"}},
+      {{"a.sfv", "--help", "b.sfv"}, false, false, kAutomaticJobs, false, {"--help"}},
   };
   for (const OptionsCase& c : cases) {
     const auto parsed = ParseVerifyOptions(c.args);
@@ -48,9 +56,11 @@ TEST(VerifyOptionsTest, TakesOptionsFromTheFront) {
 
 TEST(VerifyOptionsTest, RefusesWhatItDoesNotKnow) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"-x.sfv"}, "Unknown option: -x"},
-      {{"-rz", "m"}, "Unknown option: -z"},
-      {{"--jobs=2", "m"}, "Unknown option: --jobs=2"},
+      {{"-x.sfv"}, "Unknown option: -x.sfv"},
+      {{"-rz", "m"}, "Unknown option: -rz"},
+      {{"m", "--jobs2"}, "Unknown option: --jobs2"},
+      {{"m", "--jobs=0"}, "Option -j needs a number from 1 to 256, not 0"},
+      {{"m", "--jobs"}, "Option -j needs a number"},
       {{"-j"}, "Option -j needs a number"},
       {{"-j", "0", "m"}, "Option -j needs a number from 1 to 256, not 0"},
       {{"-j", "257", "m"}, "Option -j needs a number from 1 to 256, not 257"},

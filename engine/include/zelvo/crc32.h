@@ -87,6 +87,36 @@ std::uint32_t FileCrc32(const std::string& path, WorkPool* pool = nullptr);
 std::uint32_t FileCrc32(const std::string& path, ProgressTarget target, const FileCrcHooks& hooks,
                         WorkPool* pool = nullptr);
 
+// What the existence test of a path found. A caller that has made the test
+// (a resolver, a directory search) passes it on, so that the file is not
+// looked at twice.
+struct FileFacts {
+  bool regular = false;    // an existing regular file, links followed
+  std::uint64_t size = 0;  // its size when it was looked at
+  std::int64_t mtime = 0;  // its last-write time (seconds since 1970)
+};
+
+// One stat of `path`. Not regular when nothing stands there or it cannot be
+// looked at; `error` (may be null) gets the errno of a failed stat, else 0.
+FileFacts LookAtFile(const std::string& path, int* error = nullptr);
+// The same for `name` relative to the open folder `folder` (fstatat).
+FileFacts LookAtFileAt(int folder, const std::string& name, int* error = nullptr);
+
+// FileCrc32 with the existence test already made: `facts` decides it, and the
+// size it holds is the one the progress counts against. A file that is gone
+// by the time it is opened (ENOENT, ENOTDIR) yields kMissingFileCrc, and so
+// does one that has become something other than a regular file.
+std::uint32_t FileCrc32(const std::string& path, const FileFacts& facts, WorkPool* pool = nullptr);
+std::uint32_t FileCrc32(const std::string& path, const FileFacts& facts, ProgressTarget target,
+                        const FileCrcHooks& hooks, WorkPool* pool = nullptr);
+
+// FileCrc32 of `name` opened relative to the open folder `folder` (openat),
+// so a file at any depth of a tree is read whatever its path's length.
+// Errors name `name`.
+std::uint32_t FileCrc32At(int folder, const std::string& name, WorkPool* pool = nullptr);
+std::uint32_t FileCrc32At(int folder, const std::string& name, ProgressTarget target,
+                          const FileCrcHooks& hooks, WorkPool* pool = nullptr);
+
 // True when `path` names an existing regular file (links followed). FIFOs,
 // sockets, devices and directories do not count.
 bool IsExistingFile(const std::string& path);

@@ -1,6 +1,9 @@
 // How many threads read files by default: every CPU the process may run on,
-// but one on a spinning disk, where parallel reads make the head seek back
-// and forth.
+// but one file at a time on a spinning disk, where parallel reads make the
+// head seek back and forth. The ranges of one large file are read on every
+// CPU even there: the engine gives the other threads only ranges already in
+// the page cache, and what must come from the disk is read by one thread in
+// file order.
 #pragma once
 
 #include <sys/types.h>
@@ -17,7 +20,11 @@ bool IsOnRotationalDisk(const std::string& path, const std::string& sysfs_root =
 // The same for the block device numbered `device` (0 major: none, not rotational).
 bool IsRotationalDevice(dev_t device, const std::string& sysfs_root = "/sys");
 
-// The default number of reading threads for files in `folder`.
+// The default number of files read at once in `folder`.
 int DefaultReaderCount(const std::string& folder, const std::string& sysfs_root = "/sys");
+
+// The default number of threads that read the ranges of one large file,
+// wherever it lies: every CPU.
+int DefaultRangeReaderCount();
 
 }  // namespace zelvo

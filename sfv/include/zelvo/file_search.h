@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "zelvo/crc32.h"
+
 namespace zelvo {
 
 // "*" matches any run of characters (also none), "?" one character, ASCII
@@ -82,7 +84,20 @@ std::optional<std::string> ResolveListedName(const std::string& directory, std::
 // listed are found only under their exact names.
 class ListedNameResolver {
  public:
+  // The file found and what its existence test saw (its size for the read).
+  struct Found {
+    std::string path;
+    FileFacts facts;
+  };
   std::optional<std::string> Resolve(const std::string& directory, std::string_view name);
+  // Resolve, with the stat that found the file: the name as it stands costs
+  // one stat, and the other spellings and letter cases are looked up only
+  // when it names no regular file.
+  std::optional<Found> Find(const std::string& directory, std::string_view name);
+  // The two steps of Find. The first keeps no state: threads may take it at
+  // once. The second runs only when the first found nothing.
+  static std::optional<Found> FindAsItStands(const std::string& directory, std::string_view name);
+  std::optional<Found> FindOtherSpelling(const std::string& directory, std::string_view name);
   // Drops every folder's index (the memory a long run would otherwise keep).
   void Forget() { folders_.clear(); }
 
@@ -92,7 +107,7 @@ class ListedNameResolver {
   using FolderKey = std::pair<dev_t, ino_t>;
   const Folder& IndexOf(const std::string& directory);
   // The file of `path`'s name in another letter case, if its folder has one.
-  std::optional<std::string> OtherCase(const std::string& path);
+  std::optional<Found> OtherCase(const std::string& path);
 
   std::map<FolderKey, Folder> folders_;
 };

@@ -12,7 +12,10 @@
 
 namespace zelvo {
 
-enum class ListedFileState { kGood, kBad, kMissing };
+// The outcome of one listed file, for every reader. Readers switch over all of
+// its values, so an outcome added here (a file that could not be read, a line
+// whose algorithm is not supported) is handled wherever verdicts are shown.
+enum class ListedFileState : unsigned char { kGood, kBad, kMissing };
 
 struct ListedFileCheck {
   ListedFileState state = ListedFileState::kMissing;
@@ -22,6 +25,10 @@ struct ListedFileCheck {
 
 // How a reader computes a file's CRC (with or without progress hooks).
 using CrcOfFile = std::function<std::uint32_t(const std::string& path)>;
+// The same, given what the stat that found the file saw (FileCrc32 takes it,
+// so that the file is looked at once).
+using CrcOfFoundFile =
+    std::function<std::uint32_t(const std::string& path, const FileFacts& facts)>;
 
 // Resolves the entry's name in `directory` with `names` (a prefix as SplitPath
 // gives it; the name's spellings in turn, else the same name in another letter
@@ -32,6 +39,9 @@ using CrcOfFile = std::function<std::uint32_t(const std::string& path)>;
 // FileError when `crc_of` does.
 ListedFileCheck CheckListedFile(ListedNameResolver& names, const std::string& directory,
                                 const LineOutcome& entry, const CrcOfFile& crc_of);
+// The same with the stat that found the file handed to `crc_of`.
+ListedFileCheck CheckListedFile(ListedNameResolver& names, const std::string& directory,
+                                const LineOutcome& entry, const CrcOfFoundFile& crc_of);
 
 // The same for a name already resolved (nullopt: no such file).
 ListedFileCheck CheckResolvedFile(std::optional<std::string> path, const LineOutcome& entry,
