@@ -119,7 +119,8 @@ QString StatusPane::selectedText() const {
   if (from.block == to.block)
     return blockText(from.block).mid(from.column, to.column - from.column);
   std::string bytes = blockText(from.block).mid(from.column).toUtf8().toStdString();
-  bytes.append(text_.begin() + starts_[from.block + 1], text_.begin() + starts_[to.block]);
+  // The line ends of the blocks in between come along.
+  bytes.append(text_.begin() + BlockEnd(from.block), text_.begin() + starts_[to.block]);
   bytes += blockText(to.block).left(to.column).toUtf8().toStdString();
   return QString::fromUtf8(bytes);
 }

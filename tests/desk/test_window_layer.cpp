@@ -1,5 +1,6 @@
 // The window layer's small pieces: status panes, the gauge and the message pump.
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
@@ -32,6 +33,7 @@ class WindowLayerTest : public QObject {
   void statusLines_data();
   void statusLines();
   void statusPaneShowsItsEnd();
+  void statusPaneCopiesItsLines();
   void deleteLastLineOfTextSetDirectly();
 
   void gaugeClamps_data();
@@ -132,6 +134,16 @@ void WindowLayerTest::statusPaneShowsItsEnd() {
   // The last line is on screen.
   QVERIFY(pane->blockText(199).startsWith(QStringLiteral("line 199 ")));
   QVERIFY(pane->viewport()->rect().contains(pane->blockRect(199)));
+}
+
+// Select All and Copy give the whole text, line ends included, as a text edit does.
+void WindowLayerTest::statusPaneCopiesItsLines() {
+  StatusPane* pane = MakeStatusPane(window_.get(), 0, 0, 300, 60);
+  AddStatusLines(pane, {"BAD    : a.r01", "", QString::fromUtf8("MISSING: \u00e9.r02")});
+  pane->selectAll();
+  QCOMPARE(pane->selectedText(), QString::fromUtf8("BAD    : a.r01\n\nMISSING: \u00e9.r02\n"));
+  pane->copy();
+  QCOMPARE(QApplication::clipboard()->text(), pane->toPlainText());
 }
 
 // A pane whose text was set directly has no line end after its last line.
