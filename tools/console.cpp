@@ -6,11 +6,12 @@
 
 #include "zelvo/file_search.h"
 #include "zelvo/sfv_lines.h"
+#include "zelvo/version.h"
 
 namespace zelvo::console {
 namespace {
 
-constexpr std::string_view kTitlePrefix = "Zelvo 1.2 command line utilities - ";
+constexpr std::string_view kTitlePrefix = "Zelvo " ZELVO_VERSION " command line utilities - ";
 
 void Put(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
