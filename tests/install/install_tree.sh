@@ -160,8 +160,11 @@ for page in sfvmake sfvverify sfvdesk; do
   zcat "$prefix/share/man/man1/$page.1.gz" | head -1 | grep -qF "\"Zelvo $version\"" ||
     fail "man page $page names another version"
   if command -v groff >/dev/null; then
-    out=$(zcat "$prefix/share/man/man1/$page.1.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
-    [[ -z "$out" ]] || fail "man page $page: $out"
+    # Each output device finds a character the other may lack (a stray control byte).
+    for device in utf8 ascii; do
+      out=$(zcat "$prefix/share/man/man1/$page.1.gz" | LC_ALL=C.UTF-8 groff -man -T$device -ww -z 2>&1)
+      [[ -z "$out" ]] || fail "man page $page ($device): $out"
+    done
   fi
 done
 
