@@ -57,6 +57,7 @@ bool IsSfvText(const char* block, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const unsigned char c = static_cast<unsigned char>(block[i]);
     if (c < 0x20 && c != '\t' && c != kCr && c != kLf && c != 0x1A) return false;
+    if (c == 0x7F) return false;  // DEL, a control byte too
   }
   return true;
 }

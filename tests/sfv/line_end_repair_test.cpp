@@ -169,6 +169,9 @@ TEST(LineEndRepairTest, FilesThatAreNoSfvTextStayAsTheyAre) {
       {"a NUL after the first block", clean_block + std::string("\nz\0\n", 4)},
       {"a control byte after the first block", clean_block + "\n\x01\n"},
       {"an escape byte", "a.r00 0A1B2C3D\n\x1B[2J\n"},
+      {"a DEL byte",
+       "abc\x7F"
+       "def\nxyz 00000000\n"},
   };
   for (const auto& [what, before] : cases) {
     TempDir dir;
@@ -186,11 +189,11 @@ TEST(LineEndRepairTest, FilesThatAreNoSfvTextStayAsTheyAre) {
     EXPECT_EQ(testing::FolderNames(dir.path()), std::vector<std::string>{"video.mkv"}) << what;
     EXPECT_GE(blocks, 1) << what;
   }
-  // TAB, CR, LF and Ctrl-Z are SFV text, and so is every byte from 0x20 up.
+  // TAB, CR, LF and Ctrl-Z are SFV text, and so is every byte from 0x20 up but DEL.
   TempDir dir;
-  WriteFile(dir / "x.sfv", "a\tb 0A1B2C3D\n\x7F\xFF\xE4\n\x1A");
+  WriteFile(dir / "x.sfv", "a\tb 0A1B2C3D\n\x7E\x80\xFF\xE4\n\x1A");
   EXPECT_EQ(RepairLineEnds(dir / "x.sfv").outcome, RepairOutcome::kRepaired);
-  EXPECT_EQ(ReadFile(dir / "x.sfv"), "a\tb 0A1B2C3D\r\n\x7F\xFF\xE4\r\n\x1A");
+  EXPECT_EQ(ReadFile(dir / "x.sfv"), "a\tb 0A1B2C3D\r\n\x7E\x80\xFF\xE4\r\n\x1A");
 }
 
 // A link to an SFV is repaired where it ends, with the copy beside the file,

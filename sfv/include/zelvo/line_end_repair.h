@@ -14,8 +14,8 @@ inline constexpr std::size_t kRepairBlockSize = 32000;
 // other than CR (the file's first block: nothing precedes it).
 bool HasBareLf(const char* block, std::size_t count);
 
-// True when every byte may stand in SFV text: no control byte below 0x20 but
-// TAB, CR, LF and 0x1A. A file with a NUL or another such byte is no SFV.
+// True when every byte may stand in SFV text: no control byte (below 0x20, or
+// DEL) but TAB, CR, LF and 0x1A. A file with a NUL or another such byte is no SFV.
 bool IsSfvText(const char* block, std::size_t count);
 
 // The byte transform of the repair: a CR before every bare LF. It carries the
