@@ -91,8 +91,12 @@ int main(int argc, char** argv) {
   const zelvo::FileCrcHooks every_call_hooks = hooks_with(every_call);
 
   auto console = [&] { return zelvo::FileCrc32(path); };
-  auto desktop = [&] { return zelvo::FileCrc32(path, 2, desktop_hooks); };
-  auto unthrottled = [&] { return zelvo::FileCrc32(path, 2, every_call_hooks); };
+  auto desktop = [&] {
+    return zelvo::FileCrc32(path, zelvo::ProgressTarget::kCheckReleaseBar, desktop_hooks);
+  };
+  auto unthrottled = [&] {
+    return zelvo::FileCrc32(path, zelvo::ProgressTarget::kCheckReleaseBar, every_call_hooks);
+  };
 
   const std::uint32_t expected = console();  // also brings the file into the page cache
   constexpr int kRounds = 5;

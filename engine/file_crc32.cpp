@@ -221,7 +221,7 @@ class BlockReplay {
         file_size_(file_size),
         target_(target),
         hooks_(hooks),
-        shows_progress_(hooks != nullptr && hooks->set_progress && target >= 1 && target <= 3),
+        shows_progress_(hooks != nullptr && hooks->set_progress && CallsProgressHook(target)),
         pumps_(hooks != nullptr && static_cast<bool>(hooks->pump_messages)) {}
 
   // Replays every block folded so far; true when every range is done.
@@ -338,7 +338,7 @@ bool IsExistingFileOrThrow(const std::string& path) {
 }
 
 std::uint32_t FileCrc32(const std::string& path, WorkPool* pool) {
-  return FileCrc32Impl(path, 0, nullptr, pool);
+  return FileCrc32Impl(path, ProgressTarget::kNone, nullptr, pool);
 }
 
 std::uint32_t FileCrc32(const std::string& path, ProgressTarget target, const FileCrcHooks& hooks,

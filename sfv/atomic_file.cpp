@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <random>
 
-#include "posix_file.h"
 #include "zelvo/file_error.h"
 #include "zelvo/file_search.h"
+#include "zelvo/posix_file.h"
 
 namespace zelvo {
 namespace {

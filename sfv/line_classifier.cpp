@@ -14,12 +14,6 @@ bool IsHexDigit(char c) {
 
 }  // namespace
 
-std::string AsciiUpper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = AsciiUpperChar(c);
-  return upper;
-}
-
 std::string EntryName(std::string_view line) {
   std::string_view trimmed = line;
   while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) {

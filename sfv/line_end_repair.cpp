@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <memory>
 
-#include "posix_file.h"
 #include "zelvo/file_error.h"
+#include "zelvo/posix_file.h"
 
 namespace zelvo {
 namespace {

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "posix_file.h"
 #include "zelvo/file_error.h"
+#include "zelvo/posix_file.h"
 
 namespace zelvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "posix_file.h"
+#include "zelvo/posix_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -76,6 +76,29 @@ std::string FollowLinks(const std::string& path) {
         link_target.starts_with('/') ? link_target : SplitPath(current).directory + link_target;
   }
   throw FileError(ELOOP, path);
+}
+
+std::uint64_t OpenedFileSize(const std::string& path) {
+  const UniqueFd fd(OpenForReading(path));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) throw FileError(errno, path);
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+FileStatus StatusOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw FileError(errno, path);
+  return {static_cast<std::uint64_t>(st.st_size), st.st_mtime};
+}
+
+std::optional<std::uint64_t> SizeIfKnown(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool ChangeDirectory(const std::string& path) {
+  return ::chdir(path.c_str()) == 0;
 }
 
 }  // namespace zelvo::posix_file

@@ -11,9 +11,8 @@
 namespace zelvo {
 namespace {
 
-// The console tools have no bar; the engine calls the progress hook only for
-// a bar's number, and this is the check-release one the tool stands in for.
-constexpr ProgressTarget kWatchedTarget = 2;
+// The console tools have no bar but want the progress hook called.
+constexpr ProgressTarget kWatchedTarget = ProgressTarget::kHookOnly;
 
 }  // namespace
 

@@ -35,8 +35,7 @@ class ReadWatcher {
 };
 
 // The run's lookup of listed names (each folder listed at most once until it
-// is forgotten), for
-// threads that read files at the same time.
+// is forgotten), for threads that read files at the same time.
 class SharedNameResolver {
  public:
   std::optional<std::string> Resolve(const std::string& directory, std::string_view name) {

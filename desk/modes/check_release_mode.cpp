@@ -1,34 +1,26 @@
 #include "modes/check_release_mode.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QDir>
-#include <QFile>
 #include <QPixmap>
-#include <QScopeGuard>
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
-#include "modes/reader_pool.h"
 #include "window/button_keys.h"
 #include "window/drop_target.h"
-#include "window/handler_guard.h"
+#include "window/fs_path.h"
 #include "window/mainform.h"
 #include "window/operation_lock.h"
 #include "window/run_progress.h"
+#include "window/run_scope.h"
 #include "window/start_click_guard.h"
 #include "window/status_pane.h"
 #include "window/status_pane_saving.h"
 #include "window/status_writer.h"
 #include "zelvo/crc32.h"
-#include "zelvo/file_error.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_end_repair.h"
 #include "zelvo/line_reader.h"
 #include "zelvo/listed_file_check.h"
+#include "zelvo/posix_file.h"
 
 namespace zelvo::desk {
 namespace {
@@ -36,38 +28,8 @@ namespace {
 const QString kIdleCaption = QStringLiteral("Perform SFV Check Now!");
 const QString kAbortCaption = QStringLiteral("Abort");
 
-std::string FsName(const QString& path) {
-  return QFile::encodeName(path).toStdString();
-}
-
 QString ShownName(const std::string& name) {
-  return QFile::decodeName(QByteArray::fromStdString(name));
-}
-
-// The SFV path as an absolute path, fixed before the current directory moves,
-// so a path typed relative to the old one still names the same file.
-std::string AbsolutePath(const std::string& path) {
-  if (!path.empty() && path.front() == '/') return path;
-  return FsName(QDir::currentPath()) + "/" + path;
-}
-
-// The size of a file, read from the open file. Throws FileError.
-std::uint64_t OpenedFileSize(const std::string& path) {
-  // Non-blocking, so a FIFO put in the file's place cannot hang the window.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw FileError(errno, path);
-  struct stat st {};
-  const int result = ::fstat(fd, &st);
-  const int error = errno;
-  ::close(fd);
-  if (result != 0) throw FileError(error, path);
-  return static_cast<std::uint64_t>(st.st_size);
-}
-
-// The size of a file for the run's progress; 0 when it cannot be told.
-std::uint64_t SizeForProgress(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  return DisplayPath(QByteArray::fromStdString(name));
 }
 
 // The SFV file's bytes, with the window's events handled before each block is
@@ -142,7 +104,7 @@ void CheckReleaseMode::BuildControls() {
   }
 
   // The button is this mode's Abort button during its own runs; other runs take it out of use.
-  OperationLock::Of(&form_).Guard(ChA_CheckNow, this, OperationLock::During::OtherRuns);
+  form_.operation_lock().Guard(ChA_CheckNow, this, OperationLock::During::OtherRuns);
 }
 
 void CheckReleaseMode::SetTabOrder() {
@@ -154,18 +116,16 @@ void CheckReleaseMode::SetTabOrder() {
 
 void CheckReleaseMode::ConnectHandlers() {
   connect(ChA_SFV_Select, &QPushButton::clicked, this,
-          [this] { Handle([this] { ChA_SFV_SelectClick(); }); });
+          [this] { form_.Guarded([this] { ChA_SFV_SelectClick(); }); });
   connect(ChA_CheckNow, &QPushButton::clicked, this,
-          [this] { Handle([this] { ChA_CheckNowClick(); }); });
+          [this] { form_.Guarded([this] { ChA_CheckNowClick(); }); });
   // The button becomes "Abort" under the pointer: a double-click starts one run.
   GuardStartClicks({ChA_CheckNow});
 
   // An SFV file dropped on this panel or on the intro view is checked at once.
   const auto accepts = [this](const QStringList& paths) {
-    const bool intro = form_.SFV_Create_Panel->isHidden() && form_.Check_All_Panel->isHidden() &&
-                       form_.Check_Single_Panel->isHidden();
-    return (intro || !form_.Check_All_Panel->isHidden()) && !OperationLock::Of(&form_).busy() &&
-           std::any_of(paths.begin(), paths.end(), IsSfvPath);
+    return (form_.ShowsIntro() || !form_.Check_All_Panel->isHidden()) &&
+           !form_.operation_lock().busy() && std::any_of(paths.begin(), paths.end(), IsSfvPath);
   };
   const auto check = [this](const QStringList& paths) {
     StartCheck(*std::find_if(paths.begin(), paths.end(), IsSfvPath));
@@ -176,10 +136,6 @@ void CheckReleaseMode::ConnectHandlers() {
   }
 }
 
-void CheckReleaseMode::Handle(const std::function<void()>& handler) {
-  RunHandler(form_.dialogs(), handler);
-}
-
 void CheckReleaseMode::ChA_SFV_SelectClick() {
   const std::optional<QString> chosen = form_.dialogs().RunFileDialog(Tmainform::OpenDialog2);
   if (chosen) ChA_SFV_FN_Edit->setText(*chosen);
@@ -188,7 +144,7 @@ void CheckReleaseMode::ChA_SFV_SelectClick() {
 void CheckReleaseMode::StartCheck(const QString& sfv_path) {
   form_.cmdLabel2Click();
   ChA_SFV_FN_Edit->setText(sfv_path);
-  Handle([this] { ChA_CheckNowClick(); });
+  form_.Guarded([this] { ChA_CheckNowClick(); });
 }
 
 void CheckReleaseMode::ChA_CheckNowClick() {
@@ -196,8 +152,7 @@ void CheckReleaseMode::ChA_CheckNowClick() {
     RequestAbort();
     return;
   }
-  OperationLock& lock = OperationLock::Of(&form_);
-  if (lock.busy()) return;  // one long operation at a time
+  if (form_.operation_lock().busy()) return;  // one long operation at a time
   const QString sfv_path = ChA_SFV_FN_Edit->text();
   if (sfv_path.isEmpty()) {
     form_.dialogs().ShowInfoBox(QStringLiteral("Small hint :)"),
@@ -211,16 +166,16 @@ void CheckReleaseMode::ChA_CheckNowClick() {
                                 BoxOwner::FreeStanding);
     return;
   }
-  const std::unique_ptr<OperationLock::Run> run = lock.TryBegin(this);
-  if (!run) return;
+  RunScope run(form_, this, {Status2, Status2b});
+  if (!run.began()) return;
   // A run that an error ends leaves the button ready for the next one.
-  const auto restore_button = qScopeGuard([this] {
+  run.SetEndAction([this] {
     ChA_CheckNow->setText(kIdleCaption);
     ChA_CheckNow->setEnabled(true);
     if (focus_follows_run_) ChA_CheckNow->setFocus();
     focus_follows_run_ = false;
   });
-  RunCheck(sfv_path);
+  RunCheck(run, sfv_path);
 }
 
 void CheckReleaseMode::RequestAbort() {
@@ -228,43 +183,34 @@ void CheckReleaseMode::RequestAbort() {
   ChA_CheckNow->setText(kIdleCaption);
   // The aborted run still reads its remaining lines: until it has ended, the
   // button starts nothing.
-  if (OperationLock::Of(&form_).running_owner() == this) {
+  if (form_.operation_lock().running_owner() == this) {
     focus_follows_run_ = HoldsFocus(ChA_CheckNow);
     ChA_CheckNow->setEnabled(false);
   }
   form_.PumpMessages();
 }
 
-void CheckReleaseMode::RunCheck(const QString& sfv_path) {
+void CheckReleaseMode::RunCheck(RunScope& run, const QString& sfv_path) {
   ReleaseCounts counts;
   form_.AbortRequested = 0;
   ChA_CheckNow->setText(kAbortCaption);
 
-  const std::string path = AbsolutePath(FsName(sfv_path));
+  // Fixed before the current directory moves, so a path typed relative to the
+  // old one still names the same file.
+  const std::string path = AbsoluteFsPath(FsPath(sfv_path)).toStdString();
   const PathParts parts = SplitPath(path);
-  // Listed names are looked for in this folder, whatever folder is current later.
+  // Listed names are looked for in this folder, whatever folder is current
+  // later; whether it can be made current does not matter.
   const std::string directory = parts.directory;
-  if (::chdir(directory.c_str()) != 0) {
-    // Its outcome does not matter: the names are looked for in that folder all the same.
-  }
+  posix_file::ChangeDirectory(directory);
 
-  ClearStatus(Status2);
-  ClearStatus(Status2b);
-  // The panes get their lines whenever the window is about to handle events, and at the end.
-  StatusPaneWriter log(Status2);
-  StatusPaneWriter listed(Status2b);
-  form_.pump().SetBeforeEvents([&log, &listed] {
-    log.Flush();
-    listed.Flush();
-  });
-  const auto unhook = qScopeGuard([this] { form_.pump().SetBeforeEvents({}); });
-
+  StatusPaneWriter& log = run.pane(0);
+  StatusPaneWriter& listed = run.pane(1);
+  log.Clear();
+  listed.Clear();
   // The number of entries is not known before the end, so the run's progress
   // is the share of the SFV file read, refined by the current file's percent.
   RunProgress& progress = form_.run_progress();
-  progress.Begin();
-  QString summary;
-  const auto end_progress = qScopeGuard([&progress, &summary] { progress.End(summary); });
 
   log.Add(ProcessingSfvLine(ShownName(parts.name)));
   log.Add(QString());
@@ -274,11 +220,11 @@ void CheckReleaseMode::RunCheck(const QString& sfv_path) {
   // disk) is read as it stands; bare LFs end lines all the same.
   RepairLineEnds(path, [this] { form_.PumpMessages(); });
   {
-    const std::unique_ptr<WorkPool> readers = ReaderPool(directory);
+    WorkPool& readers = run.Readers(directory);
     FileByteSource file(path);
     PumpingByteSource source(file, form_);
     LineReader reader(source, kCheckReleaseRules.reading);
-    const auto sfv_size = static_cast<double>(SizeForProgress(path));
+    const auto sfv_size = static_cast<double>(posix_file::SizeIfKnown(path).value_or(0));
     std::uint64_t line_start = 0;
     ListedNameResolver names;  // each folder listed at most once per run
     QString result_line;
@@ -293,7 +239,7 @@ void CheckReleaseMode::RunCheck(const QString& sfv_path) {
       if (outcome.kind != LineKind::kEntry) continue;
       // Looked at once per line: a file whose check has begun is finished.
       if (form_.AbortRequested == 0) {
-        result_line = CheckEntry(outcome, names, directory, counts, log, listed, *readers);
+        result_line = CheckEntry(outcome, names, directory, counts, log, listed, readers);
       }
       log.ReplaceLast(result_line);
       form_.PumpMessages();
@@ -301,8 +247,9 @@ void CheckReleaseMode::RunCheck(const QString& sfv_path) {
   }  // the SFV file is closed here
 
   log.Add(QStringLiteral(" "));
-  summary = SummaryLine(counts);
+  const QString summary = SummaryLine(counts);
   log.Add(summary);
+  run.SetSummary(summary);
   log.Add(QString());
   log.Add(QStringLiteral("Status: Ready..."));
   ChA_CheckNow->setText(kIdleCaption);
@@ -313,21 +260,21 @@ QString CheckReleaseMode::CheckEntry(const LineOutcome& entry, ListedNameResolve
                                      const std::string& directory, ReleaseCounts& counts,
                                      StatusPaneWriter& log, StatusPaneWriter& listed,
                                      WorkPool& readers) {
-  const QString name = LeftCharacters(ShownName(entry.name), kShownNameCharacters);
+  const QString name = LeftCharacters(ShownName(entry.name), kPaneNameCharacters);
   log.Add(EntryProcessingLine(name));
   form_.PumpMessages();
   ++counts.processed;
 
   const ListedFileCheck check =
       CheckListedFile(names, directory, entry, [this, &readers](const std::string& file) {
-        return FileCrc32(file, 2, form_.crc_hooks(), &readers);
+        return FileCrc32(file, ProgressTarget::kCheckReleaseBar, form_.crc_hooks(), &readers);
       });
   switch (check.state) {
     case ListedFileState::kGood:
       return GoodResultLine(name, check.crc);
     case ListedFileState::kBad:
       ++counts.bad;
-      listed.Add(BadListLine(name, OpenedFileSize(check.path)));
+      listed.Add(BadListLine(name, posix_file::OpenedFileSize(check.path)));
       return BadResultLine(name, check.crc);
     case ListedFileState::kMissing:
       break;

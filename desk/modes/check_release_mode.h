@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
-#include <functional>
 #include <string>
 
 #include "modes/check_release_rules.h"
@@ -24,6 +23,7 @@ class WorkPool;
 
 namespace zelvo::desk {
 
+class RunScope;
 class StatusPaneWriter;
 class Tmainform;
 
@@ -54,12 +54,10 @@ class CheckReleaseMode : public QObject {
   void BuildControls();
   void SetTabOrder();
   void ConnectHandlers();
-  // Runs a handler so that an error escaping it reaches the error box.
-  void Handle(const std::function<void()>& handler);
   // The click during a run: asks the run to stop after its current file.
   void RequestAbort();
   // From the counters' reset to "---". Throws FileError.
-  void RunCheck(const QString& sfv_path);
+  void RunCheck(RunScope& run, const QString& sfv_path);
   // Checks the file an entry line names in `directory`, lists it in Status2b
   // when it is bad or missing, and returns its result line. Throws FileError.
   QString CheckEntry(const LineOutcome& entry, ListedNameResolver& names,

@@ -23,7 +23,7 @@ QString EntryProcessingLine(const QString& name);
 
 // What the panes show of a listed name at most: its first 255 characters.
 // The whole name is read, however long.
-inline constexpr int kShownNameCharacters = 255;
+inline constexpr int kPaneNameCharacters = 255;
 
 // A name as the GOOD and BAD texts show it: its first 12 characters.
 QString CutName(const QString& name);

@@ -1,27 +1,26 @@
 #include "modes/check_single_mode.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
-#include <QScopeGuard>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "modes/check_single_rules.h"
 #include "modes/create_rules.h"
-#include "modes/reader_pool.h"
 #include "window/colors.h"
 #include "window/drop_target.h"
 #include "window/file_browser.h"
 #include "window/fs_path.h"
-#include "window/handler_guard.h"
 #include "window/mainform.h"
 #include "window/operation_lock.h"
+#include "window/path_item.h"
 #include "window/run_progress.h"
+#include "window/run_scope.h"
 #include "window/status_pane.h"
 #include "window/status_pane_saving.h"
+#include "window/status_writer.h"
 #include "zelvo/crc32.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_end_repair.h"
@@ -32,16 +31,6 @@ namespace {
 
 const QString kHintCaption = QStringLiteral("Small hint! :)");
 const QColor kSilver(192, 192, 192);
-
-constexpr ProgressTarget kGauge3 = 3;
-constexpr int kListItemHeight = 13;
-constexpr int kTargetBytesRole = Qt::UserRole;  // the target's path as bytes
-// What Status3 shows of a target's name at most.
-constexpr int kShownNameCharacters = 250;
-
-std::string FsName(const QString& path) {
-  return QFile::encodeName(path).toStdString();
-}
 
 }  // namespace
 
@@ -130,7 +119,7 @@ void CheckSingleMode::BuildControls() {
   }
 
   // While a run goes on, nothing starts a second one and nothing changes the list it reads.
-  OperationLock& lock = OperationLock::Of(&form_);
+  OperationLock& lock = form_.operation_lock();
   lock.Guard(SingleCheckNow, this, OperationLock::During::AnyRun);
   for (QWidget* control :
        {static_cast<QWidget*>(ListBox2), static_cast<QWidget*>(FileListBox2),
@@ -151,7 +140,7 @@ void CheckSingleMode::SetTabOrder() {
 void CheckSingleMode::ConnectHandlers() {
   auto on = [this](auto* sender, auto signal, void (CheckSingleMode::*handler)()) {
     connect(sender, signal, this,
-            [this, handler] { Handle([this, handler] { (this->*handler)(); }); });
+            [this, handler] { form_.Guarded([this, handler] { (this->*handler)(); }); });
   };
   on(SingleSFVFileSelect, &QPushButton::clicked, &CheckSingleMode::SingleSFVFileSelectClick);
   on(browser_, &FileBrowser::fileDoubleClicked, &CheckSingleMode::FileListBox2DblClick);
@@ -160,17 +149,13 @@ void CheckSingleMode::ConnectHandlers() {
   on(SingleClearList, &QPushButton::clicked, &CheckSingleMode::SingleClearListClick);
   on(SingleCheckNow, &QPushButton::clicked, &CheckSingleMode::SingleCheckNowClick);
   // Dropped files become targets; an SFV file dropped on its field is the SFV file.
-  const auto idle = [this](const QStringList&) { return !OperationLock::Of(&form_).busy(); };
+  const auto idle = [this](const QStringList&) { return !form_.operation_lock().busy(); };
   DropTarget::Install(ListBox2->viewport(), idle,
                       [this](const QStringList& paths) { AddTargets(paths); });
   DropTarget::Install(
       SingleSFVName,
       [idle](const QStringList& paths) { return idle(paths) && IsSfvPath(paths.first()); },
       [this](const QStringList& paths) { SingleSFVName->setText(paths.first()); });
-}
-
-void CheckSingleMode::Handle(const std::function<void()>& handler) {
-  RunHandler(form_.dialogs(), handler);
 }
 
 QStringList CheckSingleMode::Targets() const {
@@ -182,7 +167,7 @@ QStringList CheckSingleMode::Targets() const {
 QList<QByteArray> CheckSingleMode::FsTargets() const {
   QList<QByteArray> targets;
   for (int i = 0; i < ListBox2->count(); ++i) {
-    targets << ListBox2->item(i)->data(kTargetBytesRole).toByteArray();
+    targets << ItemPath(ListBox2->item(i));
   }
   return targets;
 }
@@ -204,9 +189,7 @@ void CheckSingleMode::AddTarget(const QByteArray& fs_path) {
     return;
   }
   // The name's bytes are kept: a name that is not UTF-8 is read and looked up as it is.
-  auto* item = new QListWidgetItem(path, ListBox2);
-  item->setData(kTargetBytesRole, fs_path);
-  item->setSizeHint(QSize(0, kListItemHeight));
+  ListBox2->addItem(MakePathItem(path, fs_path));
 }
 
 void CheckSingleMode::FileListBox2DblClick() {
@@ -226,18 +209,14 @@ QStringList CheckSingleMode::AddTargets(const QStringList& paths) {
   for (const QString& path : paths) {
     if (QFileInfo(path).isFile()) targets << path;
   }
-  for (const QString& target : targets) {
-    auto* item = new QListWidgetItem(target, ListBox2);
-    item->setData(kTargetBytesRole, FsPath(target));
-    item->setSizeHint(QSize(0, kListItemHeight));
-  }
+  for (const QString& target : targets) ListBox2->addItem(MakePathItem(target, FsPath(target)));
   return targets;
 }
 
 void CheckSingleMode::StartWithTargets(const QStringList& paths) {
   form_.cmdLabel3Click();
-  Handle([this, &paths] {
-    if (OperationLock::Of(&form_).busy()) return;  // one long operation at a time
+  form_.Guarded([this, &paths] {
+    if (form_.operation_lock().busy()) return;  // one long operation at a time
     const QStringList targets = AddTargets(paths);
     if (targets.isEmpty()) return;
     const QString folder = QFileInfo(targets.first()).absolutePath();
@@ -261,8 +240,7 @@ void CheckSingleMode::SingleClearListClick() {
 }
 
 void CheckSingleMode::SingleCheckNowClick() {
-  OperationLock& lock = OperationLock::Of(&form_);
-  if (lock.busy()) return;  // one long operation at a time
+  if (form_.operation_lock().busy()) return;  // one long operation at a time
   const QString sfv_name = SingleSFVName->text();
   if (sfv_name.isEmpty() || !IsExistingFile(FsName(sfv_name))) {
     form_.dialogs().ShowInfoBox(kHintCaption,
@@ -276,35 +254,35 @@ void CheckSingleMode::SingleCheckNowClick() {
                                 BoxOwner::FreeStanding);
     return;
   }
-  const std::unique_ptr<OperationLock::Run> run = lock.TryBegin(this);
-  if (!run) return;
+  RunScope run(form_, this, {Status3});
+  if (!run.began()) return;
   // The path is fixed now, so browsing folders during the run cannot move the SFV.
-  CheckTargets(QDir::current().absoluteFilePath(sfv_name), FsTargets());
+  CheckTargets(run, QDir::current().absoluteFilePath(sfv_name), FsTargets());
 }
 
-void CheckSingleMode::CheckTargets(const QString& sfv_path, const QList<QByteArray>& targets) {
+void CheckSingleMode::CheckTargets(RunScope& run, const QString& sfv_path,
+                                   const QList<QByteArray>& targets) {
   const std::string sfv = FsName(sfv_path);
   int tested = 0;
   int failed = 0;
-  RunProgress& progress = form_.run_progress();
-  progress.Begin();
-  QString summary;
-  const auto end_progress = qScopeGuard([&progress, &summary] { progress.End(summary); });
-  ClearStatus(Status3);
+  StatusPaneWriter& pane = run.pane(0);
+  pane.Clear();
   // A file that cannot be repaired (no SFV text, a read-only folder, a full
   // disk) is read as it stands; bare LFs end lines all the same.
   RepairLineEnds(sfv, [this] { form_.PumpMessages(); });
-  const std::unique_ptr<WorkPool> readers = ReaderPool(SplitPath(sfv).directory);
+  WorkPool& readers = run.Readers(SplitPath(sfv).directory);
 
   for (const QByteArray& target : targets) {
-    progress.FileOf(static_cast<std::size_t>(tested), static_cast<std::size_t>(targets.size()));
-    const QByteArray fs_name = FsBareName(target);
-    const QString name = LeftCharacters(DisplayPath(fs_name), kShownNameCharacters);
-    AddStatusLine(Status3, TargetProcessingLine(name));
+    form_.run_progress().FileOf(static_cast<std::size_t>(tested),
+                                static_cast<std::size_t>(targets.size()));
+    const QByteArray fs_name = BareName(target);
+    const QString name = LeftCharacters(DisplayPath(fs_name), kStatusNameCharacters);
+    pane.Add(TargetProcessingLine(name));
     form_.PumpMessages();
 
     const std::string path = target.toStdString();
-    std::optional<std::uint32_t> crc = FileCrc32(path, kGauge3, form_.crc_hooks(), readers.get());
+    std::optional<std::uint32_t> crc =
+        FileCrc32(path, ProgressTarget::kCheckSingleBar, form_.crc_hooks(), &readers);
     // A target that is not there (or is no regular file) has no CRC, and is never good.
     if (*crc == kMissingFileCrc && !IsExistingFile(path)) crc.reset();
     // The SFV is read from its start for every target and closed before the result shows.
@@ -314,15 +292,15 @@ void CheckSingleMode::CheckTargets(const QString& sfv_path, const QList<QByteArr
     }();
     if (verdict != TargetVerdict::kGood) ++failed;
 
-    DeleteLastStatusLine(Status3);
-    AddStatusLine(Status3, ResultLine(verdict, name));
+    pane.ReplaceLast(ResultLine(verdict, name));
     form_.PumpMessages();
     ++tested;
   }
 
-  AddStatusLine(Status3, QString());
-  summary = SummaryLine(tested, failed);
-  AddStatusLine(Status3, summary);
+  pane.Add(QString());
+  const QString summary = SummaryLine(tested, failed);
+  pane.Add(summary);
+  run.SetSummary(summary);
 }
 
 }  // namespace zelvo::desk

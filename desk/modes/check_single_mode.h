@@ -14,11 +14,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
-#include <functional>
 
 namespace zelvo::desk {
 
 class FileBrowser;
+class RunScope;
 class Tmainform;
 
 class CheckSingleMode : public QObject {
@@ -65,15 +65,13 @@ class CheckSingleMode : public QObject {
   void BuildControls();
   void SetTabOrder();
   void ConnectHandlers();
-  // Runs a handler so that an error escaping it reaches the error box.
-  void Handle(const std::function<void()>& handler);
   // Adds the regular files of `paths` to ListBox2 as they are; returns them.
   QStringList AddTargets(const QStringList& paths);
   // The adding step for one file of the browser (its question, then the list).
   void AddTarget(const QByteArray& path);
   // Steps 3 to 7 of a run: every target checked against the SFV at `sfv_path`.
   // Throws FileError; what Status3 shows by then stays.
-  void CheckTargets(const QString& sfv_path, const QList<QByteArray>& targets);
+  void CheckTargets(RunScope& run, const QString& sfv_path, const QList<QByteArray>& targets);
 
   Tmainform& form_;
   FileBrowser* browser_ = nullptr;

@@ -1,6 +1,7 @@
 #include "modes/check_single_rules.h"
 
 #include "modes/create_rules.h"
+#include "zelvo/ascii_case.h"
 #include "zelvo/line_classifier.h"
 
 namespace zelvo::desk {

@@ -29,6 +29,9 @@ enum class TargetVerdict { kGood, kBad, kNotListed };
 TargetVerdict LookUpTarget(ByteSource& sfv, const std::string& name,
                            std::optional<std::uint32_t> crc);
 
+// What Status3 shows of a target's name at most: its first 250 characters.
+inline constexpr int kStatusNameCharacters = 250;
+
 // "( Processing file <name> )"
 QString TargetProcessingLine(const QString& name);
 // "GOOD      : <name>", "BAD       : <name>" or "NOT LISTED: <name>"

@@ -1,32 +1,28 @@
 #include "modes/create_mode.h"
 
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QPixmap>
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "modes/create_rules.h"
-#include "modes/reader_pool.h"
 #include "window/button_keys.h"
 #include "window/colors.h"
 #include "window/drop_target.h"
 #include "window/file_browser.h"
 #include "window/fonts.h"
 #include "window/fs_path.h"
-#include "window/handler_guard.h"
 #include "window/mainform.h"
 #include "window/operation_lock.h"
+#include "window/path_item.h"
 #include "window/run_progress.h"
+#include "window/run_scope.h"
 #include "window/start_click_guard.h"
 #include "window/status_pane.h"
 #include "window/status_pane_saving.h"
@@ -35,6 +31,7 @@
 #include "zelvo/crc32.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_reader.h"
+#include "zelvo/posix_file.h"
 #include "zelvo/sfv_lines.h"
 
 namespace zelvo::desk {
@@ -46,14 +43,8 @@ const QString kWinSfvOn = QStringLiteral("WIN-SFV compatibility -> on");
 const QString kWinSfvOff = QStringLiteral("WIN-SFV compatibility -> off");
 const QString kAbortedLine = QStringLiteral("[ Operation aborted by user ]");
 
-constexpr int kListItemHeight = 13;
-constexpr int kEntryBytesRole = Qt::UserRole;  // the entry's path as bytes
 // A banner line longer than this is copied in pieces of this size.
 constexpr std::size_t kBannerPiece = 65536;
-
-std::string FsName(const QString& path) {
-  return QFile::encodeName(path).toStdString();
-}
 
 void SetTextColor(QWidget* widget, const QColor& color) {
   QPalette palette = widget->palette();
@@ -64,17 +55,12 @@ void SetTextColor(QWidget* widget, const QColor& color) {
 
 // Size and last-write time from the file's directory entry.
 std::string SizeDateLineOf(const QByteArray& path) {
-  struct stat st {};
-  if (::stat(path.constData(), &st) != 0) throw FileError(errno, path.toStdString());
-  return SizeDateLine(static_cast<std::uint64_t>(st.st_size), PackedFileTime(st.st_mtime),
-                      FsBareName(path).toStdString());
+  const posix_file::FileStatus status = posix_file::StatusOf(path.toStdString());
+  return SizeDateLine(status.size, PackedFileTime(status.modified), BareName(path).toStdString());
 }
 
 QListWidgetItem* MakeEntryItem(const QByteArray& path) {
-  auto* item = new QListWidgetItem(DisplayPath(path));
-  item->setData(kEntryBytesRole, path);
-  item->setSizeHint(QSize(0, kListItemHeight));
-  return item;
+  return MakePathItem(DisplayPath(path), path);
 }
 
 // What the closing box says of a run that ended without an abort.
@@ -93,19 +79,6 @@ QString ResultText(int not_found, int unfit_names) {
   }
   return QStringLiteral("Your SFV file has been created successfully!");
 }
-
-// Runs `action` when the scope ends, however it ends.
-template <typename Action>
-class OnExit {
- public:
-  explicit OnExit(Action action) : action_(std::move(action)) {}
-  ~OnExit() { action_(); }
-  OnExit(const OnExit&) = delete;
-  OnExit& operator=(const OnExit&) = delete;
-
- private:
-  Action action_;
-};
 
 }  // namespace
 
@@ -229,7 +202,7 @@ void CreateMode::BuildControls() {
   GuardStartClicks({CreateSFVnow, AbortButton1});
 
   // While a run goes on, nothing starts a second one and nothing changes the list it reads.
-  OperationLock& lock = OperationLock::Of(&form_);
+  OperationLock& lock = form_.operation_lock();
   lock.Guard(CreateSFVnow, this, OperationLock::During::AnyRun);
   for (QWidget* control : {static_cast<QWidget*>(ListBox1), static_cast<QWidget*>(FileListBox1),
                            static_cast<QWidget*>(AddAll1), static_cast<QWidget*>(ClearList1)}) {
@@ -250,7 +223,7 @@ void CreateMode::SetTabOrder() {
 void CreateMode::ConnectHandlers() {
   auto on = [this](auto* sender, auto signal, void (CreateMode::*handler)()) {
     connect(sender, signal, this,
-            [this, handler] { Handle([this, handler] { (this->*handler)(); }); });
+            [this, handler] { form_.Guarded([this, handler] { (this->*handler)(); }); });
   };
   on(SFV_FN_But1, &QPushButton::clicked, &CreateMode::SFV_FN_But1Click);
   on(BannerButton, &QPushButton::clicked, &CreateMode::BannerButtonClick);
@@ -267,9 +240,8 @@ void CreateMode::ConnectHandlers() {
   BannerName->installEventFilter(this);
   // Files and folders dropped on the list are added as the start's are.
   DropTarget::Install(
-      ListBox1->viewport(),
-      [this](const QStringList&) { return !OperationLock::Of(&form_).busy(); },
-      [this](const QStringList& paths) { Handle([this, &paths] { AddPaths(paths, {}); }); });
+      ListBox1->viewport(), [this](const QStringList&) { return !form_.operation_lock().busy(); },
+      [this](const QStringList& paths) { form_.Guarded([this, &paths] { AddPaths(paths, {}); }); });
 }
 
 bool CreateMode::eventFilter(QObject* watched, QEvent* event) {
@@ -277,15 +249,11 @@ bool CreateMode::eventFilter(QObject* watched, QEvent* event) {
     // The edit's own focus left it; a window or popup taking the focus does not count.
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-      if (watched == SFVname1) Handle([this] { SFVname1Exit(); });
-      if (watched == BannerName) Handle([this] { BannerNameExit(); });
+      if (watched == SFVname1) form_.Guarded([this] { SFVname1Exit(); });
+      if (watched == BannerName) form_.Guarded([this] { BannerNameExit(); });
     }
   }
   return QObject::eventFilter(watched, event);
-}
-
-void CreateMode::Handle(const std::function<void()>& handler) {
-  RunHandler(form_.dialogs(), handler);
 }
 
 void CreateMode::AddStatus(const QString& text) {
@@ -301,7 +269,7 @@ QStringList CreateMode::Entries() const {
 QList<QByteArray> CreateMode::FsEntries() const {
   QList<QByteArray> entries;
   for (int i = 0; i < ListBox1->count(); ++i) {
-    entries << ListBox1->item(i)->data(kEntryBytesRole).toByteArray();
+    entries << ItemPath(ListBox1->item(i));
   }
   return entries;
 }
@@ -404,7 +372,7 @@ void CreateMode::InsertEntries(const QList<QByteArray>& paths) {
   listed.reserve(static_cast<std::size_t>(ListBox1->count()));
   for (int i = 0; i < ListBox1->count(); ++i) {
     const QListWidgetItem* item = ListBox1->item(i);
-    listed.push_back({SortKey(item->text()), item->data(kEntryBytesRole).toByteArray()});
+    listed.push_back({SortKey(item->text()), ItemPath(item)});
   }
   std::vector<Entry> merged;
   merged.reserve(listed.size() + added.size());
@@ -426,7 +394,7 @@ void CreateMode::FileListBox1DblClick() {
 void CreateMode::AddAll1Click() {
   // Adding a large folder pumps the window; meanwhile nothing may start a run
   // or change the lists (unless a run of another mode holds the lock already).
-  const std::unique_ptr<OperationLock::Run> run = OperationLock::Of(&form_).TryBegin(this);
+  const std::unique_ptr<OperationLock::Run> run = form_.operation_lock().TryBegin(this);
   const QByteArray folder = browser_->fsFolder();
   QList<QByteArray> paths;
   for (int i = 0; i < browser_->fileCount(); ++i) paths << browser_->FsFilePath(i);
@@ -441,7 +409,7 @@ void CreateMode::AddAll1Click() {
 
 void CreateMode::StartWithPaths(const QStringList& paths) {
   form_.cmdLabel1Click();
-  Handle([this, &paths] {
+  form_.Guarded([this, &paths] {
     if (paths.isEmpty()) return;
     const QFileInfo first(paths.first());
     preset_name_ =
@@ -453,7 +421,7 @@ void CreateMode::StartWithPaths(const QStringList& paths) {
 }
 
 void CreateMode::AddPaths(const QStringList& paths, const QByteArray& sfv_path) {
-  const std::unique_ptr<OperationLock::Run> run = OperationLock::Of(&form_).TryBegin(this);
+  const std::unique_ptr<OperationLock::Run> run = form_.operation_lock().TryBegin(this);
   if (!run) return;  // one long operation at a time
   QList<QByteArray> files;
   QStringList not_found;
@@ -504,8 +472,7 @@ void CreateMode::ClearList1Click() {
 }
 
 void CreateMode::CreateSFVnowClick() {
-  OperationLock& lock = OperationLock::Of(&form_);
-  if (lock.busy()) return;  // one long operation at a time
+  if (form_.operation_lock().busy()) return;  // one long operation at a time
   // The keyboard focus moves to the Abort button and back with the run.
   focus_follows_run_ = HoldsFocus(CreateSFVnow);
   if (LacksFileName(SFVname1->text())) {
@@ -529,21 +496,18 @@ void CreateMode::CreateSFVnowClick() {
   }
   QString result;
   {
-    const std::unique_ptr<OperationLock::Run> run = lock.TryBegin(this);
-    if (!run) return;
-    RunProgress& progress = form_.run_progress();
-    progress.Begin();
     // A run that an error ends takes its progress away too, without a notification.
-    const OnExit end_progress([&progress] { progress.End(); });
+    RunScope run(form_, this, {Status1});
+    if (!run.began()) return;
     // Every run ends with the start button back in place, one that an error ends too.
-    const OnExit restore_buttons([this] {
+    run.SetEndAction([this] {
       focus_follows_run_ = focus_follows_run_ || HoldsFocus(AbortButton1);
       AbortButton1->hide();
       CreateSFVnow->show();
     });
-    const LeftOut left_out = WriteSfvFile(sfv_path);
+    const LeftOut left_out = WriteSfvFile(run, sfv_path);
     if (form_.AbortRequested == 0) result = ResultText(left_out.not_found, left_out.unfit_names);
-    progress.End(result.isEmpty() ? kAbortedLine : result);
+    run.SetSummary(result.isEmpty() ? kAbortedLine : result);
   }
   if (focus_follows_run_) CreateSFVnow->setFocus();
   focus_follows_run_ = false;
@@ -594,7 +558,7 @@ void CreateMode::WriteBanner(AtomicFileWriter& sfv, const std::string& banner_pa
   }
 }
 
-CreateMode::LeftOut CreateMode::WriteSfvFile(const QByteArray& sfv_path) {
+CreateMode::LeftOut CreateMode::WriteSfvFile(RunScope& run, const QByteArray& sfv_path) {
   AddStatus(QStringLiteral("Creating ") + SFVname1->text());
   form_.PumpMessages();
 
@@ -623,7 +587,7 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(const QByteArray& sfv_path) {
   if (AddFS_Chk->isChecked()) {
     for (const QByteArray& entry : FsEntries()) {
       // A file whose existence cannot be decided ends the run (FileError).
-      if (NameFitsSfvLine(FsBareName(entry).toStdString()) &&
+      if (NameFitsSfvLine(BareName(entry).toStdString()) &&
           IsExistingFileOrThrow(entry.toStdString())) {
         sfv.WriteLine(SizeDateLineOf(entry));
       }
@@ -639,20 +603,18 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(const QByteArray& sfv_path) {
   focus_follows_run_ = false;
   form_.PumpMessages();
 
-  // The pane gets its lines whenever the window is about to handle events,
-  // and at the end: a "Processing" line replaced before then costs nothing.
-  StatusPaneWriter log(Status1);
-  form_.pump().SetBeforeEvents([&log] { log.Flush(); });
-  const OnExit unhook([this] { form_.pump().SetBeforeEvents({}); });
-  const std::unique_ptr<WorkPool> readers = ReaderPool(SplitPath(sfv_path.toStdString()).directory);
+  // From here the pane gets its lines whenever the window is about to handle
+  // events, and at the end: a "Processing" line replaced before then costs nothing.
+  StatusPaneWriter& log = run.pane(0);
+  WorkPool& readers = run.Readers(SplitPath(sfv_path.toStdString()).directory);
 
   LeftOut left_out;
   for (int i = 0; i < ListBox1->count(); ++i) {
     form_.run_progress().FileOf(static_cast<std::size_t>(i),
                                 static_cast<std::size_t>(ListBox1->count()));
     ListBox1->setCurrentRow(i);
-    const QByteArray entry = ListBox1->item(i)->data(kEntryBytesRole).toByteArray();
-    const QByteArray fs_name = FsBareName(entry);
+    const QByteArray entry = ItemPath(ListBox1->item(i));
+    const QByteArray fs_name = BareName(entry);
     const QString name =
         DisplayPath(QByteArray::fromStdString(PrintableName(fs_name.toStdString())));
     if (!NameFitsSfvLine(fs_name.toStdString())) {
@@ -664,9 +626,10 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(const QByteArray& sfv_path) {
       log.Add(QStringLiteral("Processing file ") + name + QStringLiteral(" ..."));
       form_.PumpMessages();
       const std::string path = entry.toStdString();
-      const std::uint32_t crc = FileCrc32(path, 1, form_.crc_hooks(), readers.get());
-      // A file whose existence cannot be decided ends the run (FileError) rather than being left
-      // out.
+      const std::uint32_t crc =
+          FileCrc32(path, ProgressTarget::kCreateBar, form_.crc_hooks(), &readers);
+      // A file whose existence cannot be decided ends the run (FileError) rather than
+      // being left out.
       if (crc == kMissingFileCrc && !IsExistingFileOrThrow(path)) {
         // A vanished file gets no entry line: no CRC is made up for it.
         ++left_out.not_found;

@@ -14,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
-#include <functional>
 
 namespace zelvo {
 class AtomicFileWriter;
@@ -23,6 +22,7 @@ class AtomicFileWriter;
 namespace zelvo::desk {
 
 class FileBrowser;
+class RunScope;
 class Tmainform;
 
 class CreateMode : public QObject {
@@ -87,8 +87,6 @@ class CreateMode : public QObject {
   void BuildControls();
   void SetTabOrder();
   void ConnectHandlers();
-  // Runs a handler so that an error escaping it reaches the error box.
-  void Handle(const std::function<void()>& handler);
   void AddStatus(const QString& text);
   // The questions of the adding steps for one file of the browser; true when it is to be added.
   bool MayAdd(const QByteArray& path);
@@ -110,7 +108,7 @@ class CreateMode : public QObject {
     int unfit_names = 0;  // names no SFV line can hold
   };
   // Steps "Creating" to the close of the file. Throws FileError.
-  LeftOut WriteSfvFile(const QByteArray& sfv_path);
+  LeftOut WriteSfvFile(RunScope& run, const QByteArray& sfv_path);
 
   Tmainform& form_;
   FileBrowser* browser_ = nullptr;

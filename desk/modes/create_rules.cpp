@@ -3,7 +3,8 @@
 #include <QFile>
 #include <algorithm>
 
-#include "zelvo/line_classifier.h"
+#include "window/fs_path.h"
+#include "zelvo/ascii_case.h"
 
 namespace zelvo::desk {
 namespace {
@@ -17,17 +18,13 @@ std::string UpperBytes(const QString& path) {
 
 }  // namespace
 
-QString AsciiLower(const QString& text) {
-  QString lower = text;
-  for (QChar& c : lower) {
-    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
-  }
-  return lower;
-}
-
 QString LowerFileNamePart(const QString& path) {
-  const qsizetype name_start = path.lastIndexOf(u'/') + 1;
-  return path.left(name_start) + AsciiLower(path.mid(name_start));
+  QString lowered = path;
+  for (qsizetype i = path.lastIndexOf(u'/') + 1; i < lowered.size(); ++i) {
+    const char16_t c = lowered[i].unicode();
+    if (c < 0x80) lowered[i] = QChar(AsciiLowerChar(static_cast<char>(c)));
+  }
+  return lowered;
 }
 
 QString CompleteSfvName(const QString& text) {
@@ -39,10 +36,6 @@ QString CompleteSfvName(const QString& text) {
 
 bool LacksFileName(const QString& name) {
   return name.isEmpty() || name.endsWith(u'/');
-}
-
-QString BareName(const QString& path) {
-  return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
 bool AsksVolumeQuestion(const QString& path) {

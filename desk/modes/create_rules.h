@@ -7,9 +7,6 @@
 
 namespace zelvo::desk {
 
-// ASCII letters A-Z become a-z; every other character stays.
-QString AsciiLower(const QString& text);
-
 // `path` with the ASCII letters of its file-name part (after the last "/")
 // lower-cased; the folder part stays as written, since folder names differ by
 // case on this file system.
@@ -23,9 +20,6 @@ QString CompleteSfvName(const QString& text);
 
 // True when `name` names no file: empty, or ending in "/".
 bool LacksFileName(const QString& name);
-
-// The part of `path` after its last "/".
-QString BareName(const QString& path);
 
 // True when `path` looks like no part of a RAR volume set or MP3 set: none of
 // ".0", ".R", ".M" (any case) stands anywhere in it, folder part included.

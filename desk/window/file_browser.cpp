@@ -2,7 +2,6 @@
 
 #include <mntent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -16,17 +15,18 @@
 #include <algorithm>
 
 #include "window/fs_path.h"
+#include "window/path_item.h"
 #include "zelvo/file_search.h"
+#include "zelvo/posix_file.h"
 
 namespace zelvo::desk {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kLevelRole = Qt::UserRole + 1;
-constexpr int kBytesRole = Qt::UserRole + 2;  // a folder's path or a file's name, as bytes
+constexpr int kBytesRole = Qt::UserRole + 2;  // a folder's path as bytes
 constexpr int kIndentPerLevel = 8;
 constexpr int kFolderItemHeight = 16;
-constexpr int kFileItemHeight = 13;
 
 // Folder entries are indented by their depth below "/".
 class FolderDelegate : public QStyledItemDelegate {
@@ -58,7 +58,7 @@ void SortByBytes(QStringList& names) {
 // (dot) names are left out; files are regular files and links to them, so no
 // FIFOs, sockets, devices or broken links.
 QList<QByteArray> EntryNames(const QByteArray& folder, bool folders) {
-  const std::string directory = JoinFsPath(folder, QByteArray()).toStdString();
+  const std::string directory = JoinPath(folder, QByteArray()).toStdString();
   QList<QByteArray> names;
   for (const FoundEntry& entry : SearchDirectory(
            directory, "*", folders ? SearchKinds::kReadable : SearchKinds::kRegularFiles)) {
@@ -115,11 +115,6 @@ bool IsFolder(const QByteArray& path) {
 }
 
 }  // namespace
-
-QString JoinPath(const QString& folder, const QString& name) {
-  if (folder.endsWith(u'/')) return folder + name;
-  return folder + u'/' + name;
-}
 
 FileBrowser::FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* files,
                          QObject* parent)
@@ -216,11 +211,11 @@ void FileBrowser::FillFolders() {
   };
   const QList<QByteArray> chain = PathChain(folder_);
   for (int level = 0; level < chain.size(); ++level) {
-    add(open_icon, chain[level], level == 0 ? chain[level] : FsBareName(chain[level]), level);
+    add(open_icon, chain[level], level == 0 ? chain[level] : BareName(chain[level]), level);
   }
   folders_->setCurrentRow(folders_->count() - 1);
   for (const QByteArray& name : EntryNames(folder_, true)) {
-    add(closed_icon, JoinFsPath(folder_, name), name, static_cast<int>(chain.size()));
+    add(closed_icon, JoinPath(folder_, name), name, static_cast<int>(chain.size()));
   }
 }
 
@@ -229,14 +224,10 @@ void FileBrowser::FillFiles() {
   files_->clear();
   for (const QByteArray& name : EntryNames(folder_, false)) {
     // Filled before it joins the list, so the list sees one insertion per file and no changes.
-    auto* item = new QListWidgetItem(DisplayPath(name));
-    item->setData(kBytesRole, name);
-    item->setSizeHint(QSize(0, kFileItemHeight));
-    files_->addItem(item);
+    files_->addItem(MakePathItem(DisplayPath(name), name));
   }
-  if (::chdir(folder_.constData()) != 0) {
-    // The folder went away between the listing and here; the lists show it as read.
-  }
+  // When the folder went away between the listing and here, the lists show it as read.
+  posix_file::ChangeDirectory(folder_.toStdString());
 }
 
 QString FileBrowser::FilePath(int index) const {
@@ -245,7 +236,7 @@ QString FileBrowser::FilePath(int index) const {
 
 QByteArray FileBrowser::FsFilePath(int index) const {
   const QListWidgetItem* item = files_->item(index);
-  return item == nullptr ? QByteArray() : JoinFsPath(folder_, item->data(kBytesRole).toByteArray());
+  return item == nullptr ? QByteArray() : JoinPath(folder_, ItemPath(item));
 }
 
 void FileBrowser::SelectFile(int index) {

@@ -28,8 +28,6 @@ class FileBrowser : public QObject {
   // Shows `folder` in all three lists and makes it the current directory.
   void OpenFolder(const QString& folder);
   void OpenFsFolder(const QByteArray& folder);
-  // Reads the chosen folder again.
-  void Reload() { OpenFsFolder(folder_); }
 
   // The chosen folder as shown, and as its bytes.
   QString folder() const;
@@ -65,8 +63,5 @@ class FileBrowser : public QObject {
   QListWidget* files_;
   QByteArray folder_;
 };
-
-// `folder` joined with `name`, with one "/" between them.
-QString JoinPath(const QString& folder, const QString& name);
 
 }  // namespace zelvo::desk

@@ -31,8 +31,12 @@ QByteArray FsPath(const QString& path) {
   return QFile::encodeName(path);
 }
 
+std::string FsName(const QString& path) {
+  return FsPath(path).toStdString();
+}
+
 QByteArray AbsoluteFsPath(const QByteArray& path) {
-  return path.startsWith('/') ? path : JoinFsPath(CurrentDirectory(), path);
+  return path.startsWith('/') ? path : JoinPath(CurrentDirectory(), path);
 }
 
 QByteArray CleanFsPath(const QByteArray& absolute) {
@@ -55,15 +59,6 @@ bool IsSameFile(const QByteArray& a, const QByteArray& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   }
   return CleanFsPath(AbsoluteFsPath(a)) == CleanFsPath(AbsoluteFsPath(b));
-}
-
-QByteArray JoinFsPath(const QByteArray& folder, const QByteArray& name) {
-  if (folder.endsWith('/')) return folder + name;
-  return folder + '/' + name;
-}
-
-QByteArray FsBareName(const QByteArray& path) {
-  return path.mid(path.lastIndexOf('/') + 1);
 }
 
 }  // namespace zelvo::desk

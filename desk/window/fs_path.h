@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <string>
 
 namespace zelvo::desk {
 
@@ -13,6 +14,8 @@ QString DisplayPath(const QByteArray& path);
 
 // The bytes of a path the user typed or a dialog chose.
 QByteArray FsPath(const QString& path);
+// The same as a string, for the engine and the format layer.
+std::string FsName(const QString& path);
 
 // `path` made absolute against the current directory (not cleaned, so the
 // system resolves it as it would the relative path).
@@ -26,10 +29,18 @@ QByteArray CleanFsPath(const QByteArray& absolute);
 // both exist, else the same cleaned absolute path.
 bool IsSameFile(const QByteArray& a, const QByteArray& b);
 
-// `folder` joined with `name`, with one "/" between them.
-QByteArray JoinFsPath(const QByteArray& folder, const QByteArray& name);
+// `folder` joined with `name`, with one "/" between them; for paths as bytes
+// (QByteArray) or as text (QString).
+template <typename Path>
+Path JoinPath(const Path& folder, const Path& name) {
+  if (folder.endsWith('/')) return folder + name;
+  return folder + '/' + name;
+}
 
-// The part of `path` after its last "/".
-QByteArray FsBareName(const QByteArray& path);
+// The part of `path` after its last "/", as bytes or as text.
+template <typename Path>
+Path BareName(const Path& path) {
+  return path.mid(path.lastIndexOf('/') + 1);
+}
 
 }  // namespace zelvo::desk

@@ -115,7 +115,8 @@ const FileDialogSettings Tmainform::OpenDialog3 = Tmainform::OpenDialog2;
 Tmainform::Tmainform(WindowServices services, QWidget* parent)
     : QWidget(parent),
       services_(std::move(services)),
-      run_progress_(services_.run_reports.get(), [this] { return isHidden() || isMinimized(); }) {
+      run_progress_(services_.run_reports.get(), [this] { return isHidden() || isMinimized(); }),
+      operation_lock_(new OperationLock(this)) {
   InitArtResources();
   BuildWindow();
   BuildIntroPanel();
@@ -248,15 +249,20 @@ void Tmainform::ConnectHandlers() {
 
 Gauge* Tmainform::GaugeFor(ProgressTarget target) const {
   switch (target) {
-    case 1:
+    case ProgressTarget::kCreateBar:
       return Gauge1;
-    case 2:
+    case ProgressTarget::kCheckReleaseBar:
       return Gauge2;
-    case 3:
+    case ProgressTarget::kCheckSingleBar:
       return Gauge3;
     default:
       return nullptr;
   }
+}
+
+bool Tmainform::ShowsIntro() const {
+  return SFV_Create_Panel->isHidden() && Check_All_Panel->isHidden() &&
+         Check_Single_Panel->isHidden();
 }
 
 void Tmainform::cmdLabel1Click() {

@@ -16,6 +16,7 @@
 #include "window/gauge.h"
 #include "window/glow.h"
 #include "window/message_pump.h"
+#include "window/operation_lock.h"
 #include "window/run_progress.h"
 #include "zelvo/crc32.h"
 
@@ -70,7 +71,8 @@ class Tmainform : public QWidget {
   QLabel* cmdLabel1 = nullptr;
   QLabel* cmdLabel2 = nullptr;
   QLabel* cmdLabel3 = nullptr;
-  // The progress bars of the three modes (ProgressTarget 1, 2, 3), in their panels.
+  // The progress bars of the three modes (ProgressTarget kCreateBar, kCheckReleaseBar,
+  // kCheckSingleBar), in their panels.
   Gauge* Gauge1 = nullptr;
   Gauge* Gauge2 = nullptr;
   Gauge* Gauge3 = nullptr;
@@ -99,7 +101,11 @@ class Tmainform : public QWidget {
   // The progress of the run going on beyond the window; the bars' percent
   // reaches it through crc_hooks().
   RunProgress& run_progress() { return run_progress_; }
-  // The bar of a progress target (1..3), or null for any other target.
+  // The lock every mode of this window shares: one long operation at a time.
+  OperationLock& operation_lock() { return *operation_lock_; }
+  // True while the intro view shows: no mode panel is shown.
+  bool ShowsIntro() const;
+  // The bar of a bar target, or null for any other target.
   Gauge* GaugeFor(ProgressTarget target) const;
 
   // Replaces the start-up settings; unset functions keep the ones set before.
@@ -147,6 +153,7 @@ class Tmainform : public QWidget {
 
   WindowServices services_;
   RunProgress run_progress_;
+  OperationLock* operation_lock_;
   FileCrcHooks crc_hooks_;
   StartUpSettings start_up_;
   std::function<void()> tray_restore_;

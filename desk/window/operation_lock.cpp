@@ -2,23 +2,11 @@
 
 namespace zelvo::desk {
 
-namespace {
-constexpr char kObjectName[] = "OperationLock";
-}  // namespace
-
 OperationLock::Run::~Run() {
   if (lock_) lock_->Release();
 }
 
-OperationLock::OperationLock(QObject* parent) : QObject(parent) {
-  setObjectName(kObjectName);
-}
-
-OperationLock& OperationLock::Of(QObject* window) {
-  auto* lock = window->findChild<OperationLock*>(kObjectName, Qt::FindDirectChildrenOnly);
-  if (lock == nullptr) lock = new OperationLock(window);
-  return *lock;
-}
+OperationLock::OperationLock(QObject* parent) : QObject(parent) {}
 
 void OperationLock::Guard(QWidget* control, const QObject* owner, During during) {
   guarded_.push_back({control, owner, during});

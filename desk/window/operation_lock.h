@@ -37,10 +37,6 @@ class OperationLock : public QObject {
 
   explicit OperationLock(QObject* parent = nullptr);
 
-  // The lock of `window`, made on first use as its child, so every mode of
-  // that window shares one.
-  static OperationLock& Of(QObject* window);
-
   // `control` belongs to the mode `owner` and is disabled during the runs named.
   void Guard(QWidget* control, const QObject* owner, During during);
 

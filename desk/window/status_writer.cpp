@@ -13,6 +13,11 @@ void StatusPaneWriter::ReplaceLast(const QString& line) {
   pending_ << line;
 }
 
+void StatusPaneWriter::Clear() {
+  pending_.clear();
+  ClearStatus(pane_);
+}
+
 void StatusPaneWriter::Flush() {
   if (pending_.isEmpty()) return;
   AddStatusLines(pane_, pending_);

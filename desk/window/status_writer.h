@@ -24,6 +24,8 @@ class StatusPaneWriter {
   void ReplaceLast(const QString& line);
   // Puts the held lines into the pane.
   void Flush();
+  // Removes every line, held and shown (ClearStatus).
+  void Clear();
 
  private:
   QPlainTextEdit* pane_;

@@ -422,7 +422,7 @@ void CheckReleaseModeTest::paneTextsAfterRun() {
            (QStringList{"BAD    : cd1.r01 (filesize 100000)", "MISSING: cd1.r02", "---"}));
   QCOMPARE(mode_->ChA_CheckNow->text(), kIdle);
   QVERIFY(mode_->ChA_CheckNow->isEnabled());
-  QVERIFY(!OperationLock::Of(form_.get()).busy());
+  QVERIFY(!form_->operation_lock().busy());
   QCOMPARE(form_->Gauge2->progress(), 100);  // the last file's bar stays
   QVERIFY(dialogs_->shown.empty());
   QVERIFY(!OpenPaths().contains(Path("rel/set.sfv")));
@@ -502,7 +502,7 @@ void CheckReleaseModeTest::abortDuringLargeFile() {
   QCOMPARE(mode_->ChA_CheckNow->text(), kIdle);
   QVERIFY(mode_->ChA_CheckNow->isEnabled());  // back once the run has ended
   QVERIFY(create->CreateSFVnow->isEnabled());
-  QVERIFY(!OperationLock::Of(form_.get()).busy());
+  QVERIFY(!form_->operation_lock().busy());
 }
 
 // Space on the focused button starts the run and, on the same button (now
@@ -736,7 +736,7 @@ void CheckReleaseModeTest::unreadableListedFile() {
   QVERIFY(Listed().isEmpty());
   QCOMPARE(mode_->ChA_CheckNow->text(), kIdle);
   QVERIFY(mode_->ChA_CheckNow->isEnabled());
-  QVERIFY(!OperationLock::Of(form_.get()).busy());
+  QVERIFY(!form_->operation_lock().busy());
   QVERIFY(!OpenPaths().contains(Path("rel/set.sfv")));
 
   // The next click starts a new run.

@@ -484,7 +484,7 @@ void CheckSingleModeTest::goodBadAndNotListed() {
   QCOMPARE(form_->Gauge3->progress(), 100);
   QVERIFY(mode_->SingleCheckNow->isEnabled());
   QVERIFY(mode_->ListBox2->isEnabled());
-  QVERIFY(!OperationLock::Of(form_.get()).busy());
+  QVERIFY(!form_->operation_lock().busy());
   QCOMPARE(mode_->Targets().size(), 3);
 
   // A second run starts from an empty pane.
@@ -664,7 +664,7 @@ void CheckSingleModeTest::unreadableTargetEndsTheRun() {
   QVERIFY(mode_->SingleCheckNow->isEnabled());
   QVERIFY(mode_->ListBox2->isEnabled());
   QVERIFY(mode_->SingleAddAll->isEnabled());
-  QVERIFY(!OperationLock::Of(form_.get()).busy());
+  QVERIFY(!form_->operation_lock().busy());
 }
 
 void CheckSingleModeTest::oneRunAtATime() {
@@ -678,7 +678,7 @@ void CheckSingleModeTest::oneRunAtATime() {
   mode_->SingleSFVName->setText(QStringLiteral("set.sfv"));  // in the current folder, rel
   auto* create = form_->findChild<CreateMode*>();
   QVERIFY(create != nullptr);
-  OperationLock& lock = OperationLock::Of(form_.get());
+  OperationLock& lock = form_->operation_lock();
 
   // Looks at the window while the first target is shown as in progress, and
   // tries everything that would disturb the run.

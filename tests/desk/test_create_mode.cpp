@@ -1,6 +1,7 @@
 // The create mode driven through its handlers, with scripted dialogs: the
 // controls, the name and adding rules, the options, the written bytes, an
 // abort during a large file, and the runs that end in an error.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,10 +34,6 @@
 #include "window/status_pane.h"
 #include "zelvo/crc32.h"
 #include "zelvo/file_error.h"
-
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using zelvo::desk::AsksVolumeQuestion;
 using zelvo::desk::BoxOwner;
@@ -696,7 +693,7 @@ void CreateModeTest::abortWhileLargeFileIsRead() {
   AddFolder(dir_->path());
   mode_->AddFS_Chk->setChecked(false);
   mode_->SFVname1->setText(Path("set.sfv"));
-  OperationLock& lock = OperationLock::Of(form_.get());
+  OperationLock& lock = form_->operation_lock();
 
   // Clicks Abort once the big file is being read, and looks at the window meanwhile.
   struct Seen {
@@ -807,7 +804,7 @@ void CreateModeTest::sfvFolderMissing() {
   QVERIFY(mode_->CreateSFVnow->isEnabled());
   QVERIFY(mode_->AbortButton1->isHidden());
   QVERIFY(mode_->ListBox1->isEnabled());
-  QVERIFY(!OperationLock::Of(form_.get()).busy());
+  QVERIFY(!form_->operation_lock().busy());
 }
 
 void CreateModeTest::readErrorKeepsOlderSfv() {
@@ -840,7 +837,7 @@ void CreateModeTest::readErrorKeepsOlderSfv() {
   QVERIFY(mode_->CreateSFVnow->isEnabled());
   QVERIFY(mode_->AbortButton1->isHidden());
   QVERIFY(mode_->ListBox1->isEnabled());
-  QVERIFY(!OperationLock::Of(form_.get()).busy());
+  QVERIFY(!form_->operation_lock().busy());
 }
 
 void CreateModeTest::sfvNameThatCannotBeReplaced_data() {
@@ -1161,7 +1158,7 @@ void CreateModeTest::closingEndsTheRunInsideAFile() {
   QCOMPARE(ReadAll(Path("set.sfv")), QByteArray("older\r\n"));
   QVERIFY(PartFilesIn(dir_->path()).isEmpty());
   QVERIFY(dialogs_->shown.empty());  // neither an error box nor a closing box
-  QVERIFY(!OperationLock::Of(form_.get()).busy());
+  QVERIFY(!form_->operation_lock().busy());
 }
 
 void CreateModeTest::undecidableListedFileEndsTheRun_data() {
@@ -1207,7 +1204,7 @@ void CreateModeTest::undecidableListedFileEndsTheRun() {
   QCOMPARE(ReadAll(Path("set.sfv")), QByteArray("older\r\n"));
   QVERIFY(PartFilesIn(dir_->path()).isEmpty());
   QVERIFY(!mode_->CreateSFVnow->isHidden());
-  QVERIFY(!OperationLock::Of(form_.get()).busy());
+  QVERIFY(!form_->operation_lock().busy());
 }
 
 void CreateModeTest::namesThatAreNotUtf8KeptAsBytes() {

@@ -113,7 +113,7 @@ void DropTest::notTakenElsewhereOrDuringRun() {
   // Nothing is taken while a run holds the window.
   form_->cmdLabel2Click();
   {
-    const auto run = OperationLock::Of(form_.get()).TryBegin(Find<CreateMode>());
+    const auto run = form_->operation_lock().TryBegin(Find<CreateMode>());
     QVERIFY(run);
     QVERIFY(!DropOn(mode->ChA_SFV_FN_Edit, {Path("rel/rel.sfv")}));
     QVERIFY(!DropOn(Find<CreateMode>()->ListBox1->viewport(), {Path("rel/cd1.r00")}));

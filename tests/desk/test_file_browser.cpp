@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "window/file_browser.h"
+#include "window/fs_path.h"
 
 using zelvo::desk::FileBrowser;
 using zelvo::desk::JoinPath;

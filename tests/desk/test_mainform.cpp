@@ -132,6 +132,7 @@ class MainformTest : public QObject {
   void crcHooksDriveGaugeByTarget_data();
   void crcHooksDriveGaugeByTarget();
   void crcHooksPump();
+  void oneLockPerWindow();
 
  private:
   Tmainform& form() { return *form_; }
@@ -444,7 +445,8 @@ void MainformTest::switchWhileOperationPumps() {
   std::uint32_t crc = 0;
   bool finished = false;
   form().Guarded([&] {
-    crc = zelvo::FileCrc32(QFile::encodeName(path).toStdString(), 1, form().crc_hooks());
+    crc = zelvo::FileCrc32(QFile::encodeName(path).toStdString(), zelvo::ProgressTarget::kCreateBar,
+                           form().crc_hooks());
     finished = true;
   });
   QVERIFY(finished);
@@ -635,22 +637,30 @@ void MainformTest::startUpTimerTicksOnce() {
 }
 
 void MainformTest::crcHooksDriveGaugeByTarget_data() {
-  QTest::addColumn<int>("target");
+  using zelvo::ProgressTarget;
+  QTest::addColumn<ProgressTarget>("target");
   QTest::addColumn<qsizetype>("size");
   QTest::addColumn<QList<int>>("shown");  // the bar's shown values, in order
 
-  QTest::newRow("create, 100000 bytes") << 1 << qsizetype(100000) << QList<int>{66, 100};
+  QTest::newRow("create, 100000 bytes")
+      << ProgressTarget::kCreateBar << qsizetype(100000) << QList<int>{66, 100};
   QTest::newRow("check release, eight blocks")
-      << 2 << qsizetype(524288) << QList<int>{12, 25, 38, 50, 62, 75, 88, 100};
-  QTest::newRow("check single, one block") << 3 << qsizetype(65536) << QList<int>{100};
-  QTest::newRow("no bar for 0") << 0 << qsizetype(100000) << QList<int>{};
-  QTest::newRow("no bar for 4") << 4 << qsizetype(100000) << QList<int>{};
+      << ProgressTarget::kCheckReleaseBar << qsizetype(524288)
+      << QList<int>{12, 25, 38, 50, 62, 75, 88, 100};
+  QTest::newRow("check single, one block")
+      << ProgressTarget::kCheckSingleBar << qsizetype(65536) << QList<int>{100};
+  QTest::newRow("no bar for 0") << ProgressTarget::kNone << qsizetype(100000) << QList<int>{};
+  QTest::newRow("no bar for 4") << static_cast<ProgressTarget>(4) << qsizetype(100000)
+                                << QList<int>{};
+  QTest::newRow("no bar for the hook alone")
+      << ProgressTarget::kHookOnly << qsizetype(100000) << QList<int>{};
 }
 
 // The engine sets the bar once per read (the last read again to the same value);
 // the bar takes each value and repaints only when it changes.
 void MainformTest::crcHooksDriveGaugeByTarget() {
-  QFETCH(int, target);
+  QFETCH(zelvo::ProgressTarget, target);
+  const int bar = static_cast<int>(target);  // 1..3 for the three bars
   QFETCH(qsizetype, size);
   QFETCH(QList<int>, shown);
   QTemporaryDir dir;
@@ -662,13 +672,13 @@ void MainformTest::crcHooksDriveGaugeByTarget() {
   for (Gauge* gauge : gauges) {
     spies.append(std::make_shared<QSignalSpy>(gauge, &Gauge::progressChanged));
   }
-  QCOMPARE(form().GaugeFor(target), target >= 1 && target <= 3 ? gauges[target - 1] : nullptr);
+  QCOMPARE(form().GaugeFor(target), bar >= 1 && bar <= 3 ? gauges[bar - 1] : nullptr);
   zelvo::FileCrc32(QFile::encodeName(path).toStdString(), target, form().crc_hooks());
 
   for (int i = 0; i < 3; ++i) {
     QList<int> values;
     for (const QList<QVariant>& signal : *spies[i]) values.append(signal.at(0).toInt());
-    QCOMPARE(values, i + 1 == target ? shown : QList<int>{});
+    QCOMPARE(values, i + 1 == bar ? shown : QList<int>{});
     QCOMPARE(gauges[i]->repaint_requests(), values.size());
   }
 }
@@ -678,6 +688,14 @@ void MainformTest::crcHooksPump() {
   PostClick(form().cmdLabel2);
   form().crc_hooks().pump_messages();
   QVERIFY(form().Check_All_Panel->isVisible());
+}
+
+// Every mode of a window shares its one lock; another window has its own.
+void MainformTest::oneLockPerWindow() {
+  OperationLock& first = form().operation_lock();
+  QCOMPARE(&form().operation_lock(), &first);
+  Tmainform other(WindowServices{*dialogs_, *pump_, {}});
+  QVERIFY(&other.operation_lock() != &first);
 }
 
 QTEST_MAIN(MainformTest)

@@ -23,16 +23,17 @@ class OperationLockTest : public QObject {
   void controlsOutOfUse();
   void secondRunRefused();
   void ownerDisabledControlStaysDisabled();
-  void oneLockPerWindow();
 
  private:
   std::unique_ptr<QWidget> window_;
-  QObject* create_ = nullptr;  // stands for a mode
+  OperationLock* lock_ = nullptr;  // the window's
+  QObject* create_ = nullptr;      // stands for a mode
   QObject* check_ = nullptr;
 };
 
 void OperationLockTest::init() {
   window_ = std::make_unique<QWidget>();
+  lock_ = new OperationLock(window_.get());
   create_ = new QObject(window_.get());
   check_ = new QObject(window_.get());
 }
@@ -59,7 +60,7 @@ void OperationLockTest::controlsOutOfUse() {
   QFETCH(bool, own_run);
   QFETCH(bool, disabled);
 
-  OperationLock& lock = OperationLock::Of(window_.get());
+  OperationLock& lock = *lock_;
   auto* control = new QPushButton(window_.get());
   lock.Guard(control, create_, during);
   {
@@ -73,7 +74,7 @@ void OperationLockTest::controlsOutOfUse() {
 }
 
 void OperationLockTest::secondRunRefused() {
-  OperationLock& lock = OperationLock::Of(window_.get());
+  OperationLock& lock = *lock_;
   QSignalSpy busy(&lock, &OperationLock::busyChanged);
   auto run = lock.TryBegin(create_);
   QVERIFY(run != nullptr);
@@ -88,19 +89,12 @@ void OperationLockTest::secondRunRefused() {
 }
 
 void OperationLockTest::ownerDisabledControlStaysDisabled() {
-  OperationLock& lock = OperationLock::Of(window_.get());
+  OperationLock& lock = *lock_;
   auto* control = new QPushButton(window_.get());
   control->setEnabled(false);
   lock.Guard(control, create_, During::AnyRun);
   { const auto run = lock.TryBegin(check_); }
   QVERIFY(!control->isEnabled());
-}
-
-void OperationLockTest::oneLockPerWindow() {
-  OperationLock& first = OperationLock::Of(window_.get());
-  QCOMPARE(&OperationLock::Of(window_.get()), &first);
-  QWidget other;
-  QVERIFY(&OperationLock::Of(&other) != &first);
 }
 
 QTEST_MAIN(OperationLockTest)

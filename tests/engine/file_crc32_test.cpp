@@ -34,7 +34,7 @@ struct Recorder {
   std::vector<std::string> events;
   FileCrcHooks Hooks() {
     return {[this](ProgressTarget t, int p) {
-              events.push_back(std::to_string(t) + ":" + std::to_string(p));
+              events.push_back(std::to_string(static_cast<int>(t)) + ":" + std::to_string(p));
             },
             [this] { events.push_back("pump"); }};
   }
@@ -45,8 +45,9 @@ std::vector<std::string> ExpectedEvents(ProgressTarget target, const std::vector
   std::vector<std::string> events;
   for (int percent : percents) {
     events.insert(events.end(), 5, "pump");
-    if (target >= 1 && target <= 3)
-      events.push_back(std::to_string(target) + ":" + std::to_string(percent));
+    const int bar = static_cast<int>(target);
+    if ((bar >= 1 && bar <= 3) || target == ProgressTarget::kHookOnly)
+      events.push_back(std::to_string(bar) + ":" + std::to_string(percent));
     events.insert(events.end(), 5, "pump");
   }
   return events;
@@ -92,7 +93,8 @@ TEST_F(FileCrc32Test, KnownContents) {
     const std::string path = Write("known", c.contents);
     EXPECT_EQ(FileCrc32(path), c.crc) << '"' << c.contents << '"';
     Recorder recorder;
-    EXPECT_EQ(FileCrc32(path, 1, recorder.Hooks()), c.crc) << '"' << c.contents << '"';
+    EXPECT_EQ(FileCrc32(path, ProgressTarget::kCreateBar, recorder.Hooks()), c.crc)
+        << '"' << c.contents << '"';
   }
 }
 
@@ -103,7 +105,8 @@ TEST_F(FileCrc32Test, SizesAroundTheBlockSize) {
     const std::string path = Write("block", bytes);
     EXPECT_EQ(FileCrc32(path), ReferenceCrc32(bytes)) << size << " bytes";
     Recorder recorder;
-    EXPECT_EQ(FileCrc32(path, 0, recorder.Hooks()), ReferenceCrc32(bytes)) << size << " bytes";
+    EXPECT_EQ(FileCrc32(path, ProgressTarget::kNone, recorder.Hooks()), ReferenceCrc32(bytes))
+        << size << " bytes";
   }
 }
 
@@ -120,26 +123,30 @@ TEST_F(FileCrc32Test, HookCallsPerRead) {
     std::vector<int> percents;  // one per read, the last read returning 0 bytes
   };
   const Case cases[] = {
-      {100000, 1, {66, 100, 100}},
-      {524288, 2, {12, 25, 38, 50, 62, 75, 88, 100, 100}},  // halves go to the even neighbour
-      {65536, 3, {100, 100}},
-      {0, 1, {100}},           // an empty file is read completely by its one read
-      {100000, 0, {0, 0, 0}},  // no bar, the pumps still run
-      {100000, 4, {0, 0, 0}},
-      {65537, -1, {0, 0, 0}},
+      {100000, ProgressTarget::kCreateBar, {66, 100, 100}},
+      // halves go to the even neighbour
+      {524288, ProgressTarget::kCheckReleaseBar, {12, 25, 38, 50, 62, 75, 88, 100, 100}},
+      {65536, ProgressTarget::kCheckSingleBar, {100, 100}},
+      // an empty file is read completely by its one read
+      {0, ProgressTarget::kCreateBar, {100}},
+      {100000, ProgressTarget::kHookOnly, {66, 100, 100}},  // the hook without a bar
+      {100000, ProgressTarget::kNone, {0, 0, 0}},           // no bar, the pumps still run
+      // values that are no target drive nothing
+      {100000, static_cast<ProgressTarget>(4), {0, 0, 0}},
+      {65537, static_cast<ProgressTarget>(-1), {0, 0, 0}},
   };
   for (const auto& c : cases) {
     const std::string path = Write("hooks", RandomBytes(c.size, 8));
     Recorder recorder;
     FileCrc32(path, c.target, recorder.Hooks());
     EXPECT_EQ(recorder.events, ExpectedEvents(c.target, c.percents))
-        << c.size << " bytes, target " << c.target;
+        << c.size << " bytes, target " << static_cast<int>(c.target);
   }
 }
 
 TEST_F(FileCrc32Test, HooksMayBeLeftEmpty) {
   const std::string path = Write("nohooks", "123456789");
-  EXPECT_EQ(FileCrc32(path, 1, FileCrcHooks{}), 0xCBF43926u);
+  EXPECT_EQ(FileCrc32(path, ProgressTarget::kCreateBar, FileCrcHooks{}), 0xCBF43926u);
 }
 
 TEST_F(FileCrc32Test, FollowsSymbolicLinks) {
@@ -158,7 +165,8 @@ TEST_F(FileCrc32Test, NotARegularFileYieldsFFFFFFFFWithoutHookCalls) {
     EXPECT_FALSE(IsExistingFile(path)) << name;
     EXPECT_EQ(FileCrc32(path), kMissingFileCrc) << name;
     Recorder recorder;
-    EXPECT_EQ(FileCrc32(path, 2, recorder.Hooks()), kMissingFileCrc) << name;
+    EXPECT_EQ(FileCrc32(path, ProgressTarget::kCheckReleaseBar, recorder.Hooks()), kMissingFileCrc)
+        << name;
     EXPECT_TRUE(recorder.events.empty()) << name;
   }
 }
@@ -200,11 +208,12 @@ TEST_F(FileCrc32Test, RangesGiveTheSameCrcAndHookCalls) {
     const std::uint32_t expected = ReferenceCrc32(bytes);
     const std::string path = Write("large", bytes);
     Recorder alone;
-    EXPECT_EQ(FileCrc32(path, 2, alone.Hooks()), expected) << size << " bytes";
+    EXPECT_EQ(FileCrc32(path, ProgressTarget::kCheckReleaseBar, alone.Hooks()), expected)
+        << size << " bytes";
     for (int workers : {1, 3}) {
       WorkPool pool(workers);
       Recorder shared;
-      EXPECT_EQ(FileCrc32(path, 2, shared.Hooks(), &pool), expected)
+      EXPECT_EQ(FileCrc32(path, ProgressTarget::kCheckReleaseBar, shared.Hooks(), &pool), expected)
           << size << " bytes, " << workers << " workers";
       EXPECT_EQ(shared.events, alone.events) << size << " bytes, " << workers << " workers";
       EXPECT_EQ(FileCrc32(path, &pool), expected) << size << " bytes, " << workers << " workers";
@@ -238,7 +247,7 @@ TEST_F(FileCrc32Test, BytesAppendedDuringTheReadCount) {
                              out.write(reinterpret_cast<const char*>(appended.data()),
                                        static_cast<std::streamsize>(appended.size()));
                            }};
-  const std::uint32_t crc = FileCrc32(path, 0, hooks, &pool);
+  const std::uint32_t crc = FileCrc32(path, ProgressTarget::kNone, hooks, &pool);
   release.set_value();
   bytes.insert(bytes.end(), appended.begin(), appended.end());
   EXPECT_EQ(crc, ReferenceCrc32(bytes));
@@ -262,7 +271,7 @@ TEST_F(FileCrc32Test, AThrowingHookStopsEveryRange) {
     const FileCrcHooks hooks{nullptr, [&] {
                                if (++pumps == throw_at) throw Abort{};
                              }};
-    EXPECT_THROW(FileCrc32(path, 0, hooks, &pool), Abort) << throw_at;
+    EXPECT_THROW(FileCrc32(path, ProgressTarget::kNone, hooks, &pool), Abort) << throw_at;
     EXPECT_EQ(pumps, throw_at);
     EXPECT_EQ(OpenDescriptors(), open_before) << throw_at;
   }
@@ -280,7 +289,7 @@ Outcome RunFileCrc32(const std::string& path) {
   Outcome outcome;
   Recorder recorder;
   try {
-    FileCrc32(path, 1, recorder.Hooks());
+    FileCrc32(path, ProgressTarget::kCreateBar, recorder.Hooks());
   } catch (const FileError& e) {
     outcome.threw = true;
     outcome.error_number = e.error_number();

@@ -1,5 +1,7 @@
 #include "zelvo/line_classifier.h"
 
+#include "zelvo/ascii_case.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -121,6 +123,7 @@ TEST(LineClassifierTest, CrcInAFileName) {
 
 TEST(LineClassifierTest, UpperCaseTouchesAsciiLettersOnly) {
   EXPECT_EQ(AsciiUpper("abc-xyz \xe4\xf6 09"), "ABC-XYZ \xe4\xf6 09");
+  EXPECT_EQ(AsciiLower("ABC-XYZ \xc4\xd6 09"), "abc-xyz \xc4\xd6 09");
 }
 
 TEST(LineClassifierTest, CheckSingleLookupWantsAWholeName) {

@@ -33,13 +33,33 @@ std::uint32_t Crc32Update(std::uint32_t crc, const void* block, std::size_t coun
 // length of B, in O(log length_b) steps.
 std::uint32_t Crc32Combine(std::uint32_t crc_a, std::uint32_t crc_b, std::uint64_t length_b);
 
-// Which progress bar of the desktop program a file's progress drives
-// (1 = create, 2 = check release, 3 = check single; others drive none).
-using ProgressTarget = int;
+// Where a file's progress goes: one of the desktop program's three bars, the
+// progress hook alone (a caller with no bar, such as the console's read
+// watcher), or nowhere. Values outside these drive nothing.
+enum class ProgressTarget : int {
+  kNone = 0,
+  kCreateBar = 1,
+  kCheckReleaseBar = 2,
+  kCheckSingleBar = 3,
+  kHookOnly = 5,
+};
+
+// True for the targets the engine calls set_progress for.
+constexpr bool CallsProgressHook(ProgressTarget target) {
+  switch (target) {
+    case ProgressTarget::kCreateBar:
+    case ProgressTarget::kCheckReleaseBar:
+    case ProgressTarget::kCheckSingleBar:
+    case ProgressTarget::kHookOnly:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // What the desktop program supplies; the console tools pass none.
 struct FileCrcHooks {
-  // Sets the shown percentage of the bar named by the target (1..3 only).
+  // Sets the shown percentage for the target (only those CallsProgressHook accepts).
   std::function<void(ProgressTarget target, int percent)> set_progress;
   // Handles pending window events; called five times before and five times
   // after each block is folded.

@@ -61,9 +61,6 @@ bool LineHoldsCrc(std::string_view line, std::uint32_t crc);
 // square brackets or parentheses; none when the name holds no such group.
 std::optional<std::string> EmbeddedCrcText(std::string_view name);
 
-// ASCII letters a-z become A-Z; every other byte stays.
-std::string AsciiUpper(std::string_view text);
-
 // Check-single lookup: the upper-cased name stands in the upper-cased line as
 // a whole name, at the start or right after '/' or '\', and followed by a
 // blank or the end of the line.

@@ -27,14 +27,14 @@ using CrcOfFile = std::function<std::uint32_t(const std::string& path)>;
 // gives it; the name's spellings in turn, else the same name in another letter
 // case from the folder's index that `names` keeps for the run: see
 // ListedNameResolver), computes the file's CRC with `crc_of` and looks for it
-// in the entry's line. Folders,
-// FIFOs and devices count as missing and are never opened, as does a file
-// that vanishes before it is read. Throws FileError when `crc_of` does.
+// in the entry's line. Folders, FIFOs and devices count as missing and are
+// never opened, as does a file that vanishes before it is read. Throws
+// FileError when `crc_of` does.
+ListedFileCheck CheckListedFile(ListedNameResolver& names, const std::string& directory,
+                                const LineOutcome& entry, const CrcOfFile& crc_of);
+
 // The same for a name already resolved (nullopt: no such file).
 ListedFileCheck CheckResolvedFile(std::optional<std::string> path, const LineOutcome& entry,
                                   const CrcOfFile& crc_of);
-
-ListedFileCheck CheckListedFile(ListedNameResolver& names, const std::string& directory,
-                                const LineOutcome& entry, const CrcOfFile& crc_of);
 
 }  // namespace zelvo

@@ -1,4 +1,4 @@
-#include "modes/reader_pool.h"
+#include "window/reader_pool.h"
 
 #include "zelvo/reader_count.h"
 

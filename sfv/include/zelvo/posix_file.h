@@ -1,8 +1,12 @@
-// Small POSIX file helpers shared by the format layer's readers and writers.
-// Every failure throws FileError with errno and the path.
+// Small POSIX file helpers shared by the format layer's readers and writers
+// and the desktop modes. Every failure throws FileError with errno and the
+// path, unless a helper says otherwise.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 
 namespace zelvo::posix_file {
@@ -38,5 +42,21 @@ void WriteAll(int fd, const char* data, std::size_t size, const std::string& pat
 // The file a chain of symbolic links at `path` ends in (the path itself when
 // it is no link); the end may not exist yet. Throws FileError (ELOOP for a cycle).
 std::string FollowLinks(const std::string& path);
+
+// The size of a file, read from the file opened as OpenForReading opens it.
+std::uint64_t OpenedFileSize(const std::string& path);
+
+// What the directory entry of a file says (links followed).
+struct FileStatus {
+  std::uint64_t size = 0;
+  std::time_t modified = 0;  // the last write
+};
+FileStatus StatusOf(const std::string& path);
+
+// The size of a file; nullopt, without throwing, when it cannot be told.
+std::optional<std::uint64_t> SizeIfKnown(const std::string& path);
+
+// Makes `path` the current directory; false (errno set) when it cannot.
+bool ChangeDirectory(const std::string& path);
 
 }  // namespace zelvo::posix_file

@@ -1,0 +1,86 @@
+// Feeds any bytes to the digest-list reader (as a file, with reads of varying
+// sizes, with and without an algorithm from the name) and to the detection,
+// and checks what must hold: entries carry a name and a digest of a length
+// their algorithms have, and an entry written by the writer reads back alike.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zelvo/digest_line_writer.h"
+#include "zelvo/digest_lines.h"
+
+namespace {
+
+using zelvo::ByteSource;
+using zelvo::DigestAlgorithm;
+using zelvo::DigestLine;
+using zelvo::DigestLineKind;
+
+class UnevenSource : public ByteSource {
+ public:
+  UnevenSource(std::string_view bytes, std::uint32_t seed) : bytes_(bytes), state_(seed | 1) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    state_ = state_ * 1103515245u + 12345u;
+    const std::size_t want = 1 + (state_ >> 16) % 300;
+    const std::size_t n = std::min({size, want, bytes_.size()});
+    std::memcpy(buffer, bytes_.data(), n);
+    bytes_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::uint32_t state_;
+};
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+void CheckEntry(const DigestLine& line) {
+  Check(!line.name.empty());
+  Check(!line.algorithms.empty());
+  for (const DigestAlgorithm algorithm : line.algorithms) {
+    Check(zelvo::DigestSize(algorithm) == line.digest.size());
+  }
+  // coreutils' form escapes every name: it must read back as the same entry.
+  const DigestAlgorithm first = line.algorithms.front();
+  if (first <= DigestAlgorithm::kBlake2b) {
+    for (const bool tagged : {false, true}) {
+      const std::optional<std::string> text =
+          zelvo::DigestLineFor(first, tagged, line.name, line.digest);
+      Check(text.has_value() && text->back() == '\n');
+      const DigestLine again =
+          zelvo::ParseDigestLine(std::string_view(*text).substr(0, text->size() - 1), first);
+      Check(again.kind == DigestLineKind::kEntry);
+      Check(again.name == line.name);
+      Check(again.digest == line.digest);
+      Check(again.algorithms.front() == first);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::uint32_t seed = size == 0 ? 0 : data[0];
+  for (const std::optional<DigestAlgorithm> named :
+       {std::optional<DigestAlgorithm>(), std::optional(DigestAlgorithm::kMd5),
+        std::optional(DigestAlgorithm::kXxh64)}) {
+    UnevenSource source(bytes, seed);
+    zelvo::DigestLineReader reader(source, named);
+    DigestLine line;
+    while (reader.Next(line)) {
+      if (line.kind == DigestLineKind::kEntry) CheckEntry(line);
+      if (line.kind == DigestLineKind::kNotSupported) Check(!line.tag.empty());
+    }
+  }
+  const zelvo::ChecksumListFormat format = zelvo::DetectChecksumList("list", bytes);
+  if (format.kind == zelvo::ChecksumListKind::kSfv) Check(format.first_line_algorithms.empty());
+  return 0;
+}

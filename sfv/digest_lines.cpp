@@ -1,0 +1,319 @@
+#include "zelvo/digest_lines.h"
+
+#include <algorithm>
+
+namespace zelvo {
+namespace {
+
+using A = DigestAlgorithm;
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && SameIgnoringCase(text.substr(text.size() - end.size()), end);
+}
+
+bool IsHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int HexValue(char c) {
+  if (c <= '9') return c - '0';
+  return Lower(c) - 'a' + 10;
+}
+
+bool IsAllHex(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsHex);
+}
+
+DigestBytes HexBytes(std::string_view hex) {
+  DigestBytes bytes(hex.size() / 2);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<std::uint8_t>(HexValue(hex[2 * i]) << 4 | HexValue(hex[2 * i + 1]));
+  }
+  return bytes;
+}
+
+bool IsAsciiAlnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Letters, digits and the marks tags are written with ("SHA2-256",
+// "SHA2-512/256", "BLAKE2b-512").
+bool IsTagChar(char c) {
+  return IsAsciiAlnum(c) || c == '-' || c == '_' || c == '/';
+}
+
+struct TagName {
+  std::string_view tag;
+  A algorithm;
+};
+
+// coreutils, BSD and rhash tags, OpenSSL 3's names, b2sum's and xxhsum's.
+constexpr TagName kTags[] = {
+    {"MD5", A::kMd5},         {"SHA1", A::kSha1},       {"SHA224", A::kSha224},
+    {"SHA256", A::kSha256},   {"SHA384", A::kSha384},   {"SHA512", A::kSha512},
+    {"SHA2-224", A::kSha224}, {"SHA2-256", A::kSha256}, {"SHA2-384", A::kSha384},
+    {"SHA2-512", A::kSha512}, {"BLAKE2b", A::kBlake2b}, {"BLAKE2b-512", A::kBlake2b},
+    {"XXH32", A::kXxh32},     {"XXH64", A::kXxh64},     {"XXH3", A::kXxh3},
+    {"XXH128", A::kXxh128},
+};
+
+std::optional<A> AlgorithmOfTag(std::string_view tag) {
+  for (const TagName& entry : kTags) {
+    if (SameIgnoringCase(tag, entry.tag)) return entry.algorithm;
+  }
+  return std::nullopt;
+}
+
+// Every algorithm whose digest has `digits` hexadecimal digits, in the
+// order of kDigestAlgorithms (the likeliest in release folders first).
+std::vector<A> AlgorithmsOfLength(std::size_t digits) {
+  std::vector<A> algorithms;
+  for (const A algorithm : kDigestAlgorithms) {
+    if (2 * DigestSize(algorithm) == digits) algorithms.push_back(algorithm);
+  }
+  return algorithms;
+}
+
+// Undoes coreutils' escapes (`\\`, `\n`, `\r`); none when another byte
+// follows a backslash (coreutils rejects such a line too).
+std::optional<std::string> Unescaped(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] != '\\') {
+      out += name[i];
+      continue;
+    }
+    if (++i == name.size()) return std::nullopt;
+    switch (name[i]) {
+      case '\\':
+        out += '\\';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  return out;
+}
+
+// An entry, or nullopt when the name's escapes are broken.
+std::optional<DigestLine> Entry(std::string_view name, bool escaped, std::vector<A> algorithms,
+                                std::string_view hex, std::string_view tag) {
+  DigestLine line;
+  if (escaped) {
+    std::optional<std::string> plain = Unescaped(name);
+    if (!plain) return std::nullopt;
+    line.name = std::move(*plain);
+  } else {
+    line.name.assign(name);
+  }
+  if (line.name.empty()) return std::nullopt;
+  line.kind = DigestLineKind::kEntry;
+  line.algorithms = std::move(algorithms);
+  line.digest = HexBytes(hex);
+  line.tag.assign(tag);
+  return line;
+}
+
+// `ALGO (name) = digest` and `ALGO(name)= digest`, after any leading `\`.
+std::optional<DigestLine> ParseTagged(std::string_view body, bool escaped) {
+  std::size_t tag_end = 0;
+  while (tag_end < body.size() && IsTagChar(body[tag_end])) ++tag_end;
+  if (tag_end == 0 || !IsAsciiAlnum(body[0])) return std::nullopt;
+  const std::string_view tag = body.substr(0, tag_end);
+  std::size_t open = tag_end;
+  while (open < body.size() && body[open] == ' ') ++open;
+  if (open == body.size() || body[open] != '(') return std::nullopt;
+
+  // From the end: the digest, one blank, '=', optional blanks, ')'.
+  std::size_t digest_start = body.size();
+  while (digest_start > open && IsAsciiAlnum(body[digest_start - 1])) --digest_start;
+  const std::string_view digest = body.substr(digest_start);
+  if (digest.empty() || digest_start < open + 4) return std::nullopt;
+  std::size_t at = digest_start - 1;
+  if (body[at] != ' ' || body[at - 1] != '=') return std::nullopt;
+  at -= 1;
+  while (at > open + 1 && body[at - 1] == ' ') --at;
+  if (body[at - 1] != ')' || at - 1 <= open) return std::nullopt;
+  const std::string_view name = body.substr(open + 1, at - 1 - (open + 1));
+
+  const std::optional<A> algorithm = AlgorithmOfTag(tag);
+  if (algorithm && IsAllHex(digest) && digest.size() == 2 * DigestSize(*algorithm)) {
+    return Entry(name, escaped, {*algorithm}, digest, tag);
+  }
+  // A known tag with a digest of the wrong length fits no form, except for
+  // BLAKE2b, whose lines may hold shorter digests (BLAKE2b-256 and the like).
+  if (algorithm && *algorithm != A::kBlake2b) return std::nullopt;
+  if (escaped && !Unescaped(name)) return std::nullopt;
+  DigestLine line;
+  line.kind = DigestLineKind::kNotSupported;
+  line.tag.assign(tag);
+  return line;
+}
+
+// `HEX  name`, `HEX *name`, `HEX name`, `HEX<tab>name`, `XXH3_HEX  name`.
+std::optional<DigestLine> ParseUntagged(std::string_view body, bool escaped,
+                                        std::optional<A> named_algorithm) {
+  bool xxh3_prefix = false;
+  if (body.size() > 5 && SameIgnoringCase(body.substr(0, 5), "XXH3_")) {
+    xxh3_prefix = true;
+    body.remove_prefix(5);
+  }
+  std::size_t digits = 0;
+  while (digits < body.size() && IsHex(body[digits])) ++digits;
+  if (digits == 0 || digits == body.size()) return std::nullopt;
+  const std::string_view hex = body.substr(0, digits);
+  std::string_view rest = body.substr(digits);
+  if (rest.starts_with("  ") || rest.starts_with(" *")) {
+    rest.remove_prefix(2);
+  } else if (rest[0] == ' ' || rest[0] == '\t') {
+    rest.remove_prefix(1);
+  } else {
+    return std::nullopt;
+  }
+
+  std::vector<A> algorithms;
+  if (xxh3_prefix) {
+    algorithms = {A::kXxh3};
+  } else if (named_algorithm) {
+    algorithms = {*named_algorithm};
+  } else {
+    algorithms = AlgorithmsOfLength(digits);
+  }
+  if (algorithms.empty() || digits != 2 * DigestSize(algorithms.front())) return std::nullopt;
+  return Entry(rest, escaped, std::move(algorithms), hex, xxh3_prefix ? "XXH3" : "");
+}
+
+bool IsCommentLine(std::string_view line) {
+  return line.empty() || line[0] == '#' || line[0] == ';';
+}
+
+LineReaderOptions DigestReading() {
+  LineReaderOptions options;
+  options.max_kept = kDigestLineByteLimit + 1;  // one more tells a line that was too long
+  options.bare_lf_ends_line = true;
+  options.skip_byte_order_mark = true;
+  return options;
+}
+
+// A tagged line, or 32 or more hexadecimal digits (or XXH3_ and digits) and
+// then a blank, a tab or " *": what makes an unnamed file a digest list.
+bool LooksLikeDigestLine(std::string_view line) {
+  std::string_view body = line;
+  if (body.starts_with('\\')) body.remove_prefix(1);
+  if (ParseTagged(body, false)) return true;
+  bool xxh3_prefix = false;
+  if (body.size() > 5 && SameIgnoringCase(body.substr(0, 5), "XXH3_")) {
+    xxh3_prefix = true;
+    body.remove_prefix(5);
+  }
+  std::size_t digits = 0;
+  while (digits < body.size() && IsHex(body[digits])) ++digits;
+  if (digits < (xxh3_prefix ? 1 : 32) || digits == body.size()) return false;
+  return body[digits] == ' ' || body[digits] == '\t';
+}
+
+}  // namespace
+
+std::optional<DigestAlgorithm> AlgorithmOfListName(std::string_view file_name) {
+  if (const std::size_t slash = file_name.rfind('/'); slash != std::string_view::npos) {
+    file_name.remove_prefix(slash + 1);
+  }
+  struct Ending {
+    std::string_view text;
+    A algorithm;
+  };
+  static constexpr Ending kExtensions[] = {
+      {".md5", A::kMd5},       {".sha1", A::kSha1},     {".sha224", A::kSha224},
+      {".sha256", A::kSha256}, {".sha384", A::kSha384}, {".sha512", A::kSha512},
+      {".b2", A::kBlake2b},    {".xxh32", A::kXxh32},   {".xxh64", A::kXxh64},
+      {".xxh3", A::kXxh3},     {".xxh128", A::kXxh128},
+  };
+  static constexpr Ending kNames[] = {
+      {"MD5SUMS", A::kMd5},       {"SHA1SUMS", A::kSha1},  {"SHA256SUMS", A::kSha256},
+      {"SHA512SUMS", A::kSha512}, {"B2SUMS", A::kBlake2b},
+  };
+  for (const Ending& ending : kExtensions) {
+    if (file_name.size() > ending.text.size() && EndsWithIgnoringCase(file_name, ending.text)) {
+      return ending.algorithm;
+    }
+  }
+  std::string_view stem = file_name;
+  if (EndsWithIgnoringCase(stem, ".txt")) stem.remove_suffix(4);
+  for (const Ending& name : kNames) {
+    if (SameIgnoringCase(stem, name.text)) return name.algorithm;
+  }
+  return std::nullopt;
+}
+
+DigestLine ParseDigestLine(std::string_view text, std::optional<DigestAlgorithm> named_algorithm) {
+  const auto finish = [&](std::optional<DigestLine> line) {
+    DigestLine out = line ? std::move(*line) : DigestLine{};
+    out.text.assign(text);
+    return out;
+  };
+  if (IsCommentLine(text) || text.size() > kDigestLineByteLimit) return finish(std::nullopt);
+  std::string_view body = text;
+  const bool escaped = body.starts_with('\\');
+  if (escaped) body.remove_prefix(1);
+  std::optional<DigestLine> tagged = ParseTagged(body, escaped);
+  if (tagged && tagged->kind == DigestLineKind::kEntry) return finish(std::move(tagged));
+  // An untagged line whose name looks like the rest of a tagged one
+  // ("HEX  (a) = b") is untagged: no tag is made of hexadecimal digits alone.
+  if (std::optional<DigestLine> untagged = ParseUntagged(body, escaped, named_algorithm)) {
+    return finish(std::move(untagged));
+  }
+  return finish(std::move(tagged));
+}
+
+ChecksumListFormat DetectChecksumList(std::string_view file_name, std::string_view head) {
+  ChecksumListFormat format;
+  std::string_view base = file_name;
+  if (const std::size_t slash = base.rfind('/'); slash != std::string_view::npos) {
+    base.remove_prefix(slash + 1);
+  }
+  if (EndsWithIgnoringCase(base, ".sfv")) return format;
+  format.named_algorithm = AlgorithmOfListName(base);
+
+  MemoryByteSource bytes(head);
+  Utf16TextSource text(bytes);
+  LineReader lines(text, DigestReading());
+  std::string line;
+  while (lines.Next(line)) {
+    if (IsCommentLine(line)) continue;
+    if (!format.named_algorithm && !LooksLikeDigestLine(line)) return format;  // an SFV
+    format.kind = ChecksumListKind::kDigest;
+    DigestLine first = ParseDigestLine(line, format.named_algorithm);
+    if (first.kind == DigestLineKind::kEntry) format.first_line_algorithms = first.algorithms;
+    return format;
+  }
+  if (format.named_algorithm) format.kind = ChecksumListKind::kDigest;
+  return format;
+}
+
+DigestLineReader::DigestLineReader(ByteSource& source,
+                                   std::optional<DigestAlgorithm> named_algorithm)
+    : text_(source), lines_(text_, DigestReading()), named_algorithm_(named_algorithm) {}
+
+bool DigestLineReader::Next(DigestLine& line) {
+  if (!lines_.Next(buffer_)) return false;
+  line = ParseDigestLine(buffer_, named_algorithm_);
+  return true;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,110 @@
+// Digest lists next to SFV files: SHA256SUMS, .md5 files of Windows tools,
+// .sha512, b2sum and xxhsum output. This reader tells which kind a file is and
+// turns its lines into outcomes (data); it never prints and opens nothing.
+//
+// Line forms read:
+//   untagged  [\]HEX  NAME   HEX *NAME   HEX NAME   HEX<tab>NAME   XXH3_HEX  NAME
+//   tagged    [\]ALGO (NAME) = HEX       ALGO(NAME)= HEX   (BSD, coreutils --tag,
+//             OpenSSL, xxhsum, rhash --bsd)
+// A leading `\` means the name holds coreutils' escapes `\\`, `\n` and `\r`.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zelvo/digest.h"
+#include "zelvo/line_reader.h"
+#include "zelvo/utf16_text_source.h"
+
+namespace zelvo {
+
+enum class ChecksumListKind {
+  kSfv,     // CRC-32 lines, read by the SFV readers
+  kDigest,  // digest lines, read by DigestLineReader
+};
+
+struct ChecksumListFormat {
+  ChecksumListKind kind = ChecksumListKind::kSfv;
+  // The algorithm the file's name gives (extension or *SUMS name); untagged
+  // lines of the file use it. Pass it to DigestLineReader.
+  std::optional<DigestAlgorithm> named_algorithm;
+  // The algorithms the first entry line may be in (its tag, the name's
+  // algorithm, or every algorithm of its length). Empty for an SFV, a line of
+  // an algorithm not supported, or a digest file named so with no entry line
+  // in the head.
+  std::vector<DigestAlgorithm> first_line_algorithms;
+};
+
+// The algorithm a digest file's name gives: extensions .md5, .sha1, .sha224,
+// .sha256, .sha384, .sha512, .b2, .xxh32, .xxh64, .xxh3, .xxh128, and the names
+// MD5SUMS, SHA1SUMS, SHA256SUMS, SHA512SUMS, B2SUMS with or without .txt, all
+// in any letter case. `file_name` may be a path.
+std::optional<DigestAlgorithm> AlgorithmOfListName(std::string_view file_name);
+
+// Which reader a file needs. A name ending in ".sfv" (any case) is an SFV; a
+// name AlgorithmOfListName knows is a digest file; any other file is a digest
+// file when its first line that is neither empty nor a comment is a digest
+// line (tagged, or 32 or more hexadecimal digits then a blank, a tab or " *"),
+// and an SFV otherwise. `head` is the start of the file as read (a few KiB
+// are plenty); a UTF-8 or UTF-16 byte-order mark is handled as the reader
+// does, and a last line cut off by the end of `head` is judged as it stands.
+ChecksumListFormat DetectChecksumList(std::string_view file_name, std::string_view head);
+
+enum class DigestLineKind {
+  kEntry,         // names a file and the digest it should have
+  kComment,       // empty, "#" or ";" first, or a line that fits no form
+  kNotSupported,  // a digest line of an algorithm this suite cannot compute
+};
+
+struct DigestLine {
+  DigestLineKind kind = DigestLineKind::kComment;
+  // kEntry: the file name, escapes undone (bytes; UTF-8 when the file was UTF-16).
+  std::string name;
+  // kEntry: the algorithms the digest may be in, the likeliest first. More
+  // than one only when neither a tag nor the file's name tells and the length
+  // fits several (16 digits: XXH64, XXH3; 32: MD5, XXH128; 128: SHA-512,
+  // BLAKE2b). A checker computes each in the same read and keeps the first
+  // that matches for the rest of the file.
+  std::vector<DigestAlgorithm> algorithms;
+  // kEntry: the digest's bytes, in the order the line prints them.
+  DigestBytes digest;
+  // The algorithm as the line writes it: the tag of a tagged line (kEntry,
+  // kNotSupported), empty for untagged lines.
+  std::string tag;
+  // The line as read, without its line end.
+  std::string text;
+};
+
+// Judges one line (without its line end). `named_algorithm` is the file's,
+// from AlgorithmOfListName.
+DigestLine ParseDigestLine(std::string_view line,
+                           std::optional<DigestAlgorithm> named_algorithm = std::nullopt);
+
+// Bytes of a line that are kept; a longer line fits no form (a comment).
+inline constexpr std::size_t kDigestLineByteLimit = 65536;
+
+// Reads a digest file line by line through the shared line reader: a UTF-8
+// byte-order mark is skipped, a UTF-16 file (byte-order mark FF FE or FE FF)
+// is read as UTF-8, lines end at LF or CR LF (and, as in every reader of the
+// suite, at a lone CR; a byte 0x1A ends the file).
+class DigestLineReader {
+ public:
+  DigestLineReader(ByteSource& source, std::optional<DigestAlgorithm> named_algorithm);
+  // The line reader holds on to text_: neither may move.
+  DigestLineReader(const DigestLineReader&) = delete;
+  DigestLineReader& operator=(const DigestLineReader&) = delete;
+  // The next line's outcome; false at the end. Throws FileError when the
+  // source does.
+  bool Next(DigestLine& line);
+
+ private:
+  Utf16TextSource text_;
+  LineReader lines_;
+  std::optional<DigestAlgorithm> named_algorithm_;
+  std::string buffer_;
+};
+
+}  // namespace zelvo

@@ -1,0 +1,482 @@
+// Digest lists: which reader a file needs, every line form, whole files in
+// the encodings Windows tools write, and the UTF-16 source.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "zelvo/digest_lines.h"
+#include "zelvo/utf16_text_source.h"
+
+namespace zelvo {
+namespace {
+
+using A = DigestAlgorithm;
+using K = DigestLineKind;
+
+constexpr std::string_view kMd5Empty = "d41d8cd98f00b204e9800998ecf8427e";
+constexpr std::string_view kSha256Empty =
+    "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+
+std::string Hex(const DigestBytes& bytes) {
+  return DigestHex(bytes);
+}
+
+TEST(DigestListName, ExtensionsAndSumsFiles) {
+  struct Row {
+    std::string_view name;
+    std::optional<A> algorithm;
+  };
+  const Row kRows[] = {
+      {"release.md5", A::kMd5},
+      {"RELEASE.MD5", A::kMd5},
+      {"a.sha1", A::kSha1},
+      {"a.sha224", A::kSha224},
+      {"a.sha256", A::kSha256},
+      {"a.SHA384", A::kSha384},
+      {"a.sha512", A::kSha512},
+      {"a.b2", A::kBlake2b},
+      {"a.xxh32", A::kXxh32},
+      {"a.xxh64", A::kXxh64},
+      {"a.xxh3", A::kXxh3},
+      {"a.xxh128", A::kXxh128},
+      {"MD5SUMS", A::kMd5},
+      {"sha1sums", A::kSha1},
+      {"SHA256SUMS", A::kSha256},
+      {"SHA256SUMS.txt", A::kSha256},
+      {"Sha512Sums.TXT", A::kSha512},
+      {"B2SUMS", A::kBlake2b},
+      {"/srv/rel/SHA256SUMS", A::kSha256},
+      {"dir.md5/SHA256SUMS", A::kSha256},
+      {"SHA224SUMS", std::nullopt},
+      {"SHA256SUMS.asc", std::nullopt},
+      {"x.sfv", std::nullopt},
+      {"md5", std::nullopt},
+      {"a.md5.txt", std::nullopt},
+      {"a.sha", std::nullopt},
+      {"MD5SUMS.md5", A::kMd5},
+  };
+  for (const Row& row : kRows) {
+    EXPECT_EQ(AlgorithmOfListName(row.name), row.algorithm) << row.name;
+  }
+}
+
+TEST(DigestListDetect, ByNameThenByFirstLine) {
+  const std::string md5_line = std::string(kMd5Empty) + "  a.bin\n";
+  const std::string sha_line = std::string(kSha256Empty) + " *a.bin\n";
+  struct Row {
+    std::string_view name;
+    std::string head;
+    ChecksumListKind kind;
+    std::optional<A> named;
+    std::vector<A> first;
+  };
+  const Row kRows[] = {
+      // .sfv wins over what the file holds.
+      {"x.sfv", md5_line, ChecksumListKind::kSfv, std::nullopt, {}},
+      {"X.SFV",
+       "SHA256 (a) = " + std::string(kSha256Empty),
+       ChecksumListKind::kSfv,
+       std::nullopt,
+       {}},
+      // A name that tells, whatever the lines are.
+      {"x.md5", md5_line, ChecksumListKind::kDigest, A::kMd5, {A::kMd5}},
+      {"x.md5", "", ChecksumListKind::kDigest, A::kMd5, {}},
+      {"SHA256SUMS",
+       "; made by hand\n" + sha_line,
+       ChecksumListKind::kDigest,
+       A::kSha256,
+       {A::kSha256}},
+      // Any other name: the first line that is not empty or a comment.
+      {"checksums.txt", md5_line, ChecksumListKind::kDigest, std::nullopt, {A::kMd5, A::kXxh128}},
+      {"checksums",
+       "\n# made by a script\n;x\n" + sha_line,
+       ChecksumListKind::kDigest,
+       std::nullopt,
+       {A::kSha256}},
+      {"list", "\t" + sha_line, ChecksumListKind::kSfv, std::nullopt, {}},
+      {"list",
+       std::string(kMd5Empty) + "\tname\n",
+       ChecksumListKind::kDigest,
+       std::nullopt,
+       {A::kMd5, A::kXxh128}},
+      {"list",
+       "SHA2-256(a)= " + std::string(kSha256Empty) + "\n",
+       ChecksumListKind::kDigest,
+       std::nullopt,
+       {A::kSha256}},
+      {"list",
+       "BLAKE3 (a) = " + std::string(kSha256Empty) + "\n",
+       ChecksumListKind::kDigest,
+       std::nullopt,
+       {}},
+      {"list", "XXH3_2d06800538d394c2  a\n", ChecksumListKind::kDigest, std::nullopt, {A::kXxh3}},
+      // 16 digits untagged is no digest line for an unnamed file.
+      {"list", "ef46db3751d8e999  a\n", ChecksumListKind::kSfv, std::nullopt, {}},
+      {"release.txt", "cd1.r00 1A2B3C4D\n", ChecksumListKind::kSfv, std::nullopt, {}},
+      {"release.txt", "; only comments\n", ChecksumListKind::kSfv, std::nullopt, {}},
+      {"release.txt", "", ChecksumListKind::kSfv, std::nullopt, {}},
+      // Byte-order marks, and UTF-16 as Windows tools write it.
+      {"list",
+       "\xEF\xBB\xBF" + md5_line,
+       ChecksumListKind::kDigest,
+       std::nullopt,
+       {A::kMd5, A::kXxh128}},
+      {"list",
+       std::string("\xFF\xFE"
+                   "d\0"
+                   "4\0",
+                   6),
+       ChecksumListKind::kSfv,
+       std::nullopt,
+       {}},
+  };
+  for (const Row& row : kRows) {
+    const ChecksumListFormat format = DetectChecksumList(row.name, row.head);
+    EXPECT_EQ(format.kind, row.kind) << row.name << " / " << row.head;
+    EXPECT_EQ(format.named_algorithm, row.named) << row.name;
+    EXPECT_EQ(format.first_line_algorithms, row.first) << row.name << " / " << row.head;
+  }
+}
+
+std::string Utf16(std::string_view ascii, bool little_endian) {
+  std::string out = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+  for (const char c : ascii) {
+    if (little_endian) {
+      out += c;
+      out += '\0';
+    } else {
+      out += '\0';
+      out += c;
+    }
+  }
+  return out;
+}
+
+TEST(DigestListDetect, Utf16FirstLine) {
+  const std::string line = std::string(kSha256Empty) + " *a.bin\r\n";
+  for (const bool little : {true, false}) {
+    const ChecksumListFormat format = DetectChecksumList("checksums", Utf16(line, little));
+    EXPECT_EQ(format.kind, ChecksumListKind::kDigest);
+    EXPECT_EQ(format.first_line_algorithms, std::vector<A>{A::kSha256});
+  }
+}
+
+struct LineRow {
+  std::string line;
+  std::optional<A> named;
+  K kind;
+  std::string name;
+  std::vector<A> algorithms;
+  std::string hex;
+  std::string tag;
+};
+
+void ExpectLine(const DigestLine& got, const LineRow& row) {
+  SCOPED_TRACE("line: " + row.line);
+  EXPECT_EQ(got.kind, row.kind);
+  EXPECT_EQ(got.text, row.line);
+  EXPECT_EQ(got.name, row.name);
+  EXPECT_EQ(got.algorithms, row.algorithms);
+  EXPECT_EQ(Hex(got.digest), row.hex);
+  EXPECT_EQ(got.tag, row.tag);
+}
+
+TEST(DigestLine, Forms) {
+  const std::string md5(kMd5Empty);
+  const std::string sha(kSha256Empty);
+  const std::string upper_md5 = "D41D8CD98F00B204E9800998ECF8427E";
+  const std::vector<A> md5_or_xxh128 = {A::kMd5, A::kXxh128};
+  const std::string sha512 =
+      "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
+      "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e";
+  const LineRow kRows[] = {
+      // Untagged: two blanks, " *", one blank, a tab; the rest is the name.
+      {md5 + "  a.bin", std::nullopt, K::kEntry, "a.bin", md5_or_xxh128, md5, ""},
+      {md5 + " *a.bin", std::nullopt, K::kEntry, "a.bin", md5_or_xxh128, md5, ""},
+      {md5 + " a.bin", std::nullopt, K::kEntry, "a.bin", md5_or_xxh128, md5, ""},
+      {md5 + "\ta.bin", std::nullopt, K::kEntry, "a.bin", md5_or_xxh128, md5, ""},
+      {md5 + "   lead and trail  ", std::nullopt, K::kEntry, " lead and trail  ", md5_or_xxh128,
+       md5, ""},
+      {md5 + "  (a) = 1234", std::nullopt, K::kEntry, "(a) = 1234", md5_or_xxh128, md5, ""},
+      {md5 + "  *star", std::nullopt, K::kEntry, "*star", md5_or_xxh128, md5, ""},
+      {md5 + " **star", std::nullopt, K::kEntry, "*star", md5_or_xxh128, md5, ""},
+      {upper_md5 + " *SUB\\CD1.R00", std::nullopt, K::kEntry, "SUB\\CD1.R00", md5_or_xxh128, md5,
+       ""},
+      {upper_md5 + " *sub\\dir\\a.bin", A::kMd5, K::kEntry, "sub\\dir\\a.bin", {A::kMd5}, md5, ""},
+      {md5 + "  a.bin", A::kXxh128, K::kEntry, "a.bin", {A::kXxh128}, md5, ""},
+      {sha + "  a b", std::nullopt, K::kEntry, "a b", {A::kSha256}, sha, ""},
+      {sha512 + "  x", std::nullopt, K::kEntry, "x", {A::kSha512, A::kBlake2b}, sha512, ""},
+      {"ef46db3751d8e999  x",
+       std::nullopt,
+       K::kEntry,
+       "x",
+       {A::kXxh64, A::kXxh3},
+       "ef46db3751d8e999",
+       ""},
+      {"02cc5d05  x", std::nullopt, K::kEntry, "x", {A::kXxh32}, "02cc5d05", ""},
+      {"XXH3_2d06800538d394c2  x",
+       std::nullopt,
+       K::kEntry,
+       "x",
+       {A::kXxh3},
+       "2d06800538d394c2",
+       "XXH3"},
+      {"xxh3_2d06800538d394c2  x",
+       A::kXxh64,
+       K::kEntry,
+       "x",
+       {A::kXxh3},
+       "2d06800538d394c2",
+       "XXH3"},
+      // coreutils' escapes.
+      {"\\" + sha + "  back\\\\slash",
+       std::nullopt,
+       K::kEntry,
+       "back\\slash",
+       {A::kSha256},
+       sha,
+       ""},
+      {"\\" + sha + "  new\\nline\\rcr",
+       std::nullopt,
+       K::kEntry,
+       "new\nline\rcr",
+       {A::kSha256},
+       sha,
+       ""},
+      {sha + "  back\\\\slash", std::nullopt, K::kEntry, "back\\\\slash", {A::kSha256}, sha, ""},
+      {"\\" + sha + "  bad\\x", std::nullopt, K::kComment, "", {}, "", ""},
+      {"\\" + sha + "  bad\\", std::nullopt, K::kComment, "", {}, "", ""},
+      // Tagged, all the spellings.
+      {"SHA256 (a.bin) = " + sha, std::nullopt, K::kEntry, "a.bin", {A::kSha256}, sha, "SHA256"},
+      {"SHA256(a.bin)= " + sha, std::nullopt, K::kEntry, "a.bin", {A::kSha256}, sha, "SHA256"},
+      {"SHA2-256(a.bin)= " + sha, std::nullopt, K::kEntry, "a.bin", {A::kSha256}, sha, "SHA2-256"},
+      {"sha256  (a.bin) = " + sha, A::kMd5, K::kEntry, "a.bin", {A::kSha256}, sha, "sha256"},
+      {"MD5 (a (1).bin) = " + md5, std::nullopt, K::kEntry, "a (1).bin", {A::kMd5}, md5, "MD5"},
+      {"MD5 (x) = y) = " + md5, std::nullopt, K::kEntry, "x) = y", {A::kMd5}, md5, "MD5"},
+      {"MD5 ( lead ) = " + upper_md5, std::nullopt, K::kEntry, " lead ", {A::kMd5}, md5, "MD5"},
+      {"MD5 (a)  = " + md5, std::nullopt, K::kEntry, "a", {A::kMd5}, md5, "MD5"},
+      {"XXH128 (a) = " + md5, std::nullopt, K::kEntry, "a", {A::kXxh128}, md5, "XXH128"},
+      {"XXH32 (a) = 02cc5d05", std::nullopt, K::kEntry, "a", {A::kXxh32}, "02cc5d05", "XXH32"},
+      {"XXH64 (a) = ef46db3751d8e999",
+       std::nullopt,
+       K::kEntry,
+       "a",
+       {A::kXxh64},
+       "ef46db3751d8e999",
+       "XXH64"},
+      {"XXH3 (a) = 2d06800538d394c2",
+       std::nullopt,
+       K::kEntry,
+       "a",
+       {A::kXxh3},
+       "2d06800538d394c2",
+       "XXH3"},
+      {"BLAKE2b (a) = " + sha512, std::nullopt, K::kEntry, "a", {A::kBlake2b}, sha512, "BLAKE2b"},
+      {"BLAKE2B-512(a)= " + sha512,
+       std::nullopt,
+       K::kEntry,
+       "a",
+       {A::kBlake2b},
+       sha512,
+       "BLAKE2B-512"},
+      {"SHA512 (a) = " + sha512, std::nullopt, K::kEntry, "a", {A::kSha512}, sha512, "SHA512"},
+      {"\\SHA256 (back\\\\slash) = " + sha,
+       std::nullopt,
+       K::kEntry,
+       "back\\slash",
+       {A::kSha256},
+       sha,
+       "SHA256"},
+      {"\\SHA1 (n\\nl) = da39a3ee5e6b4b0d3255bfef95601890afd80709",
+       std::nullopt,
+       K::kEntry,
+       "n\nl",
+       {A::kSha1},
+       "da39a3ee5e6b4b0d3255bfef95601890afd80709",
+       "SHA1"},
+      // Algorithms this suite cannot compute: the tag as written.
+      {"BLAKE3 (a) = " + sha, std::nullopt, K::kNotSupported, "", {}, "", "BLAKE3"},
+      {"BLAKE2b-256 (a) = " + sha, std::nullopt, K::kNotSupported, "", {}, "", "BLAKE2b-256"},
+      {"BLAKE2b (a) = " + sha, std::nullopt, K::kNotSupported, "", {}, "", "BLAKE2b"},
+      {"SHA3-256 (a) = " + sha, std::nullopt, K::kNotSupported, "", {}, "", "SHA3-256"},
+      {"SHA2-512/256(a)= " + sha, std::nullopt, K::kNotSupported, "", {}, "", "SHA2-512/256"},
+      {"TTH (a) = LWPNACQDBZRYXW3VHJVCJ64QBZNGHOHHHZWCLNQ",
+       std::nullopt,
+       K::kNotSupported,
+       "",
+       {},
+       "",
+       "TTH"},
+      // Comments, and lines that fit no form.
+      {"", std::nullopt, K::kComment, "", {}, "", ""},
+      {"# " + md5 + "  a", std::nullopt, K::kComment, "", {}, "", ""},
+      {"; a comment", std::nullopt, K::kComment, "", {}, "", ""},
+      {md5 + "  ", std::nullopt, K::kComment, "", {}, "", ""},
+      {md5, std::nullopt, K::kComment, "", {}, "", ""},
+      {md5 + "x  a", std::nullopt, K::kComment, "", {}, "", ""},
+      {md5.substr(1) + "  a", std::nullopt, K::kComment, "", {}, "", ""},
+      {md5 + "  a", A::kSha256, K::kComment, "", {}, "", ""},
+      {"cd1.r00 1A2B3C4D", std::nullopt, K::kComment, "", {}, "", ""},
+      {"SHA256 (a) = " + md5, std::nullopt, K::kComment, "", {}, "", ""},
+      {"SHA256 () = " + sha, std::nullopt, K::kComment, "", {}, "", ""},
+      {"SHA256 (a) =" + sha, std::nullopt, K::kComment, "", {}, "", ""},
+      {"SHA256 (a) = " + sha + " ", std::nullopt, K::kComment, "", {}, "", ""},
+      {"SHA256 a = " + sha, std::nullopt, K::kComment, "", {}, "", ""},
+      {"SHA256 (a = " + sha, std::nullopt, K::kComment, "", {}, "", ""},
+      {" SHA256 (a) = " + sha, std::nullopt, K::kComment, "", {}, "", ""},
+  };
+  for (const LineRow& row : kRows) ExpectLine(ParseDigestLine(row.line, row.named), row);
+}
+
+TEST(DigestLine, OverlongLineIsAComment) {
+  const std::string line = std::string(kMd5Empty) + "  " + std::string(kDigestLineByteLimit, 'n');
+  EXPECT_EQ(ParseDigestLine(line).kind, K::kComment);
+  const std::string file = line + "\n" + std::string(kMd5Empty) + "  b\n";
+  MemoryByteSource source(file);
+  DigestLineReader reader(source, std::nullopt);
+  DigestLine got;
+  ASSERT_TRUE(reader.Next(got));
+  EXPECT_EQ(got.kind, K::kComment);
+  ASSERT_TRUE(reader.Next(got));
+  EXPECT_EQ(got.name, "b");
+  EXPECT_FALSE(reader.Next(got));
+}
+
+std::vector<DigestLine> ReadAll(const std::string& bytes, std::optional<A> named = std::nullopt) {
+  MemoryByteSource source(bytes);
+  DigestLineReader reader(source, named);
+  std::vector<DigestLine> lines;
+  DigestLine line;
+  while (reader.Next(line)) lines.push_back(line);
+  return lines;
+}
+
+// Whole files as Windows tools write them: byte-order marks, UTF-16, CR LF.
+TEST(DigestLineReader, WindowsFiles) {
+  const std::string body = "; generated\r\n" + std::string(kMd5Empty) + " *Sub\\a b.rar\r\n" +
+                           "D41D8CD98F00B204E9800998ECF8427E *\xC3\xBC.bin\r\n\r\n";
+  struct Row {
+    std::string_view what;
+    std::string bytes;
+  };
+  std::string utf16le = "\xFF\xFE";
+  std::string utf16be = "\xFE\xFF";
+  // "ü" is U+00FC in UTF-16.
+  const std::string ascii_body = "; generated\r\n" + std::string(kMd5Empty) +
+                                 " *Sub\\a b.rar\r\nD41D8CD98F00B204E9800998ECF8427E *";
+  for (const char c : ascii_body) {
+    utf16le += c, utf16le += '\0';
+    utf16be += '\0', utf16be += c;
+  }
+  utf16le += std::string("\xFC\0.\0b\0i\0n\0\r\0\n\0\r\0\n\0", 18);
+  utf16be += std::string("\0\xFC\0.\0b\0i\0n\0\r\0\n\0\r\0\n", 18);
+  const Row kRows[] = {
+      {"UTF-8, CR LF", body},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + body},
+      {"UTF-16 LE", utf16le},
+      {"UTF-16 BE", utf16be},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(std::string(row.what));
+    const std::vector<DigestLine> lines = ReadAll(row.bytes, A::kMd5);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].kind, K::kComment);
+    EXPECT_EQ(lines[1].kind, K::kEntry);
+    EXPECT_EQ(lines[1].name, "Sub\\a b.rar");
+    EXPECT_EQ(lines[2].kind, K::kEntry);
+    EXPECT_EQ(lines[2].name, "\xC3\xBC.bin");
+    EXPECT_EQ(Hex(lines[2].digest), kMd5Empty);
+    EXPECT_EQ(lines[3].kind, K::kComment);
+  }
+}
+
+TEST(DigestLineReader, LinesEndAtLfAndCrLf) {
+  const std::vector<DigestLine> lines =
+      ReadAll(std::string(kMd5Empty) + "  a\n" + std::string(kMd5Empty) + "  b\r\n" +
+              std::string(kMd5Empty) + "  c");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].name, "a");
+  EXPECT_EQ(lines[1].name, "b");
+  EXPECT_EQ(lines[2].name, "c");
+}
+
+// Hands out one byte per call: byte-order marks and surrogate pairs arrive in pieces.
+class TrickleSource : public ByteSource {
+ public:
+  explicit TrickleSource(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (at_ == bytes_.size() || size == 0) return 0;
+    buffer[0] = bytes_[at_++];
+    return 1;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+std::string DrainUtf16(ByteSource& raw) {
+  Utf16TextSource text(raw);
+  std::string out;
+  char buffer[7];
+  while (const std::size_t n = text.Read(buffer, sizeof buffer)) out.append(buffer, n);
+  return out;
+}
+
+TEST(Utf16TextSource, DecodesToUtf8) {
+  struct Row {
+    std::string_view what;
+    std::string in;
+    std::string out;
+  };
+  const Row kRows[] = {
+      {"plain bytes pass", "a\xFF\xFE", "a\xFF\xFE"},
+      {"one byte", "a", "a"},
+      {"empty", "", ""},
+      {"UTF-8 mark passes", "\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},
+      {"LE",
+       std::string("\xFF\xFE"
+                   "a\0\xE9\0\xAC\x20",
+                   8),
+       "a\xC3\xA9\xE2\x82\xAC"},
+      {"BE", std::string("\xFE\xFF\0a\0\xE9\x20\xAC", 8), "a\xC3\xA9\xE2\x82\xAC"},
+      {"surrogate pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "\xF0\x9F\x98\x80"},
+      {"lone high surrogate",
+       std::string("\xFF\xFE\x3D\xD8"
+                   "a\0",
+                   6),
+       "\xEF\xBF\xBD"
+       "a"},
+      {"high surrogate at the end", std::string("\xFF\xFE\x3D\xD8", 4), "\xEF\xBF\xBD"},
+      {"lone low surrogate", std::string("\xFF\xFE\x00\xDE", 4), "\xEF\xBF\xBD"},
+      {"odd last byte",
+       std::string("\xFF\xFE"
+                   "a\0b",
+                   5),
+       "a\xEF\xBF\xBD"},
+      {"mark only", "\xFF\xFE", ""},
+  };
+  for (const Row& row : kRows) {
+    MemoryByteSource whole(row.in);
+    EXPECT_EQ(DrainUtf16(whole), row.out) << row.what;
+    TrickleSource trickle(row.in);
+    EXPECT_EQ(DrainUtf16(trickle), row.out) << row.what << " (one byte per read)";
+  }
+}
+
+TEST(Utf16TextSource, LongFileCrossesChunks) {
+  std::string in = "\xFF\xFE";
+  std::string expected;
+  for (int i = 0; i < 70000; ++i) {
+    in.append("\x3D\xD8\x00\xDE", 4);  // U+1F600, four bytes in either form
+    expected += "\xF0\x9F\x98\x80";
+  }
+  in.insert(in.size(), "x\0", 2);
+  expected += "x";
+  MemoryByteSource source(in);
+  EXPECT_EQ(DrainUtf16(source), expected);
+}
+
+}  // namespace
+}  // namespace zelvo
