@@ -274,10 +274,13 @@ std::size_t RangeCount(long long file_size, const WorkPool* pool) {
 }
 
 std::uint32_t FileCrc32Impl(const std::string& path, ProgressTarget target,
-                            const FileCrcHooks* hooks, WorkPool* pool) {
-  if (!IsExistingFile(path)) return kMissingFileCrc;
+                            const FileCrcHooks* hooks, WorkPool* pool, int at = AT_FDCWD) {
+  struct stat found {};
+  if (::fstatat(at, path.c_str(), &found, 0) != 0 || !S_ISREG(found.st_mode)) {
+    return kMissingFileCrc;
+  }
   // O_NONBLOCK: if the path was swapped for a FIFO after the test, open must not hang.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::openat(at, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw FileError(errno, path);
   FdCloser closer(fd);
   struct stat st {};
@@ -339,6 +342,15 @@ bool IsExistingFileOrThrow(const std::string& path) {
 
 std::uint32_t FileCrc32(const std::string& path, WorkPool* pool) {
   return FileCrc32Impl(path, ProgressTarget::kNone, nullptr, pool);
+}
+
+std::uint32_t FileCrc32At(int folder, const std::string& name, WorkPool* pool) {
+  return FileCrc32Impl(name, ProgressTarget::kNone, nullptr, pool, folder);
+}
+
+std::uint32_t FileCrc32At(int folder, const std::string& name, ProgressTarget target,
+                          const FileCrcHooks& hooks, WorkPool* pool) {
+  return FileCrc32Impl(name, target, &hooks, pool, folder);
 }
 
 std::uint32_t FileCrc32(const std::string& path, ProgressTarget target, const FileCrcHooks& hooks,

@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 failed=0
-for fuzzer in line_reader_fuzzer repair_fuzzer; do
+for fuzzer in line_reader_fuzzer repair_fuzzer digest_lines_fuzzer; do
   binary="$build/fuzz/$fuzzer"
   if [[ ! -x "$binary" ]]; then
     echo "$fuzzer: not built in $build" >&2

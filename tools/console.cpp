@@ -1,9 +1,20 @@
 #include "console.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <optional>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "signal_cleanup.h"
 #include "zelvo/file_search.h"
 #include "zelvo/sfv_lines.h"
 #include "zelvo/version.h"
@@ -13,41 +24,247 @@ namespace {
 
 constexpr std::string_view kTitlePrefix = "Zelvo " ZELVO_VERSION " command line utilities - ";
 
-void Put(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+using Clock = std::chrono::steady_clock;
+// Output to a pipe or file goes out in blocks of this size at most, and no
+// later than kOutputDelay after it was printed.
+constexpr std::size_t kOutputBlock = std::size_t{64} << 10;
+constexpr Clock::duration kOutputDelay = std::chrono::milliseconds(50);
+
+// What is printed but not yet written. A fixed buffer, so that a fatal signal
+// can still write it (see WriteOnSignal).
+char g_pending[kOutputBlock];
+std::atomic<std::size_t> g_pending_length{0};
+
+// Standard output of the whole process: one per program, shared by the run's
+// thread, the threads that read files and the thread that writes late lines.
+class Output {
+ public:
+  static Output& Get() {
+    static Output output;
+    return output;
+  }
+  ~Output() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    if (writer_.joinable()) writer_.join();
+  }
+
+  // Adds `text`; with `line_done` at the end of a line (or of a begun one the
+  // user waits on), which a terminal gets at once. Throws OutputError.
+  void Put(std::string_view text, bool line_done) {
+    std::unique_lock lock(mutex_);
+    ThrowIfFailed();
+    if (g_pending_length + text.size() > kOutputBlock) WritePending();
+    if (text.size() > kOutputBlock) {
+      WriteAll(text.data(), text.size());
+    } else {
+      if (g_pending_length == 0) due_ = Clock::now() + kOutputDelay;
+      std::memcpy(g_pending + g_pending_length, text.data(), text.size());
+      g_pending_length += text.size();
+    }
+    if (line_done && (terminal_ || !StartWriter())) WritePending();
+    ThrowIfFailed();
+    lock.unlock();
+    wake_.notify_all();
+  }
+
+  // Writes everything pending. Throws OutputError.
+  void Flush() {
+    const std::lock_guard lock(mutex_);
+    WritePending();
+    ThrowIfFailed();
+  }
+
+  // The same from any thread; an error waits for the run's next output.
+  void FlushQuietly() noexcept {
+    const std::lock_guard lock(mutex_);
+    WritePending();
+  }
+
+ private:
+  Output() : terminal_(::isatty(STDOUT_FILENO) == 1) {
+    WriteOnSignal(g_pending, &g_pending_length);
+  }
+
+  void ThrowIfFailed() const {
+    if (error_ != 0) throw OutputError(error_);
+  }
+
+  // The thread that writes lines no later output pushes out; false when it
+  // cannot run (each line is then written at once).
+  bool StartWriter() {
+    if (writer_.joinable()) return true;
+    if (writer_failed_) return false;
+    try {
+      writer_ = std::thread([this] { WriteLate(); });
+    } catch (const std::system_error&) {
+      writer_failed_ = true;
+      return false;
+    }
+    return true;
+  }
+
+  void WriteLate() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      if (g_pending_length == 0 || error_ != 0) {
+        wake_.wait(lock);
+      } else if (Clock::now() < due_) {
+        wake_.wait_until(lock, due_);
+      } else {
+        WritePending();
+      }
+    }
+  }
+
+  // With the lock held.
+  void WritePending() {
+    const std::size_t length = g_pending_length;
+    if (length == 0) return;
+    WriteAll(g_pending, length);
+    g_pending_length = 0;
+  }
+
+  void WriteAll(const char* data, std::size_t size) {
+    if (error_ != 0) return;  // nothing more after a failed write
+    while (size > 0) {
+      const ssize_t written = ::write(STDOUT_FILENO, data, size);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        error_ = errno;
+        return;
+      }
+      data += written;
+      size -= static_cast<std::size_t>(written);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  const bool terminal_;
+  int error_ = 0;  // errno of the first failed write
+  Clock::time_point due_;
+  std::thread writer_;
+  bool writer_failed_ = false;
+  bool stopping_ = false;
+};
+
+}  // namespace
+
+namespace {
+
+// The length of the valid UTF-8 sequence at the start of `text` (a code point
+// up to U+10FFFF, not a surrogate, in its shortest form), or 0.
+std::size_t Utf8Length(std::string_view text, char32_t& code_point) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  char32_t lowest = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code_point = lead & 0x1F;
+    lowest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code_point = lead & 0x0F;
+    lowest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code_point = lead & 0x07;
+    lowest = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    code_point = (code_point << 6) | (byte(i) & 0x3F);
+  }
+  if (code_point < lowest || code_point > 0x10FFFF) return 0;
+  if (code_point >= 0xD800 && code_point <= 0xDFFF) return 0;
+  return length;
 }
 
 }  // namespace
 
+std::string Printable(std::string_view text) {
+  std::string printable;
+  printable.reserve(text.size());
+  while (!text.empty()) {
+    const auto byte = static_cast<unsigned char>(text.front());
+    if (byte < 0x80) {
+      printable += byte < 0x20 || byte == 0x7F ? '?' : text.front();
+      text.remove_prefix(1);
+      continue;
+    }
+    char32_t code_point = 0;
+    const std::size_t length = Utf8Length(text, code_point);
+    if (length == 0) {
+      printable += '?';  // a byte that is no part of valid UTF-8
+      text.remove_prefix(1);
+    } else {
+      if (code_point <= 0x9F) {
+        printable += '?';  // a C1 control
+      } else {
+        printable.append(text.substr(0, length));
+      }
+      text.remove_prefix(length);
+    }
+  }
+  return printable;
+}
+
+OutputError::OutputError(int error_number)
+    : std::runtime_error(DescribeFileError(error_number, "standard output")),
+      error_number_(error_number) {}
+
+void FlushOutput() noexcept {
+  Output::Get().FlushQuietly();
+}
+
+Console::Console() {
+  Output::Get();
+}
+
 Console::~Console() {
-  std::fflush(stdout);
+  Output::Get().FlushQuietly();
 }
 
 void Console::Line(std::string_view text) {
-  Put(text);
-  Put("\n");
+  // Two pieces rather than one new string: a line must go out also when
+  // memory has run out.
   line_open_ = false;
+  Output::Get().Put(text, false);
+  Output::Get().Put("\n", true);
 }
 
 void Console::LineNow(std::string_view text) {
   Line(text);
-  std::fflush(stdout);
 }
 
 void Console::Begin(std::string_view text) {
-  Put(text);
-  std::fflush(stdout);
   line_open_ = true;
+  Output::Get().Put(text, true);
 }
 
 void Console::End(std::string_view text) {
-  LineNow(text);
+  Line(text);
 }
 
 void Console::Report(const FileError& error) {
-  if (line_open_) Put("\n");
-  Line(PrintableName(error.what()));
-  std::fflush(stdout);
+  Stopped(Printable(error.what()));
+}
+
+void Console::Stopped(std::string_view text) {
+  if (line_open_) Output::Get().Put("\n", false);
+  Line(text);
+}
+
+void Console::Flush() {
+  Output::Get().Flush();
 }
 
 namespace {
@@ -94,14 +311,28 @@ std::optional<int> Start(Console& out, const ToolTexts& texts, std::string_view 
 
 int RunTool(const ToolTexts& texts, std::string_view program_path, std::vector<std::string> args,
             const StartSettings& settings, const ToolMain& tool) {
-  Console out;
-  if (const std::optional<int> status = Start(out, texts, program_path, args, settings)) {
-    return *status;
-  }
+  const std::string program = SplitPath(program_path).name;
   try {
-    return tool(out, args);
-  } catch (const FileError& error) {
-    out.Report(error);
+    Console out;
+    int status = 1;
+    if (const std::optional<int> done = Start(out, texts, program_path, args, settings)) {
+      status = *done;
+    } else {
+      try {
+        status = tool(out, args);
+      } catch (const FileError& error) {
+        out.Report(error);
+      } catch (const std::bad_alloc&) {
+        // Whatever the run held is freed by now; the line needs little.
+        out.Stopped(kOutOfMemory);
+      }
+    }
+    out.Flush();
+    return status;
+  } catch (const OutputError& error) {
+    // Nothing more can go to standard output.
+    const std::string line = program + ": " + error.what() + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
     return 1;
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,8 @@ inline constexpr std::string_view kFileGone = " not found, left out.";
 inline constexpr std::string_view kNameLeftOut =
     " left out: a CR, LF, Ctrl-Z or \";\" in its name would break the SFV file.";
 inline constexpr std::string_view kFinished = "Finished.";
+// Either tool, when memory ran out.
+inline constexpr std::string_view kOutOfMemory = "Out of memory: the run was stopped.";
 // sfvverify
 inline constexpr std::string_view kNothingToDo = "nothing to do.";
 // One of several arguments matched no file: "nothing to do: <argument>".
@@ -65,10 +68,38 @@ inline constexpr std::string_view kAllGood = "All tested files were good!";
 // matched nothing, a folder that could not be read).
 inline constexpr std::string_view kNotEveryFileChecked = "Not every file could be checked!";
 
-// Standard output, with a record of whether a line is still open.
+// `text` as it may go to a terminal: every control character shown as '?' -
+// the C0 controls and DEL, the C1 controls U+0080..U+009F, and each byte that
+// is not part of valid UTF-8 (a lone 0x9B is CSI on many terminals). Valid
+// UTF-8 letters are kept as they are.
+std::string Printable(std::string_view text);
+
+// Standard output could not be written (a full disk, a closed pipe): the run
+// ends at once, with one line on standard error and exit status 1.
+class OutputError : public std::runtime_error {
+ public:
+  explicit OutputError(int error_number);
+  int error_number() const noexcept { return error_number_; }
+
+ private:
+  int error_number_;
+};
+
+// Writes what is pending on standard output now, from any thread: before a
+// file larger than a block is read and before a progress line is drawn. A
+// write error is kept for the next output of the run's thread to throw.
+void FlushOutput() noexcept;
+
+// Standard output, with a record of whether a line is still open. On a
+// terminal each line is written as it is printed; otherwise lines are written
+// in blocks of up to 64 KiB, at most 50 ms after they were printed, and at
+// exit or on a fatal signal. Every call throws OutputError once a write failed.
 class Console {
  public:
+  Console();
   ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
   // Writes `text` and a line end.
   void Line(std::string_view text);
   // The same, flushed at once: a result a reader of a pipe waits for.
@@ -79,6 +110,10 @@ class Console {
   void End(std::string_view text);
   // Reports a file error on a line of its own.
   void Report(const FileError& error);
+  // Says on a line of its own why the run stopped.
+  void Stopped(std::string_view text);
+  // Writes everything printed so far. Throws OutputError.
+  void Flush();
 
  private:
   bool line_open_ = false;

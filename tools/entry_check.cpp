@@ -1,11 +1,18 @@
 #include "entry_check.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <optional>
 
+#include "console.h"
 #include "zelvo/crc32.h"
 #include "zelvo/file_search.h"
+#include "zelvo/line_classifier.h"
 #include "zelvo/listed_file_check.h"
 
 namespace zelvo {
@@ -14,20 +21,101 @@ namespace {
 // The console tools have no bar but want the progress hook called.
 constexpr ProgressTarget kWatchedTarget = ProgressTarget::kHookOnly;
 
+// Opens the folder `folder` (a prefix as SplitPath gives it) one part at a
+// time, so that its length does not matter; -1 with errno set on failure.
+int OpenFolderParts(const std::string& folder) {
+  constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  int fd = ::open(folder.starts_with('/') ? "/" : ".", kFlags);
+  for (std::string_view rest = folder; fd >= 0 && !rest.empty();) {
+    const std::size_t slash = std::min(rest.find('/'), rest.size());
+    const std::string part(rest.substr(0, slash));
+    rest.remove_prefix(std::min(slash + 1, rest.size()));
+    if (part.empty()) continue;
+    const int next = ::openat(fd, part.c_str(), kFlags);
+    const int error = errno;
+    ::close(fd);
+    fd = next;
+    errno = error;
+  }
+  return fd;
+}
+
+// A part that is not there, or longer than any name may be.
+bool IsNoSuchFile(int error) {
+  return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
+}
+
+// CheckEntry for a name whose path is longer than a path may be: each
+// spelling is opened by walking its folder parts. No other letter case is
+// looked for.
+EntryResult CheckLongEntry(const std::string& directory, const LineOutcome& entry,
+                           ReadWatcher* watcher, WorkPool* pool) {
+  for (const std::string& spelling : ListedNameSpellings(entry.name)) {
+    const std::string path = spelling.starts_with('/') ? spelling : directory + spelling;
+    const PathParts parts = SplitPath(path);
+    if (parts.name.empty()) continue;
+    const int folder = OpenFolderParts(parts.directory);
+    if (folder < 0) {
+      if (IsNoSuchFile(errno)) continue;
+      throw FileError(errno, path);
+    }
+    struct stat st {};
+    const int found = ::fstatat(folder, parts.name.c_str(), &st, 0) == 0 ? 0 : errno;
+    if (found != 0 || !S_ISREG(st.st_mode)) {
+      ::close(folder);
+      if (found == 0 || IsNoSuchFile(found)) continue;
+      throw FileError(found, path);
+    }
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    std::uint32_t crc = 0;
+    try {
+      crc = WatchedFileCrc32(parts.name, size, watcher, pool, folder);
+    } catch (const FileError& error) {
+      ::close(folder);
+      throw FileError(error.error_number(), path);
+    } catch (...) {
+      ::close(folder);
+      throw;
+    }
+    ::close(folder);
+    return {LineHoldsCrc(entry.text, crc) ? ListedFileState::kGood : ListedFileState::kBad, size,
+            path};
+  }
+  return {};
+}
+
 }  // namespace
 
 std::uint32_t WatchedFileCrc32(const std::string& path, std::uint64_t size, ReadWatcher* watcher,
-                               WorkPool* pool) {
-  if (watcher == nullptr) return FileCrc32(path, pool);
+                               WorkPool* pool, int folder) {
+  // A file that takes more than one read may take a while: what was printed
+  // before it is written out first.
+  if (size > kFileBlockSize) console::FlushOutput();
+  if (watcher == nullptr) return FileCrc32At(folder, path, pool);
   watcher->Started(size);
   const FileCrcHooks hooks{[watcher](ProgressTarget, int percent) { watcher->Read(percent); },
                            [watcher] { watcher->BetweenBlocks(); }};
-  return FileCrc32(path, kWatchedTarget, hooks, pool);
+  return FileCrc32At(folder, path, kWatchedTarget, hooks, pool);
 }
 
 EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
                        const LineOutcome& entry, ReadWatcher* watcher, WorkPool* pool) {
-  std::optional<std::string> path = names.Resolve(directory, entry.name);
+  // A tree SFV made by sfvmake -r may name files deeper than a path may be long.
+  if (directory.size() + entry.name.size() >= PATH_MAX) {
+    return CheckLongEntry(directory, entry, watcher, pool);
+  }
+  std::optional<std::string> path;
+  try {
+    path = names.Resolve(directory, entry.name);
+  } catch (const FileError& error) {
+    // A folder that may be entered but not listed (mode 0711): the name was
+    // not there as it stands and no other letter case can be found, so the
+    // file is missing; any other folder error ends the check.
+    if (error.error_number() != EACCES ||
+        ::faccessat(AT_FDCWD, error.path().c_str(), X_OK, AT_EACCESS) != 0) {
+      throw;
+    }
+  }
   struct stat st {};
   const std::uint64_t size =
       path && ::stat(path->c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
@@ -35,15 +123,8 @@ EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
     return WatchedFileCrc32(file, size, watcher, pool);
   };
   ListedFileCheck check = CheckResolvedFile(std::move(path), entry, crc_of);
-  switch (check.state) {
-    case ListedFileState::kGood:
-      return {Verdict::kGood, size, std::move(check.path)};
-    case ListedFileState::kBad:
-      return {Verdict::kBad, size, std::move(check.path)};
-    case ListedFileState::kMissing:
-      break;
-  }
-  return {};
+  if (check.state == ListedFileState::kMissing) return {};
+  return {check.state, size, std::move(check.path)};
 }
 
 }  // namespace zelvo

@@ -2,6 +2,8 @@
 // stands in the line.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -10,14 +12,13 @@
 
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
+#include "zelvo/listed_file_check.h"
 #include "zelvo/work_pool.h"
 
 namespace zelvo {
 
-enum class Verdict { kGood, kBad, kMissing };
-
 struct EntryResult {
-  Verdict verdict = Verdict::kMissing;
+  ListedFileState state = ListedFileState::kMissing;
   std::uint64_t bytes = 0;  // the size of the file read
   std::string path;         // the file read, as opened; empty when missing
 };
@@ -62,8 +63,9 @@ EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
                        WorkPool* pool = nullptr);
 
 // The CRC of `path` as FileCrc32 gives it, with `watcher` (may be null)
-// seeing the reading and `pool` (may be null) sharing it.
+// seeing the reading and `pool` (may be null) sharing it; `path` is opened
+// relative to the open folder `folder`, or to the working directory.
 std::uint32_t WatchedFileCrc32(const std::string& path, std::uint64_t size, ReadWatcher* watcher,
-                               WorkPool* pool);
+                               WorkPool* pool, int folder = AT_FDCWD);
 
 }  // namespace zelvo

@@ -16,9 +16,10 @@ CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher, WorkPool* pool) {
   try {
     if (task.crc_of) {
       struct stat st {};
-      const std::uint64_t size =
-          ::stat(task.crc_of->c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-      outcome.crc = WatchedFileCrc32(*task.crc_of, size, watcher, pool);
+      const std::uint64_t size = ::fstatat(task.crc_of_folder, task.crc_of->c_str(), &st, 0) == 0
+                                     ? static_cast<std::uint64_t>(st.st_size)
+                                     : 0;
+      outcome.crc = WatchedFileCrc32(*task.crc_of, size, watcher, pool, task.crc_of_folder);
       outcome.result.bytes = size;
     } else {
       outcome.result = CheckEntry(*task.names, task.directory, task.entry, watcher, pool);

@@ -3,6 +3,8 @@
 // printed does not depend on how many files are read at once.
 #pragma once
 
+#include <fcntl.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -26,6 +28,8 @@ struct CheckTask {
   // Set when the task is to compute this file's CRC (for a new SFV line)
   // rather than to check the entry line.
   std::optional<std::string> crc_of = std::nullopt;
+  // The open folder crc_of is relative to (kept open until the task is reported).
+  int crc_of_folder = AT_FDCWD;
 };
 
 struct CheckOutcome {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console.h"
 #include "signal_cleanup.h"
 
 namespace zelvo {
@@ -66,6 +67,7 @@ std::unique_ptr<ProgressLine> ProgressLine::ForTerminal() {
   if (::isatty(STDERR_FILENO) != 1) return nullptr;
   return std::make_unique<ProgressLine>(
       [](std::string_view text) {
+        console::FlushOutput();  // the lines before it come first
         // Standard error is unbuffered: the text reaches the terminal at once.
         std::fwrite(text.data(), 1, text.size(), stderr);
       },

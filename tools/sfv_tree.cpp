@@ -40,7 +40,8 @@ std::string ReportedPath(const std::string& directory) {
 // The folders and wanted files in the open folder `fd`, sorted by name; the
 // listing's buffer is freed before this returns. Throws FileError.
 std::vector<Entry> ReadEntries(int fd, const std::string& directory,
-                               const std::function<bool(std::string_view)>& wanted) {
+                               const std::function<bool(std::string_view)>& wanted,
+                               WalkOrder order = WalkOrder::kByName) {
   const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) throw FileError(errno, ReportedPath(directory));
   DIR* dir = ::fdopendir(copy);
@@ -74,8 +75,12 @@ std::vector<Entry> ReadEntries(int fd, const std::string& directory,
   }
   ::closedir(dir);
   if (error != 0) throw FileError(error, ReportedPath(directory));
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  const bool files_first = order == WalkOrder::kFilesFirst;
+  std::sort(entries.begin(), entries.end(), [files_first](const Entry& a, const Entry& b) {
+    if (files_first && a.is_folder != b.is_folder) return b.is_folder;
+    return a.name < b.name;
+  });
+  entries.shrink_to_fit();
   return entries;
 }
 
@@ -95,8 +100,8 @@ class TreeWalk {
  public:
   TreeWalk(const std::function<bool(std::string_view)>& wanted,
            const std::function<void(const SfvToCheck&)>& found,
-           const std::function<void(const FileError&)>& unreadable)
-      : wanted_(wanted), found_(found), unreadable_(unreadable) {}
+           const std::function<void(const FileError&)>& unreadable, WalkOrder order)
+      : wanted_(wanted), found_(found), unreadable_(unreadable), order_(order) {}
   ~TreeWalk() {
     for (const Level& level : levels_) {
       if (level.fd >= 0) ::close(level.fd);
@@ -140,7 +145,7 @@ class TreeWalk {
     struct stat st {};
     try {
       if (::fstat(fd, &st) != 0) throw FileError(errno, ReportedPath(directory));
-      level.entries = ReadEntries(fd, directory, wanted_);
+      level.entries = ReadEntries(fd, directory, wanted_, order_);
     } catch (const FileError& error) {
       ::close(fd);
       unreadable_(error);
@@ -197,6 +202,7 @@ class TreeWalk {
   const std::function<bool(std::string_view)>& wanted_;
   const std::function<void(const SfvToCheck&)>& found_;
   const std::function<void(const FileError&)>& unreadable_;
+  const WalkOrder order_;
   const std::size_t held_limit_ = HeldFolderLimit();
   std::vector<Level> levels_;
   std::size_t lowest_held_ = 0;  // levels below it have released their descriptors
@@ -212,7 +218,7 @@ void WalkSfvTree(const std::string& root, const std::function<void(const SfvToCh
 
 void WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted,
               const std::function<void(const SfvToCheck&)>& found,
-              const std::function<void(const FileError&)>& unreadable) {
+              const std::function<void(const FileError&)>& unreadable, WalkOrder order) {
   if (root.empty()) {
     unreadable(FileError(ENOENT, root));
     return;
@@ -226,7 +232,7 @@ void WalkTree(const std::string& root, const std::function<bool(std::string_view
     unreadable(FileError(errno, ReportedPath(directory)));
     return;
   }
-  TreeWalk(wanted, found, unreadable).Run(fd, directory);
+  TreeWalk(wanted, found, unreadable, order).Run(fd, directory);
 }
 
 std::vector<std::string> SubfolderNames(const std::string& directory) {

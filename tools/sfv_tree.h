@@ -31,11 +31,19 @@ struct SfvToCheck {
 void WalkSfvTree(const std::string& root, const std::function<void(const SfvToCheck&)>& found,
                  const std::function<void(const FileError&)>& unreadable);
 
+// In what order a folder's entries come.
+enum class WalkOrder {
+  kByName,      // files and subfolders together, in byte order of their names
+  kFilesFirst,  // the files in byte order, then the subfolders in byte order
+};
+
 // The same walk for every regular file (or link to one) whose name `wanted`
-// accepts.
+// accepts. Only the listings of the folders from `root` down to the one being
+// walked are held, so memory does not grow with the number of folders.
 void WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted,
               const std::function<void(const SfvToCheck&)>& found,
-              const std::function<void(const FileError&)>& unreadable);
+              const std::function<void(const FileError&)>& unreadable,
+              WalkOrder order = WalkOrder::kByName);
 
 // The folders directly in `directory` (a prefix as SplitPath gives it), in byte
 // order; links to folders are left out. Throws FileError.

@@ -1,5 +1,11 @@
 // sfvmake: writes an SFV file for every regular file that matches the masks.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -50,37 +56,63 @@ std::vector<Match> CollectMatches(const std::vector<std::string>& masks,
   return matches;
 }
 
-// The files the masks match in the SFV file's folder and every folder below
-// it, each named by its path from there: a folder's files in byte order (a
-// file matched by several masks listed once), then each subfolder in byte
-// order, depth first. The masks have no folder part.
-std::vector<Match> CollectTreeMatches(const std::vector<std::string>& masks,
-                                      const std::string& sfv_directory,
-                                      const std::vector<EntryKey>& left_out) {
-  std::vector<Match> matches;
-  std::vector<std::string> pending{""};  // folders below the SFV's, the next one last
-  while (!pending.empty()) {
-    const std::string below = std::move(pending.back());
-    pending.pop_back();
-    const std::string directory = sfv_directory + below;
-    std::map<std::string, FoundEntry> found;  // by name: byte order, each once
-    for (const std::string& mask : masks) {
-      for (FoundEntry& entry :
-           SearchDirectory(directory, mask, SearchKinds::kRegularFiles, left_out)) {
-        if (!IsTemporaryName(entry.name)) found.emplace(entry.name, std::move(entry));
+// Walks the files the masks match in the SFV file's folder and every folder
+// below it, each named (SfvToCheck::shown) by its path from there: a folder's
+// files in byte order (a file matched by several masks once), then each
+// subfolder in byte order, depth first. Each folder is opened within its
+// parent, so the walk goes as deep as the tree does; only the listings of the
+// folders on the way down are held. A folder that cannot be read goes to
+// `unreadable`, and the walk goes on. The masks have no folder part.
+void WalkMatches(const std::string& sfv_directory, const std::vector<std::string>& masks,
+                 const std::vector<EntryKey>& left_out,
+                 const std::function<void(const SfvToCheck&)>& found,
+                 const std::function<void(const FileError&)>& unreadable) {
+  const auto wanted = [&masks](std::string_view name) {
+    if (IsTemporaryName(name)) return false;
+    return std::any_of(masks.begin(), masks.end(),
+                       [name](const std::string& mask) { return MaskMatches(mask, name); });
+  };
+  const auto take = [&](const SfvToCheck& file) {
+    struct stat folder {};
+    if (!left_out.empty() && ::fstat(file.folder, &folder) == 0) {
+      for (const EntryKey& key : left_out) {
+        if (key.device == folder.st_dev && key.directory_inode == folder.st_ino &&
+            key.name == file.name) {
+          return;  // the SFV being written, or the file a link there leads to
+        }
       }
     }
-    for (auto& [name, entry] : found) {
-      entry.name = below + name;
-      matches.push_back({directory + name, std::move(entry)});
-    }
-    const std::vector<std::string> folders = SubfolderNames(directory);
-    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-      pending.push_back(below + *folder + "/");
-    }
-  }
-  return matches;
+    found(file);
+  };
+  WalkTree(sfv_directory.empty() ? "." : sfv_directory, wanted, take, unreadable,
+           WalkOrder::kFilesFirst);
 }
+
+// A copy of a walked folder's descriptor, held while its files are read.
+class HeldFolder {
+ public:
+  HeldFolder() = default;
+  ~HeldFolder() { Close(); }
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+
+  int fd() const { return fd_; }
+  const std::string& directory() const { return directory_; }
+  void Hold(int folder, const std::string& directory) {
+    Close();
+    fd_ = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) throw FileError(errno, directory.empty() ? "." : directory);
+    directory_ = directory;
+  }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string directory_;
+};
 
 // Writes each file's entry line as its CRC comes in, in the order of the
 // search, and says so on the console.
@@ -89,12 +121,23 @@ class EntryWriter : public CheckReporter {
   EntryWriter(console::Console& out, AtomicFileWriter& writer) : out_(out), writer_(writer) {}
 
   void Begin(const CheckTask& task) override {
-    out_.Begin(std::string(console::kProcessingFile) + PrintableName(task.entry.name) +
+    out_.Begin(std::string(console::kProcessingFile) + console::Printable(task.entry.name) +
                std::string(console::kProcessingFileEnd));
   }
   void End(const CheckTask& task, const CheckOutcome& outcome) override {
-    if (outcome.error) std::rethrow_exception(outcome.error);
-    if (outcome.crc == kMissingFileCrc && !IsExistingFile(*task.crc_of)) {
+    if (outcome.error) {
+      try {
+        std::rethrow_exception(outcome.error);
+      } catch (const FileError& error) {
+        // Named from the start directory, also when read within its folder.
+        if (task.directory.empty()) throw;
+        throw FileError(error.error_number(), task.directory + *task.crc_of);
+      }
+    }
+    struct stat st {};
+    const bool exists =
+        ::fstatat(task.crc_of_folder, task.crc_of->c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+    if (outcome.crc == kMissingFileCrc && !exists) {
       out_.End(console::kFileGone);  // removed since the search: no CRC to write
       return;
     }
@@ -111,7 +154,7 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
   // A folder part that cannot be entered is an error (the writer says which),
   // never the current folder.
   const PathParts sfv = SplitPath(args[0]);
-  out.Line(std::string(console::kCreating) + PrintableName(sfv.name));
+  out.Line(std::string(console::kCreating) + console::Printable(sfv.name));
 
   AtomicFileWriter writer(sfv.directory + sfv.name);
   const console::RemoveOnSignal remove_on_signal(writer.temp_path());
@@ -121,21 +164,67 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
     if (auto key = KeyOf(name.directory, name.name)) left_out.push_back(std::move(*key));
   }
   const std::vector<std::string> masks(args.begin() + 1, args.end());
-  const std::vector<Match> matches = tree ? CollectTreeMatches(masks, sfv.directory, left_out)
-                                          : CollectMatches(masks, sfv.directory, left_out);
-
   writer.WriteLine(HeaderLine(kGeneratorMake, CurrentLocalDateTime()));
   writer.WriteLine(SeparatorLine());
-  for (const Match& match : matches) {
-    if (!NameFitsSfvLine(match.entry.name)) continue;
-    writer.WriteLine(
-        SizeDateLine(match.entry.size, PackedFileTime(match.entry.last_write), match.entry.name));
-  }
-  writer.WriteLine(SeparatorLine());
   EntryWriter entries(out, writer);
-  {
-    OrderedChecker checker(DefaultReaderCount(sfv.directory.empty() ? "." : sfv.directory), entries,
-                           nullptr);
+  bool left_out_any = false;  // a name no SFV line can hold: the SFV is not complete
+  bool folder_left_out = false;
+  const int readers = DefaultReaderCount(sfv.directory.empty() ? "." : sfv.directory);
+  if (tree) {
+    // Two walks in the same order (the size/date lines stand before every
+    // entry line), writing as they go: memory does not grow with the tree.
+    WalkMatches(
+        sfv.directory, masks, left_out,
+        [&](const SfvToCheck& file) {
+          struct stat st {};
+          if (!NameFitsSfvLine(file.shown) ||
+              ::fstatat(file.folder, file.name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) {
+            return;
+          }
+          writer.WriteLine(SizeDateLine(static_cast<std::uint64_t>(st.st_size),
+                                        PackedFileTime(st.st_mtime), file.shown));
+        },
+        [&](const FileError&) { folder_left_out = true; });
+    writer.WriteLine(SeparatorLine());
+    HeldFolder held;  // outlives the checker's threads
+    OrderedChecker checker(readers, entries, nullptr);
+    WalkMatches(
+        sfv.directory, masks, left_out,
+        [&](const SfvToCheck& file) {
+          if (held.fd() < 0 || held.directory() != file.directory) {
+            checker.Drain();  // the files of the folder before are read and written
+            held.Hold(file.folder, file.directory);
+          }
+          CheckTask task;
+          task.directory = file.directory;
+          task.entry.name = file.shown;
+          task.crc_of = file.name;
+          task.crc_of_folder = held.fd();
+          if (!NameFitsSfvLine(file.shown)) {
+            checker.Drain();  // the lines before it come first
+            entries.Begin(task);
+            out.End(console::kNameLeftOut);  // no SFV line could hold it
+            left_out_any = true;
+            return;
+          }
+          checker.Add(std::move(task));
+        },
+        [&](const FileError& error) {
+          // Left out with one line, in its place among the files.
+          checker.Drain();
+          out.Report(error);
+          folder_left_out = true;
+        });
+    checker.Drain();
+  } else {
+    const std::vector<Match> matches = CollectMatches(masks, sfv.directory, left_out);
+    for (const Match& match : matches) {
+      if (!NameFitsSfvLine(match.entry.name)) continue;
+      writer.WriteLine(
+          SizeDateLine(match.entry.size, PackedFileTime(match.entry.last_write), match.entry.name));
+    }
+    writer.WriteLine(SeparatorLine());
+    OrderedChecker checker(readers, entries, nullptr);
     for (const Match& match : matches) {
       CheckTask task;
       task.entry.name = match.entry.name;
@@ -144,15 +233,18 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
         checker.Drain();  // the lines before it come first
         entries.Begin(task);
         out.End(console::kNameLeftOut);  // no SFV line could hold it
+        left_out_any = true;
         continue;
       }
       checker.Add(std::move(task));
     }
     checker.Drain();
   }
+  // Console output that could not be written leaves no SFV behind.
+  out.Flush();
   writer.Commit();
   out.Line(console::kFinished);
-  return 0;
+  return left_out_any || folder_left_out ? 1 : 0;
 }
 
 }  // namespace
@@ -160,14 +252,37 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
 
 int main(int argc, char** argv) {
   using namespace zelvo;
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  // -r, only in front: the whole tree below the SFV file's folder.
-  const bool tree = !args.empty() && args[0] == "-r";
-  if (tree) args.erase(args.begin());
+  const std::vector<std::string> given(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // Options stand in front, up to the first other argument or "--": -r (the
+  // whole tree below the SFV file's folder; saying it twice is harmless).
+  // Any other argument there that begins with '-' is refused, so a mistyped
+  // option never becomes the SFV's name.
+  bool tree = false;
   console::StartSettings settings;
+  std::size_t first = 0;
+  for (; first < given.size(); ++first) {
+    const std::string& arg = given[first];
+    if (arg == "--") {
+      settings.names_only = true;
+      ++first;
+      break;
+    }
+    if (arg == "-r") {
+      tree = true;
+      continue;
+    }
+    const bool last = first + 1 == given.size();
+    if (!arg.starts_with('-') || (last && (arg == "--help" || arg == "--version"))) {
+      break;
+    }
+    settings.refusal = "Unknown option: " + console::Printable(arg);
+    break;
+  }
+  const std::vector<std::string> args(given.begin() + static_cast<std::ptrdiff_t>(first),
+                                      given.end());
   for (std::size_t i = 1; tree && i < args.size() && settings.refusal.empty(); ++i) {
     if (args[i].find('/') != std::string::npos) {
-      settings.refusal = "With -r a mask has no folder part: " + PrintableName(args[i]);
+      settings.refusal = "With -r a mask has no folder part: " + console::Printable(args[i]);
     }
   }
   return console::RunTool(console::kMakeTexts, argc > 0 ? argv[0] : "", args, settings,

@@ -23,6 +23,8 @@ char g_path[PATH_MAX + 1];
 std::atomic<bool> g_path_armed{false};
 char g_erase[256];
 std::atomic<std::size_t> g_erase_length{0};
+std::atomic<const char*> g_output{nullptr};
+std::atomic<const std::atomic<std::size_t>*> g_output_length{nullptr};
 
 void UndoAndDie(int signal_number) {
   const int saved_errno = errno;
@@ -30,6 +32,17 @@ void UndoAndDie(int signal_number) {
   const std::size_t erase_length = g_erase_length.load();
   if (erase_length > 0) {
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, g_erase, erase_length);
+  }
+  const char* output = g_output.load();
+  const std::atomic<std::size_t>* output_length = g_output_length.load();
+  // A closed pipe takes no more.
+  if (signal_number != SIGPIPE && output != nullptr && output_length != nullptr) {
+    const std::size_t length = output_length->load();
+    for (std::size_t done = 0; done < length;) {
+      const ssize_t written = ::write(STDOUT_FILENO, output + done, length - done);
+      if (written <= 0) break;
+      done += static_cast<std::size_t>(written);
+    }
   }
   errno = saved_errno;
   // SA_RESETHAND has put the default action back; deliver the signal again.
@@ -74,6 +87,12 @@ void EraseOnSignal(std::string_view text) {
   const std::size_t length = std::min(text.size(), sizeof g_erase);
   std::memcpy(g_erase, text.data(), length);
   g_erase_length = length;
+}
+
+void WriteOnSignal(const char* buffer, const std::atomic<std::size_t>* length) {
+  InstallHandlers();
+  g_output_length = length;
+  g_output = buffer;
 }
 
 }  // namespace zelvo::console

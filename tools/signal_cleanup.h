@@ -3,6 +3,8 @@
 // the program as it would have.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,5 +23,9 @@ class RemoveOnSignal {
 // Writes `text` (at most 256 bytes; longer is cut) to standard error on a fatal
 // signal, in place of what was set before; empty: nothing.
 void EraseOnSignal(std::string_view text);
+
+// Writes `buffer`'s first `*length` bytes to standard output on a fatal signal
+// (after the other undoing): lines printed but not yet written.
+void WriteOnSignal(const char* buffer, const std::atomic<std::size_t>* length);
 
 }  // namespace zelvo::console

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "zelvo/atomic_file.h"
+#include "zelvo/crc32.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
 #include "zelvo/line_reader.h"
@@ -35,21 +36,21 @@ VerifyRun::~VerifyRun() {
 void VerifyRun::Check(const SfvToCheck& sfv) {
   ++sfv_files_;
   if (!options_.quiet) {
-    out_.LineNow(std::string(console::kProcessingSfv) + PrintableName(sfv.shown) +
+    out_.LineNow(std::string(console::kProcessingSfv) + console::Printable(sfv.shown) +
                  std::string(console::kProcessingSfvEnd));
   }
   if (!options_.tree) {
     CheckLines(sfv);
     return;
   }
-  try {
-    if (sfv.folder >= 0) {
-      CheckInFolder(sfv);
-    } else {
+  if (sfv.folder >= 0) {
+    CheckInFolder(sfv);
+  } else {
+    try {
       CheckLines(sfv);
+    } catch (const FileError& error) {
+      ReportUnreadableSfv(error);
     }
-  } catch (const FileError& error) {
-    ReportError(error);
   }
   // Each SFV's folders are listed afresh: memory does not grow with the tree.
   names_.Forget();
@@ -59,13 +60,16 @@ void VerifyRun::Check(const SfvToCheck& sfv) {
 // descriptor: the folder the walk holds, at any depth of the tree.
 void VerifyRun::CheckInFolder(const SfvToCheck& sfv) {
   if (start_folder_ < 0 || ::fchdir(sfv.folder) != 0) {
-    throw FileError(start_folder_ < 0 ? EBADF : errno, sfv.directory + sfv.name);
+    ReportError(FileError(start_folder_ < 0 ? EBADF : errno, sfv.directory + sfv.name));
+    return;
   }
   shown_prefix_ = sfv.directory;
   SfvToCheck here = sfv;
   here.directory.clear();
   try {
     CheckLines(here);
+  } catch (const FileError& error) {
+    ReportUnreadableSfv(error);  // named from the start directory
   } catch (...) {
     shown_prefix_.clear();
     [[maybe_unused]] const int back = ::fchdir(start_folder_);
@@ -74,6 +78,12 @@ void VerifyRun::CheckInFolder(const SfvToCheck& sfv) {
   shown_prefix_.clear();
   // The later roots of the run are named from the start directory.
   if (::fchdir(start_folder_) != 0) throw FileError(errno, ".");
+}
+
+void VerifyRun::ReportUnreadableSfv(const FileError& error) {
+  // -u reads the folder's SFVs again: this one is not reported twice.
+  if (options_.unlisted) unreadable_sfvs_.insert(Shown(error.path()));
+  ReportError(error);
 }
 
 std::string VerifyRun::Shown(const std::string& path) const {
@@ -118,44 +128,85 @@ bool IsSubfolder(std::string_view folder) {
   return true;
 }
 
-std::optional<std::pair<dev_t, ino_t>> FileId(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return std::pair{st.st_dev, st.st_ino};
+// `path` without its "." parts and doubled slashes ("./a//b" is "a/b"), as
+// a folder listing names the file.
+std::string WithoutDotParts(std::string_view path) {
+  std::string plain;
+  for (std::string_view rest = path; !rest.empty();) {
+    const std::size_t slash = std::min(rest.find('/'), rest.size());
+    const std::string_view part = rest.substr(0, slash);
+    rest.remove_prefix(std::min(slash + 1, rest.size()));
+    if (part.empty() || part == ".") continue;
+    if (!plain.empty()) plain += '/';
+    plain.append(part);
+  }
+  return plain;
 }
 
 }  // namespace
 
 void VerifyRun::ReportUnlisted(const std::string& directory) {
-  // What every SFV of the folder names, found as the check finds it.
-  std::set<std::pair<dev_t, ino_t>> listed;
+  // Once per folder and run, after the first of its SFVs checked.
+  struct stat folder_st {};
+  if (::stat(directory.empty() ? "." : directory.c_str(), &folder_st) != 0) {
+    ReportError(FileError(errno, directory.empty() ? "." : directory));
+    return;
+  }
+  if (!unlisted_done_.insert({folder_st.st_dev, folder_st.st_ino}).second) return;
+
+  // What every SFV of the folder names, each name found as the check finds
+  // it: the paths of the files it stands for.
+  std::set<std::string> listed;
   std::set<std::string> folders{""};  // below `directory`
-  for (const FoundEntry& sfv : SearchDirectory(directory, "*.sfv", SearchKinds::kRegularFiles)) {
-    FileByteSource source(directory + sfv.name);
-    LineReader reader(source, kVerifyRules.reading);
-    for (std::string line; reader.Next(line);) {
-      const LineOutcome entry = ClassifyLine(std::move(line), kVerifyRules);
-      if (entry.kind != LineKind::kEntry) continue;
-      const std::optional<std::string> path = names_.Resolve(directory, entry.name);
-      if (!path) continue;
-      if (const auto id = FileId(*path)) listed.insert(*id);
-      if (!path->starts_with(directory)) continue;
-      const std::string folder =
-          SplitPath(std::string_view(*path).substr(directory.size())).directory;
-      if (IsSubfolder(folder)) folders.insert(folder);
+  std::vector<FoundEntry> sfvs;
+  try {
+    sfvs = SearchDirectory(directory, "*.sfv", SearchKinds::kRegularFiles);
+  } catch (const FileError& error) {
+    ReportError(error);
+    return;
+  }
+  for (const FoundEntry& sfv : sfvs) {
+    try {
+      FileByteSource source(directory + sfv.name);
+      LineReader reader(source, kVerifyRules.reading);
+      for (std::string line; reader.Next(line);) {
+        const LineOutcome entry = ClassifyLine(std::move(line), kVerifyRules);
+        if (entry.kind != LineKind::kEntry) continue;
+        std::optional<std::string> path;
+        try {
+          path = names_.Resolve(directory, entry.name);
+        } catch (const FileError&) {
+          continue;  // a folder the name leads into cannot be listed: nothing found there
+        }
+        if (!path || !path->starts_with(directory)) continue;
+        const std::string below = WithoutDotParts(std::string_view(*path).substr(directory.size()));
+        const std::string folder = SplitPath(below).directory;
+        if (IsSubfolder(folder)) folders.insert(folder);
+        listed.emplace(below);
+      }
+    } catch (const FileError& error) {
+      // A sibling SFV that cannot be read: the rest still counts.
+      if (!unreadable_sfvs_.contains(Shown(error.path()))) ReportError(error);
     }
   }
   std::vector<std::string> unlisted;
   for (const std::string& folder : folders) {
-    for (const FoundEntry& file :
-         SearchDirectory(directory + folder, "*", SearchKinds::kRegularFiles)) {
+    std::vector<FoundEntry> files;
+    try {
+      files = SearchDirectory(directory + folder, "*", SearchKinds::kRegularFiles);
+    } catch (const FileError& error) {
+      ReportError(error);
+      continue;
+    }
+    for (const FoundEntry& file : files) {
       if (MaskMatches("*.sfv", file.name) || IsTemporaryName(file.name)) continue;
-      const auto id = FileId(directory + folder + file.name);
-      if (id && !listed.contains(*id)) unlisted.push_back(folder + file.name);
+      if (!listed.contains(folder + file.name)) unlisted.push_back(directory + folder + file.name);
     }
   }
   std::sort(unlisted.begin(), unlisted.end());
-  for (const std::string& name : unlisted) out_.LineNow("UNLISTED: " + PrintableName(name));
+  for (const std::string& path : unlisted) {
+    out_.LineNow("UNLISTED: " + console::Printable(Shown(path)));
+  }
 }
 
 void VerifyRun::CheckEmbedded(const SfvToCheck& file) {
@@ -170,10 +221,14 @@ void VerifyRun::CheckEmbedded(const SfvToCheck& file) {
   }
   const std::string directory = file.folder >= 0 ? std::string() : file.directory;
   const std::optional<std::string> crc = EmbeddedCrcText(file.name);
-  if (!crc) {
+  // A name the user typed is taken as written: one that names no file is
+  // missing, whatever it holds.
+  const bool missing = file.folder < 0 && !IsExistingFile(directory + file.name);
+  if (!crc && !missing) {
     if (options_.quiet) return;
     checker_.Drain();  // in order with the files before it
-    out_.LineNow(std::string(console::kCheckingFile) + PrintableName(Shown(directory + file.name)) +
+    out_.LineNow(std::string(console::kCheckingFile) +
+                 console::Printable(Shown(directory + file.name)) +
                  std::string(console::kCheckingFileEnd) + std::string(console::kNoCrcInName));
     return;
   }
@@ -181,8 +236,11 @@ void VerifyRun::CheckEmbedded(const SfvToCheck& file) {
   LineOutcome entry;
   entry.kind = LineKind::kEntry;
   entry.name = file.name;
-  entry.text = *crc;  // the GOOD test looks for the file's CRC here
-  checker_.Add({directory, std::move(entry), &names_});
+  entry.text = crc.value_or("");  // the GOOD test looks for the file's CRC here
+  // The file is read by its exact name: no other letter case, no trimming.
+  CheckTask task{directory, std::move(entry), &names_};
+  task.crc_of = directory + file.name;
+  checker_.Add(std::move(task));
 }
 
 void VerifyRun::LeaveFolder() {
@@ -199,7 +257,7 @@ void VerifyRun::ReportUnreadable(const FileError& error) {
 }
 
 void VerifyRun::ReportNothingMatched(const std::string& argument) {
-  out_.Line(std::string(console::kNothingToDoFor) + PrintableName(argument));
+  out_.Line(std::string(console::kNothingToDoFor) + console::Printable(argument));
   ++unmatched_;
 }
 
@@ -217,13 +275,15 @@ void VerifyRun::Begin(const CheckTask& task) {
   // A file checked by its own name is named by its path.
   const std::string name =
       options_.embedded ? Shown(task.directory + task.entry.name) : task.entry.name;
-  out_.Begin(std::string(console::kCheckingFile) + PrintableName(name) +
+  out_.Begin(std::string(console::kCheckingFile) + console::Printable(name) +
              std::string(console::kCheckingFileEnd));
 }
 
 void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
   if (outcome.error) {
-    if (!options_.tree) std::rethrow_exception(outcome.error);
+    // A listed file that cannot be read ends an SFV check; a tree run and a
+    // check of files by their names go on past it.
+    if (!options_.tree && !options_.embedded) std::rethrow_exception(outcome.error);
     try {
       std::rethrow_exception(outcome.error);
     } catch (const FileError& error) {
@@ -231,15 +291,21 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
       return;
     }
   }
-  const Verdict verdict = outcome.result.verdict;
+  ListedFileState verdict = outcome.result.state;
+  if (task.crc_of) {  // -e: the file's CRC against the one in its name
+    verdict = outcome.crc == kMissingFileCrc && !IsExistingFile(*task.crc_of)
+                  ? ListedFileState::kMissing
+              : LineHoldsCrc(task.entry.text, outcome.crc) ? ListedFileState::kGood
+                                                           : ListedFileState::kBad;
+  }
   bytes_ += outcome.result.bytes;
-  if (verdict == Verdict::kGood) {
+  if (verdict == ListedFileState::kGood) {
     ++good_;
     if (!options_.quiet) out_.End(console::kGood);
     return;
   }
   found_bad_ = true;
-  ++(verdict == Verdict::kMissing ? missing_ : bad_);
+  ++(verdict == ListedFileState::kMissing ? missing_ : bad_);
   if (!options_.quiet) {
     out_.End(console::kBad);
   } else {
@@ -247,8 +313,8 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
     const std::string& opened = outcome.result.path;
     const std::string& name = task.entry.name;
     const std::string listed = name.starts_with('/') ? name : task.directory + name;
-    out_.LineNow(std::string(verdict == Verdict::kMissing ? "MISSING: " : "BAD: ") +
-                 PrintableName(Shown(opened.empty() ? listed : opened)));
+    out_.LineNow(std::string(verdict == ListedFileState::kMissing ? "MISSING: " : "BAD: ") +
+                 console::Printable(Shown(opened.empty() ? listed : opened)));
   }
 }
 

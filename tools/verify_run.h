@@ -2,10 +2,14 @@
 // closing lines and the exit status.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "console.h"
 #include "ordered_checker.h"
@@ -44,9 +48,12 @@ class VerifyRun : public CheckReporter {
   void CheckLines(const SfvToCheck& sfv);
   void CheckInFolder(const SfvToCheck& sfv);
   // -u: the files in the SFV's folder (and in subfolders its lines name) that
-  // no SFV of that folder names.
+  // no SFV of that folder names, once per folder and run. An SFV, or a folder,
+  // that cannot be read is reported and the rest go on.
   void ReportUnlisted(const std::string& directory);
   void ReportError(const FileError& error);
+  // A tree run's SFV that could not be read.
+  void ReportUnreadableSfv(const FileError& error);
   // `path` as the user knows it: relative paths of a tree walk's SFV are
   // opened within its folder and shown from the start directory.
   std::string Shown(const std::string& path) const;
@@ -62,7 +69,9 @@ class VerifyRun : public CheckReporter {
   // and the prefix of that folder while its SFV is checked.
   int start_folder_ = -1;
   std::string shown_prefix_;
-  bool in_folder_ = false;  // -e in a tree walk: entered a walked folder
+  bool in_folder_ = false;                           // -e in a tree walk: entered a walked folder
+  std::set<std::pair<dev_t, ino_t>> unlisted_done_;  // -u: folders already reported
+  std::set<std::string> unreadable_sfvs_;            // -u: SFVs reported as unreadable
 
   bool checked_any_ = false;
   bool found_bad_ = false;

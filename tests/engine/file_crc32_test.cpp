@@ -110,6 +110,22 @@ TEST_F(FileCrc32Test, SizesAroundTheBlockSize) {
   }
 }
 
+TEST_F(FileCrc32Test, FileWithinAnOpenFolder) {
+  Write("within", "123456789");
+  ASSERT_EQ(::mkdir((dir_ / "sub").c_str(), 0755), 0);
+  const int folder = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  EXPECT_EQ(FileCrc32At(folder, "within"), 0xCBF43926u);
+  Recorder recorder;
+  EXPECT_EQ(FileCrc32At(folder, "within", ProgressTarget::kCheckReleaseBar, recorder.Hooks()),
+            0xCBF43926u);
+  EXPECT_EQ(recorder.events, ExpectedEvents(ProgressTarget::kCheckReleaseBar,
+                                            {100, 100}));  // the data, then the end
+  EXPECT_EQ(FileCrc32At(folder, "absent"), kMissingFileCrc);
+  EXPECT_EQ(FileCrc32At(folder, "sub"), kMissingFileCrc);  // a folder is no file
+  ::close(folder);
+}
+
 TEST_F(FileCrc32Test, ReadOnlyFileYieldsItsCrc) {
   const std::string path = Write("readonly", "123456789");
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);

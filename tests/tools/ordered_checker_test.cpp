@@ -30,7 +30,7 @@ class RecordingReporter : public CheckReporter {
       }
     } else {
       static const char* const kNames[] = {"good", "bad", "missing"};
-      events += " " + std::string(kNames[static_cast<int>(outcome.result.verdict)]) + " " +
+      events += " " + std::string(kNames[static_cast<int>(outcome.result.state)]) + " " +
                 std::to_string(outcome.result.bytes) + "]";
     }
     if (task.entry.name == stop_at_) throw std::runtime_error("stop");

@@ -187,6 +187,89 @@ TEST_F(SfvMakeTest, TreeInOneSfv) {
   EXPECT_EQ(EntryLines(ReadFile(dir_ / "cd1/flat.sfv")), (Lines{"a.r00 352441C2"}));
 }
 
+TEST_F(SfvMakeTest, OptionsInFrontAndNamesAfterTheirEnd) {
+  MakeFile(dir_ / "a.dat", "abc");
+  MakeFile(dir_ / "-b.dat", "x");
+  struct Case {
+    std::vector<std::string> args;
+    std::string sfv;
+    Lines entries;
+  };
+  const std::vector<Case> cases = {
+      {{"-r", "-r", "twice.sfv", "a.dat"}, "twice.sfv", {"a.dat 352441C2"}},
+      {{"--", "-x.sfv", "*.dat"}, "-x.sfv", {"-b.dat 8CDC1683", "a.dat 352441C2"}},
+      {{"-r", "--", "-y.sfv", "-b.dat"}, "-y.sfv", {"-b.dat 8CDC1683"}},
+      {{"z.sfv", "-b.dat", "--"}, "z.sfv", {"-b.dat 8CDC1683"}},  // masks after the options
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sfv);
+    const RunResult result = Make(c.args);
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(EntryLines(ReadFile(dir_ / c.sfv)), c.entries);
+  }
+}
+
+// -r: a folder that cannot be listed is reported in its place and left out,
+// and the SFV of the rest is put in place (status 1); a file that cannot be
+// read still ends the run and leaves the older SFV as it was.
+TEST_F(SfvMakeTest, TreePastFoldersItCannotRead) {
+  std::string why;
+  const std::optional<PlainUserRun> plain = RunAsPlainUser(kSfvMake, dir_.path(), bin_.path(), why);
+  if (!plain) GTEST_SKIP() << why;
+  for (const char* folder : {"a", "b", "locked"}) {
+    ASSERT_EQ(::mkdir((dir_ / folder).c_str(), 0755), 0);
+  }
+  MakeFile(dir_ / "top.dat", "abc");
+  MakeFile(dir_ / "a/x.dat", "x");
+  MakeFile(dir_ / "locked/y.dat", "x");
+  MakeFile(dir_ / "b/z.dat", "123456789");
+  struct Case {
+    std::string locked;
+    mode_t mode;
+    std::string output;
+    Lines entries;  // empty: the older SFV stays
+  };
+  const std::string first = kTitle +
+                            "Creating x.sfv\n"
+                            "Processing file top.dat ... OK.\n"
+                            "Processing file a/x.dat ... OK.\n";
+  const std::string rest =
+      "Processing file b/z.dat ... OK.\n"
+      "I/O error 13: Permission denied: locked\n"
+      "Finished.\n";
+  const Lines written = {"top.dat 352441C2", "a/x.dat 8CDC1683", "b/z.dat CBF43926"};
+  const std::vector<Case> cases = {
+      {"locked", 0, first + rest, written},
+      {"locked", 0711, first + rest, written},  // entered, not listed
+      {"b/z.dat",
+       0,
+       first + "Processing file b/z.dat ...\nI/O error 13: Permission denied: b/z.dat\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locked + " " + std::to_string(c.mode));
+    MakeFile(dir_ / "x.sfv", "older\r\n");
+    if (const auto& user = plain->options.user) {
+      ASSERT_EQ(::chown((dir_ / "x.sfv").c_str(), user->uid, user->gid), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat((dir_ / c.locked).c_str(), &before), 0);
+    ASSERT_EQ(::chmod((dir_ / c.locked).c_str(), c.mode), 0);
+    const RunResult result = RunProgram(plain->program, {"-r", "x.sfv", "*.dat"}, plain->options);
+    ASSERT_EQ(::chmod((dir_ / c.locked).c_str(), before.st_mode & 07777), 0);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, c.output);
+    if (c.entries.empty()) {
+      EXPECT_EQ(ReadFile(dir_ / "x.sfv"), "older\r\n");
+    } else {
+      const std::string sfv = ReadFile(dir_ / "x.sfv");
+      EXPECT_EQ(EntryLines(sfv), c.entries);
+      EXPECT_EQ(sfv.find("y.dat"), std::string::npos);  // no size/date line for it either
+    }
+    EXPECT_EQ(FolderNames(dir_.path()), (Lines{"a", "b", "locked", "top.dat", "x.sfv"}));
+  }
+}
+
 TEST_F(SfvMakeTest, NamesThatCannotBeWrittenFailBeforeAnyFileIsRead) {
   ASSERT_EQ(::mkdir((dir_ / "sub.sfv").c_str(), 0755), 0);
   ASSERT_EQ(::mkfifo((dir_ / "pipe.sfv").c_str(), 0644), 0);
@@ -263,7 +346,7 @@ TEST_F(SfvMakeTest, NamesThatCannotStandInALine) {
 
   const std::string left_out =
       " ... left out: a CR, LF, Ctrl-Z or \";\" in its name would break the SFV file.\n";
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);  // the SFV of the rest is written, but not every file is in it
   EXPECT_EQ(result.output, kTitle +
                                "Creating x.sfv\n"
                                "Processing file a.dat ... OK.\n"

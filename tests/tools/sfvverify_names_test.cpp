@@ -176,9 +176,206 @@ TEST_F(SfvVerifyNamesTest, UnlistedFiles) {
   result = Verify({"-ru", "."});
   EXPECT_NE(result.output.find("Processing SFV: sub/s.sfv...\n"
                                "Checking file a.r00 ... GOOD!\n"
-                               "UNLISTED: b.r00\n"),
+                               "UNLISTED: sub/b.r00\n"),
             std::string::npos)
       << result.output;
+}
+
+// -e takes a name as the user wrote it: no other letter case, no trimming.
+TEST_F(SfvVerifyNamesTest, EmbeddedNamesAsWritten) {
+  MakeFile(dir_ / "[Grp] Show - 01 [8CDC1683].mkv", "x");
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {{"-e", "[grp] show - 01 [8cdc1683].MKV"},
+       kTitle + "Checking file [grp] show - 01 [8cdc1683].MKV ... BAD!\nThere were bad files!\n"},
+      {{"-qe", "[Grp] Show - 01 [8CDC1683].mkv ", "none.txt"},
+       "MISSING: [Grp] Show - 01 [8CDC1683].mkv \nMISSING: none.txt\nThere were bad files!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const RunResult result = Verify(c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, c.output);
+  }
+}
+
+// -e and -er report a file they cannot read and go on.
+TEST_F(SfvVerifyNamesTest, EmbeddedPastWhatCannotBeRead) {
+  TempDir bin;
+  std::string why;
+  const std::optional<PlainUserRun> plain =
+      RunAsPlainUser(kSfvVerify, dir_.path(), bin.path(), why);
+  if (!plain) GTEST_SKIP() << why;
+  Folder("e");
+  MakeFile(dir_ / "e/a [8CDC1683].mkv", "x");
+  MakeFile(dir_ / "e/b [8CDC1683].mkv", "x");
+  MakeFile(dir_ / "e/c [8CDC1683].mkv", "x");
+  ASSERT_EQ(::chmod((dir_ / "e/b [8CDC1683].mkv").c_str(), 0), 0);
+  const std::string lines =
+      "Checking file e/a [8CDC1683].mkv ... GOOD!\n"
+      "Checking file e/b [8CDC1683].mkv ... \n"
+      "I/O error 13: Permission denied: e/b [8CDC1683].mkv\n"
+      "Checking file e/c [8CDC1683].mkv ... GOOD!\n"
+      "Not every file could be checked!\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {{"-e", "e/a [8CDC1683].mkv", "e/b [8CDC1683].mkv", "e/c [8CDC1683].mkv"}, kTitle + lines},
+      {{"-er", "e"},
+       kTitle + lines +
+           "Checked by the CRC in their names: 2 good, 0 bad, 0 missing, 1 unreadable; 2 bytes "
+           "read in S seconds (R MB/s)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    RunResult result = RunProgram(plain->program, c.args, plain->options);
+    static const std::regex times(R"(in \d+\.\d\d seconds \(\d+\.\d MB/s\))");
+    result.output = std::regex_replace(result.output, times, "in S seconds (R MB/s)");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, c.output);
+  }
+}
+
+// A folder that may be entered but not listed: a name found as it stands is
+// checked, one that is not there is missing, and the run goes on.
+TEST_F(SfvVerifyNamesTest, FolderThatCannotBeListed) {
+  TempDir bin;
+  std::string why;
+  const std::optional<PlainUserRun> plain =
+      RunAsPlainUser(kSfvVerify, dir_.path(), bin.path(), why);
+  if (!plain) GTEST_SKIP() << why;
+  Folder("d");
+  MakeFile(dir_ / "d/x", "x");
+  MakeFile(dir_ / "d/a.sfv", "gone 8CDC1683\r\nX 8CDC1683\r\nx 8CDC1683\r\n");
+  ASSERT_EQ(::chmod((dir_ / "d").c_str(), 0711), 0);
+  const std::string lines =
+      "Checking file gone ... BAD!\nChecking file X ... BAD!\nChecking file x ... GOOD!\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {{"d/a.sfv"}, kTitle + "Processing SFV: a.sfv...\n" + lines + "There were bad files!\n"},
+      {{"-q", "d/a.sfv"}, "MISSING: d/gone\nMISSING: d/X\nThere were bad files!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const RunResult result = RunProgram(plain->program, c.args, plain->options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, c.output);
+  }
+  ASSERT_EQ(::chmod((dir_ / "d").c_str(), 0755), 0);
+}
+
+TEST_F(SfvVerifyNamesTest, UnlistedOncePerFolderByName) {
+  Folder("d");
+  for (const char* name : {"d/x", "d/y", "d/extra.txt"}) MakeFile(dir_ / name, "x");
+  MakeFile(dir_ / "d/a.sfv", "x 8CDC1683\r\nlink 8CDC1683\r\n");
+  MakeFile(dir_ / "d/b.sfv", "./Y 8CDC1683\r\n");  // y in another letter case
+  // A hard link under another name, and a link no line names, are files of
+  // their own names; a dead link is no file.
+  ASSERT_EQ(::link((dir_ / "d/x").c_str(), (dir_ / "d/hard").c_str()), 0);
+  ASSERT_EQ(::symlink("x", (dir_ / "d/link").c_str()), 0);
+  ASSERT_EQ(::symlink("y", (dir_ / "d/soft").c_str()), 0);
+  ASSERT_EQ(::symlink("gone", (dir_ / "d/dead").c_str()), 0);
+  const std::string unlisted = "UNLISTED: d/extra.txt\nUNLISTED: d/hard\nUNLISTED: d/soft\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      // The folder's lines once, after the first of its SFVs the run checks.
+      {{"-q", "-u", "d/a.sfv", "d/b.sfv"}, unlisted + "All tested files were good!\n"},
+      {{"-q", "-u", "d/b.sfv", "d/a.sfv", "d/*.sfv"}, unlisted + "All tested files were good!\n"},
+      {{"-u", "d/b.sfv", "d/a.sfv"},
+       kTitle + "Processing SFV: b.sfv...\nChecking file ./Y ... GOOD!\n" + unlisted +
+           "Processing SFV: a.sfv...\nChecking file x ... GOOD!\nChecking file link ... "
+           "GOOD!\nAll tested files were good!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    const RunResult result = Verify(c.args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, c.output);
+  }
+  const RunResult tree = Verify({"-rqu", "."});
+  EXPECT_EQ(tree.output, unlisted +
+                             "Checked 2 SFV files: 3 good, 0 bad, 0 missing, 0 unreadable; 3 "
+                             "bytes read in S seconds (R MB/s)\n");
+}
+
+// What -u cannot read is reported with its path as opened, and the run goes on.
+TEST_F(SfvVerifyNamesTest, UnlistedPastWhatCannotBeRead) {
+  TempDir bin;
+  std::string why;
+  const std::optional<PlainUserRun> plain =
+      RunAsPlainUser(kSfvVerify, dir_.path(), bin.path(), why);
+  if (!plain) GTEST_SKIP() << why;
+  Folder("ut");
+  Folder("ut/s1");
+  Folder("ut/s1/sub");
+  Folder("later");
+  MakeFile(dir_ / "ut/s1/x", "x");
+  MakeFile(dir_ / "ut/s1/extra.txt", "x");
+  MakeFile(dir_ / "ut/s1/sub/y", "x");
+  MakeFile(dir_ / "ut/s1/a.sfv", "x 8CDC1683\r\nsub/y 8CDC1683\r\n");
+  MakeFile(dir_ / "ut/s1/OTHER.SFV", "extra.txt 8CDC1683\r\n");
+  MakeFile(dir_ / "later/l.sfv", "l 8CDC1683\r\n");
+  MakeFile(dir_ / "later/l", "x");
+  struct Case {
+    std::string locked;  // mode 000
+    std::vector<std::string> args;
+    std::string output;
+    mode_t mode = 0;
+  };
+  const std::string later = "Processing SFV: l.sfv...\nChecking file l ... GOOD!\n";
+  const std::vector<Case> cases = {
+      {"ut/s1/OTHER.SFV",
+       {"-u", "ut/s1/a.sfv", "later/l.sfv"},
+       "Processing SFV: a.sfv...\nChecking file x ... GOOD!\nChecking file sub/y ... GOOD!\n"
+       "I/O error 13: Permission denied: ut/s1/OTHER.SFV\nUNLISTED: ut/s1/extra.txt\n" +
+           later + "Not every file could be checked!\n"},
+      {"ut/s1/OTHER.SFV",
+       {"-qu", "ut/s1/a.sfv", "later/l.sfv"},
+       "I/O error 13: Permission denied: ut/s1/OTHER.SFV\nUNLISTED: ut/s1/extra.txt\n"
+       "Not every file could be checked!\n"},
+      {"ut/s1/OTHER.SFV",
+       {"-rqu", "ut", "later"},
+       // The walk checks OTHER.SFV too: it is reported once, from the start directory.
+       "I/O error 13: Permission denied: ut/s1/OTHER.SFV\nUNLISTED: ut/s1/extra.txt\n"
+       "Checked 3 SFV files: 3 good, 0 bad, 0 missing, 1 unreadable; 3 bytes read in S seconds "
+       "(R MB/s)\n"},
+      {"ut/s1/OTHER.SFV",
+       {"-ru", "ut"},
+       "Processing SFV: s1/OTHER.SFV...\nI/O error 13: Permission denied: ut/s1/OTHER.SFV\n"
+       "Processing SFV: s1/a.sfv...\nChecking file x ... GOOD!\nChecking file sub/y ... GOOD!\n"
+       "UNLISTED: ut/s1/extra.txt\nNot every file could be checked!\n"
+       "Checked 2 SFV files: 2 good, 0 bad, 0 missing, 1 unreadable; 2 bytes read in S seconds "
+       "(R MB/s)\n"},
+      // A subfolder the lines name that can be entered but not listed.
+      {"ut/s1/sub",
+       {"-qu", "ut/s1/a.sfv", "later/l.sfv"},
+       "I/O error 13: Permission denied: ut/s1/sub/\nNot every file could be checked!\n",
+       0711},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    struct stat before {};
+    ASSERT_EQ(::stat((dir_ / c.locked).c_str(), &before), 0);
+    ASSERT_EQ(::chmod((dir_ / c.locked).c_str(), c.mode), 0);
+    RunResult result = RunProgram(plain->program, c.args, plain->options);
+    ASSERT_EQ(::chmod((dir_ / c.locked).c_str(), before.st_mode & 07777), 0);
+    static const std::regex times(R"(in \d+\.\d\d seconds \(\d+\.\d MB/s\))");
+    result.output = std::regex_replace(result.output, times, "in S seconds (R MB/s)");
+    EXPECT_EQ(result.status, 1);
+    const bool quiet = c.args[0].find('q') != std::string::npos;
+    EXPECT_EQ(result.output, (quiet ? "" : kTitle) + c.output);
+  }
 }
 
 }  // namespace

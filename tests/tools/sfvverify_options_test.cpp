@@ -281,6 +281,42 @@ TEST_F(SfvVerifyOptionsTest, TreesDeeperThanAPathMayBeLong) {
   EXPECT_EQ(MaskTimes(low.output), "MISSING: deep/" + path + "gone.txt\n" + summary);
 }
 
+// sfvmake -r lists a tree deeper than a path may be long, and sfvverify
+// checks what it wrote, from the SFV's folder and from elsewhere.
+TEST_F(SfvVerifyOptionsTest, TreeSfvDeeperThanAPathMayBeLong) {
+  constexpr int kDepth = 250;
+  const std::string part = "folder-of-the-tree-";  // 19 bytes and "/": 5,000 in all
+  ASSERT_EQ(::mkdir((dir_ / "deep").c_str(), 0755), 0);
+  int folder = ::open((dir_ / "deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  std::string path;
+  for (int level = 1; level <= kDepth; ++level) {
+    ASSERT_EQ(::mkdirat(folder, part.c_str(), 0755), 0) << level;
+    const int below = ::openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(below, 0) << level;
+    ::close(folder);
+    folder = below;
+    path += part + "/";
+  }
+  MakeFileAt(folder, "x.txt", "x");
+  ::close(folder);
+  MakeFile(dir_ / "deep/top.txt", "123456789");
+  ASSERT_GT(path.size(), std::size_t{PATH_MAX});
+
+  const RunResult made = RunProgram(kSfvMake, {"-r", "deep/tree.sfv", "*.txt"}, {dir_.path()});
+  EXPECT_EQ(made.status, 0) << made.output.substr(0, 300);
+  EXPECT_EQ(EntryLines(ReadFile(dir_ / "deep/tree.sfv")),
+            (std::vector<std::string>{"top.txt CBF43926", path + "x.txt 8CDC1683"}));
+  const std::string good = "All tested files were good!\n";
+  EXPECT_EQ(Verify({"-q", "deep/tree.sfv"}).output, good);
+  MakeFile(dir_ / "deep/tree.sfv",
+           "top.txt CBF43926\r\n" + path + "x.txt 00000000\r\n" + path + "gone.txt 00000000\r\n");
+  const RunResult result = Verify({"-q", "deep/tree.sfv"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, "BAD: deep/" + path + "x.txt\nMISSING: deep/" + path +
+                               "gone.txt\nThere were bad files!\n");
+}
+
 TEST_F(SfvVerifyOptionsTest, DoubleDashEndsTheOptions) {
   MakeFile(dir_ / "-x.sfv", "check.txt CBF43926\r\n");
   const RunResult result = Verify({"-q", "--", "-x.sfv"});

@@ -296,9 +296,9 @@ TEST_F(SfvVerifyTest, UnreadableFiles) {
   EXPECT_EQ(result.output,
             kTitle + Processing("locked.sfv") + "I/O error 13: Permission denied: locked.sfv\n");
 
-  // A folder that cannot be listed is an error, not an empty folder: for a
-  // mask, and for a name that must be looked up in another case. Names given
-  // exactly are opened without listing the folder (mode 0711).
+  // A folder that cannot be listed is an error, not an empty folder, for a
+  // mask. Names given exactly are opened without listing the folder (mode
+  // 0711).
   ASSERT_EQ(::mkdir((dir_ / "closed").c_str(), 0700), 0);
   ASSERT_EQ(::mkdir((dir_ / "unlisted").c_str(), 0711), 0);
   MakeFile(dir_ / "unlisted/check.txt", "123456789");
@@ -318,9 +318,11 @@ TEST_F(SfvVerifyTest, UnreadableFiles) {
   MakeFile(dir_ / "unlisted/x.sfv", "check.txt CBF43926\r\nCHECK.TXT CBF43926\r\n");
   result = Verify({"unlisted/x.sfv"}, options);
   EXPECT_EQ(result.status, 1);
+  // A name not there as it stands cannot be found in another case there: it
+  // is missing, and the run goes on.
   EXPECT_EQ(result.output, kTitle + Processing("x.sfv") + Checked("check.txt", true) +
-                               "Checking file CHECK.TXT ... \n"
-                               "I/O error 13: Permission denied: unlisted/\n");
+                               "Checking file CHECK.TXT ... BAD!\n"
+                               "There were bad files!\n");
 }
 
 }  // namespace

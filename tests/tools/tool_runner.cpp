@@ -89,6 +89,17 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   const pid_t child = ::fork();
   if (child == 0) {
     ::dup2(out_pipe[1], STDOUT_FILENO);
+    if (options.output == OutputSink::kFull) {
+      const int full = ::open("/dev/full", O_WRONLY);
+      if (full < 0) ::_exit(125);
+      ::dup2(full, STDOUT_FILENO);
+    } else if (options.output == OutputSink::kClosedPipe) {
+      int closed[2];
+      if (::pipe(closed) != 0) ::_exit(125);
+      ::close(closed[0]);
+      ::dup2(closed[1], STDOUT_FILENO);
+      ::signal(SIGPIPE, SIG_IGN);  // kept across exec
+    }
     ::dup2(err_pipe[1], STDERR_FILENO);
     const int null_fd = ::open("/dev/null", O_RDONLY);
     ::dup2(null_fd, STDIN_FILENO);

@@ -12,11 +12,19 @@
 
 namespace zelvo::testing {
 
+// Where the program's standard output goes.
+enum class OutputSink {
+  kPipe,        // a pipe the runner reads (RunResult::output)
+  kFull,        // /dev/full: every write fails with ENOSPC
+  kClosedPipe,  // a pipe nobody reads, SIGPIPE ignored: every write fails with EPIPE
+};
+
 struct RunOptions {
   std::string folder;                        // working directory of the program
   std::optional<UserIds> user = {};          // run as this user (needs root)
   std::optional<rlim_t> max_file_size = {};  // RLIMIT_FSIZE; writes past it fail
   bool stderr_terminal = false;              // standard error is a terminal
+  OutputSink output = OutputSink::kPipe;
 };
 
 struct RunResult {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -39,6 +40,25 @@ std::string ProgramForUser(const std::string& program, const std::string& folder
   std::string copy = CopyProgram(program, bin);
   if (!CanReach(user, folder) || !CanReach(user, bin)) return {};
   return copy;
+}
+
+std::optional<PlainUserRun> RunAsPlainUser(const std::string& program, const std::string& folder,
+                                           const std::string& bin, std::string& why) {
+  PlainUserRun run{program, {}};
+  run.options.folder = folder;
+  if (::geteuid() != 0) return run;
+  const std::optional<UserIds> nobody = UnprivilegedUser();
+  if (!nobody) {
+    why = "runs as root and cannot become the user nobody";
+    return std::nullopt;
+  }
+  run.program = ProgramForUser(program, folder, bin, *nobody);
+  if (run.program.empty() || ::chown(folder.c_str(), nobody->uid, nobody->gid) != 0) {
+    why = "the user nobody cannot reach " + folder;
+    return std::nullopt;
+  }
+  run.options.user = nobody;
+  return run;
 }
 
 }  // namespace zelvo::testing

@@ -2,6 +2,7 @@
 // that the user "nobody" can reach.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,16 @@ std::string CopyProgram(const std::string& program, const std::string& folder);
 // reach (a temporary folder below one only root may enter).
 std::string ProgramForUser(const std::string& program, const std::string& folder,
                            const std::string& bin, const UserIds& user);
+
+// How to run `program` in `folder` so that file permissions apply: as this
+// user when it is not root, else as "nobody" with a copy of the program in
+// `bin` (the folder then belongs to nobody, so a tool may write there). None
+// when neither is possible; `why` then says why, for the skip message.
+struct PlainUserRun {
+  std::string program;
+  RunOptions options;
+};
+std::optional<PlainUserRun> RunAsPlainUser(const std::string& program, const std::string& folder,
+                                           const std::string& bin, std::string& why);
 
 }  // namespace zelvo::testing

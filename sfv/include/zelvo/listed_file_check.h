@@ -12,7 +12,10 @@
 
 namespace zelvo {
 
-enum class ListedFileState { kGood, kBad, kMissing };
+// The outcome of one listed file, for every reader. Readers switch over all of
+// its values, so an outcome added here (a file that could not be read, a line
+// whose algorithm is not supported) is handled wherever verdicts are shown.
+enum class ListedFileState : unsigned char { kGood, kBad, kMissing };
 
 struct ListedFileCheck {
   ListedFileState state = ListedFileState::kMissing;
