@@ -17,6 +17,7 @@
 #include "window/qt_dialog_service.h"
 #include "window/sfv_viewer.h"
 #include "window/startup_args.h"
+#include "zelvo/version.h"
 
 int main(int argc, char** argv) {
   using namespace zelvo::desk;
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
   // boxes. It is not made Qt's display name: Qt would append that to the caption
   // of every other box on X11.
   DeskApplication::setApplicationName(QStringLiteral("sfvdesk"));
-  DeskApplication::setApplicationVersion(QStringLiteral("1.2"));
+  DeskApplication::setApplicationVersion(QStringLiteral(ZELVO_VERSION));
   // Docks and task managers tie the window to its launcher by this name.
   DeskApplication::setDesktopFileName(QStringLiteral(ZELVO_DESKTOP_ID));
   RegisterFontSubstitutes();

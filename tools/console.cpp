@@ -17,11 +17,12 @@
 #include "signal_cleanup.h"
 #include "zelvo/file_search.h"
 #include "zelvo/sfv_lines.h"
+#include "zelvo/version.h"
 
 namespace zelvo::console {
 namespace {
 
-constexpr std::string_view kTitlePrefix = "Zelvo 1.2 command line utilities - ";
+constexpr std::string_view kTitlePrefix = "Zelvo " ZELVO_VERSION " command line utilities - ";
 
 using Clock = std::chrono::steady_clock;
 // Output to a pipe or file goes out in blocks of this size at most, and no

@@ -3,8 +3,10 @@
 
 #include <QString>
 
+#include "zelvo/version.h"
+
 namespace zelvo::desk {
 
-inline const QString kApplicationTitle = QStringLiteral("Zelvo v1.2");
+inline const QString kApplicationTitle = QStringLiteral("Zelvo v" ZELVO_VERSION);
 
 }  // namespace zelvo::desk

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks the tree: the three
-# programs (they run from there), the desktop entry (valid), the MIME package,
-# the icons in each size, the file-manager actions (Dolphin service menus,
+# programs (they run from there and name the project's version), the desktop
+# entry (valid), the AppStream metainfo (valid), the MIME package, the icons in
+# each size and scalable, the file-manager actions (Dolphin service menus,
 # executable; Nemo actions), the man pages (gzipped; they render without
-# warnings), the copyright file and the changelog. Where lintian is installed,
-# the Debian package that cpack makes must draw no error from it.
+# warnings), each package's copyright file and changelog. A release build has
+# Debian's compiler flags and keeps no build folder in its programs. Where
+# lintian is installed, the two Debian packages that cpack makes (zelvo-tools,
+# zelvo) must draw no error and no warning from it, and hold what they should.
 #
-# Usage: install_tree.sh <build folder>
+# Usage: install_tree.sh <build folder> <project version MAJOR.MINOR>
 set -euo pipefail
 build=$(realpath "$1")
+version=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
@@ -24,8 +28,12 @@ expected=(
   bin/sfvmake bin/sfvverify bin/sfvdesk
   share/applications/zelvo-sfvdesk.desktop
   share/mime/packages/zelvo-sfv.xml
+  share/metainfo/zelvo-sfvdesk.metainfo.xml
   share/man/man1/sfvmake.1.gz share/man/man1/sfvverify.1.gz share/man/man1/sfvdesk.1.gz
-  share/doc/zelvo/copyright share/doc/zelvo/changelog.gz
+  share/doc/zelvo/copyright share/doc/zelvo/changelog.Debian.gz
+  share/doc/zelvo-tools/copyright share/doc/zelvo-tools/changelog.Debian.gz
+  share/icons/hicolor/scalable/apps/zelvo-sfvdesk.svg
+  share/icons/hicolor/scalable/mimetypes/text-x-sfv.svg
   share/kio/servicemenus/zelvo-sfvdesk.desktop share/kio/servicemenus/zelvo-sfvdesk-check.desktop
   share/nemo/actions/zelvo-check-release.nemo_action share/nemo/actions/zelvo-create-sfv.nemo_action
   share/nemo/actions/zelvo-check-files.nemo_action
@@ -44,8 +52,11 @@ extra=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort | comm -23 - <(pr
 for tool in sfvmake sfvverify sfvdesk; do
   [[ -x "$prefix/bin/$tool" ]] || fail "bin/$tool is not executable"
 done
-"$prefix/bin/sfvverify" --version | grep -q '^Zelvo 1.2' || fail "installed sfvverify does not run"
-"$prefix/bin/sfvmake" --version | grep -q '^Zelvo 1.2' || fail "installed sfvmake does not run"
+"$prefix/bin/sfvverify" --version | grep -qF "Zelvo $version command line utilities - " ||
+  fail "installed sfvverify does not run or names another version"
+"$prefix/bin/sfvmake" --version | grep -qF "Zelvo $version command line utilities - " ||
+  fail "installed sfvmake does not run or names another version"
+[[ $("$prefix/bin/sfvdesk" --version) == "Zelvo v$version" ]] || fail "sfvdesk --version"
 
 for size in 16 32 48 64 128 256; do
   for icon in "$prefix/share/icons/hicolor/${size}x${size}/apps/zelvo-sfvdesk.png" \
@@ -55,6 +66,30 @@ for size in 16 32 48 64 128 256; do
     fi
   done
 done
+
+for icon in apps/zelvo-sfvdesk mimetypes/text-x-sfv; do
+  svg="$prefix/share/icons/hicolor/scalable/$icon.svg"
+  if command -v xmllint >/dev/null; then xmllint --noout "$svg" || fail "$icon.svg is not XML"; fi
+  grep -q '<svg xmlns="http://www.w3.org/2000/svg"' "$svg" || fail "$icon.svg is no SVG"
+done
+
+# AppStream: valid, pedantically; the one warning left is the short id, which
+# is the desktop entry's (zelvo-sfvdesk, not reverse-DNS) and stays so.
+metainfo="$prefix/share/metainfo/zelvo-sfvdesk.metainfo.xml"
+if command -v appstreamcli >/dev/null; then
+  report=$(appstreamcli validate --no-net --pedantic --no-color "$metainfo" 2>&1 || true)
+  if grep -E '^[EW]:' <<<"$report" | grep -v ': cid-desktopapp-is-not-rdns ' | grep -q .; then
+    fail "appstreamcli validate: $report"
+  fi
+fi
+check_metainfo() {
+  grep -qF -- "$1" "$metainfo" || fail "metainfo lacks: $1"
+}
+check_metainfo '<id>zelvo-sfvdesk</id>'
+check_metainfo '<launchable type="desktop-id">zelvo-sfvdesk.desktop</launchable>'
+for binary in sfvdesk sfvmake sfvverify; do check_metainfo "<binary>$binary</binary>"; done
+check_metainfo '<mediatype>text/x-sfv</mediatype>'
+check_metainfo "<release version=\"$version\""
 
 entry="$prefix/share/applications/zelvo-sfvdesk.desktop"
 grep -qx 'Exec=sfvdesk %f' "$entry" || fail "desktop entry Exec: $(grep Exec "$entry")"
@@ -113,40 +148,104 @@ for entry in --check --create --check-files; do
   grep -q -- "sfvdesk $entry " <<<"$help" || fail "sfvdesk --help does not name $entry"
 done
 
-doc="$prefix/share/doc/zelvo"
-grep -qx 'License: Expat' "$doc/copyright" || fail "copyright names no Expat (MIT) licence"
-grep -q 'Permission is hereby granted' "$doc/copyright" || fail "copyright lacks the licence text"
-gzip -t "$doc/changelog.gz" || fail "changelog.gz is not gzip"
-[[ $(zcat "$doc/changelog.gz") == "zelvo (1.2) "* ]] || fail "changelog does not start with 1.2"
+for doc in "$prefix/share/doc/zelvo" "$prefix/share/doc/zelvo-tools"; do
+  grep -qx 'License: Expat' "$doc/copyright" || fail "copyright names no Expat (MIT) licence"
+  grep -q 'Permission is hereby granted' "$doc/copyright" || fail "copyright lacks the licence text"
+  gzip -t "$doc/changelog.Debian.gz" || fail "changelog.Debian.gz is not gzip"
+  [[ $(zcat "$doc/changelog.Debian.gz") == "zelvo ($version-"* ]] ||
+    fail "changelog does not start with $version"
+done
 for page in sfvmake sfvverify sfvdesk; do
   gzip -t "$prefix/share/man/man1/$page.1.gz" || fail "man page $page is not gzip"
+  zcat "$prefix/share/man/man1/$page.1.gz" | head -1 | grep -qF "\"Zelvo $version\"" ||
+    fail "man page $page names another version"
   if command -v groff >/dev/null; then
-    out=$(zcat "$prefix/share/man/man1/$page.1.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
-    [[ -z "$out" ]] || fail "man page $page: $out"
+    # Each output device finds a character the other may lack (a stray control byte).
+    for device in utf8 ascii; do
+      out=$(zcat "$prefix/share/man/man1/$page.1.gz" | LC_ALL=C.UTF-8 groff -man -T$device -ww -z 2>&1)
+      [[ -z "$out" ]] || fail "man page $page ($device): $out"
+    done
   fi
 done
 
+# A hardened release build: Debian's compiler and linker flags, and no build or
+# source folder in the programs (debug information included).
+cache="$build/CMakeCache.txt"
+release=false
+if grep -qx 'ZELVO_HARDEN:BOOL=ON' "$cache" && ! grep -q '^ZELVO_\(SANITIZE\|TSAN\):BOOL=ON' "$cache" &&
+  grep -q '^CMAKE_BUILD_TYPE:STRING=\(Release\|RelWithDebInfo\|MinSizeRel\)$' "$cache"; then
+  release=true
+fi
+if $release; then
+  source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache")
+  for tool in sfvmake sfvverify; do
+    flags="$build/tools/CMakeFiles/$tool.dir/flags.make"
+    link="$build/tools/CMakeFiles/$tool.dir/link.txt"
+    for flag in -Wformat -Werror=format-security -fstack-protector-strong -D_FORTIFY_SOURCE=2 \
+      "-ffile-prefix-map=$source_dir=." "-ffile-prefix-map=$build=."; do
+      grep -q -- " $flag\( \|$\)" "$flags" || fail "$tool is compiled without $flag"
+    done
+    grep -q -- '-z,relro' "$link" || fail "$tool is linked without relro"
+  done
+  for program in "$build/tools/sfvmake" "$build/tools/sfvverify" "$build/desk/sfvdesk"; do
+    if grep -qaF -e "$source_dir" -e "$build" "$program"; then
+      fail "$(basename "$program") holds the build or source folder's name"
+    fi
+  done
+fi
+
 if command -v lintian >/dev/null && command -v cpack >/dev/null; then
-  # The package as a user installs it: made by cpack from this build.
+  # The packages as a user installs them: made by cpack from this build.
   package_dir="$prefix/package"
   mkdir -p "$package_dir"
   cpack -G DEB -B "$package_dir" --config "$build/CPackConfig.cmake" >"$package_dir/cpack.log" 2>&1 ||
     { cat "$package_dir/cpack.log"; fail "cpack -G DEB"; }
-  deb=$(find "$package_dir" -maxdepth 1 -name 'zelvo_*.deb' | head -1)
-  [[ -n "$deb" ]] || fail "cpack made no zelvo_*.deb"
-  report=$(lintian --info --tag-display-limit 0 "$deb" 2>&1 || true)
-  echo "$report"
-  if grep -q '^E:' <<<"$report"; then fail "lintian reports errors"; fi
-  # A hardened release build leaves lintian nothing to say on hardening.
-  cache="$build/CMakeCache.txt"
-  if grep -qx 'ZELVO_HARDEN:BOOL=ON' "$cache" && ! grep -q '^ZELVO_\(SANITIZE\|TSAN\):BOOL=ON' "$cache" &&
-    grep -q '^CMAKE_BUILD_TYPE:STRING=\(Release\|RelWithDebInfo\|MinSizeRel\)$' "$cache"; then
-    if grep -q 'hardening-no-' <<<"$report"; then fail "the programs are not hardened"; fi
-  fi
-  depends=$(dpkg-deb -f "$deb" Depends)
-  for needed in fonts-liberation shared-mime-info libQt6Widgets libc6; do
-    grep -qi "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
+  tools_deb=$(find "$package_dir" -maxdepth 1 -name "zelvo-tools_${version}-*.deb")
+  desk_deb=$(find "$package_dir" -maxdepth 1 -name "zelvo_${version}-*.deb")
+  [[ -n "$tools_deb" && -n "$desk_deb" ]] || fail "cpack made no zelvo-tools and zelvo packages"
+  for deb in "$tools_deb" "$desk_deb"; do
+    report=$(lintian -I -E --pedantic --tag-display-limit 0 "$deb" 2>&1 || true)
+    echo "$report"
+    if grep -q '^[EW]:' <<<"$report"; then fail "lintian reports errors or warnings"; fi
+    if $release && grep -q 'hardening-no-' <<<"$report"; then fail "the programs are not hardened"; fi
+    [[ $(dpkg-deb -f "$deb" Description | wc -l) -gt 1 ]] || fail "$deb has no extended description"
+    # Stripped as dh_strip does: no .comment section left.
+    unpacked="$package_dir/$(basename "$deb").d"
+    dpkg-deb -x "$deb" "$unpacked"
+    for program in "$unpacked"/usr/bin/*; do
+      if readelf -S "$program" | grep -q ' \.comment '; then fail "$program keeps its .comment"; fi
+    done
   done
-  [[ $(dpkg-deb -f "$deb" Description | wc -l) -gt 1 ]] || fail "the package has no extended description"
+
+  # zelvo-tools: the console tools, their man pages, its documentation; it
+  # links no Qt and needs no fonts, and takes the tools over from an older zelvo.
+  contents=$(dpkg-deb -c "$tools_deb" | awk '{print $6}' | grep -v '/$')
+  [[ $(sort <<<"$contents") == "$(printf '%s\n' ./usr/bin/sfvmake ./usr/bin/sfvverify \
+    ./usr/share/doc/zelvo-tools/changelog.Debian.gz ./usr/share/doc/zelvo-tools/copyright \
+    ./usr/share/man/man1/sfvmake.1.gz ./usr/share/man/man1/sfvverify.1.gz)" ]] ||
+    fail "zelvo-tools holds: $contents"
+  depends=$(dpkg-deb -f "$tools_deb" Depends)
+  grep -q 'libc6' <<<"$depends" || fail "zelvo-tools Depends lacks libc6: $depends"
+  if grep -qi 'qt\|font' <<<"$depends"; then fail "zelvo-tools depends on Qt or fonts: $depends"; fi
+  [[ $(dpkg-deb -f "$tools_deb" Breaks) == "zelvo (<< 1.2-2)" ]] || fail "zelvo-tools Breaks"
+  [[ $(dpkg-deb -f "$tools_deb" Replaces) == "zelvo (<< 1.2-2)" ]] || fail "zelvo-tools Replaces"
+
+  # zelvo: sfvdesk and its desktop integration, on top of zelvo-tools.
+  contents=$(dpkg-deb -c "$desk_deb")
+  if grep -q 'usr/bin/sfv\(make\|verify\)' <<<"$contents"; then fail "zelvo holds a console tool"; fi
+  for file in usr/bin/sfvdesk usr/share/man/man1/sfvdesk.1.gz usr/share/doc/zelvo/copyright \
+    usr/share/metainfo/zelvo-sfvdesk.metainfo.xml usr/share/applications/zelvo-sfvdesk.desktop; do
+    grep -q " \./$file\$" <<<"$contents" || fail "zelvo lacks $file"
+  done
+  # Dolphin's service menus are data files under /usr.
+  menus=$(grep 'kio/servicemenus/.*\.desktop$' <<<"$contents")
+  [[ $(wc -l <<<"$menus") -eq 2 ]] || fail "zelvo's service menus: $menus"
+  if grep -qv '^-rw-r--r-- ' <<<"$menus"; then fail "service menus are not 0644: $menus"; fi
+  depends=$(dpkg-deb -f "$desk_deb" Depends)
+  deb_version=$(dpkg-deb -f "$desk_deb" Version)
+  [[ $(dpkg-deb -f "$tools_deb" Version) == "$deb_version" ]] || fail "the packages' versions differ"
+  for needed in "zelvo-tools (= $deb_version)" fonts-liberation shared-mime-info libqt6widgets6 libc6; do
+    grep -qiF "$needed" <<<"$depends" || fail "zelvo Depends lacks $needed: $depends"
+  done
 fi
 echo "PASS"

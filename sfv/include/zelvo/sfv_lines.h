@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "zelvo/version.h"
+
 namespace zelvo {
 
 // Generator names for the header line.
-inline constexpr std::string_view kGeneratorDesk = "Zelvo v1.2 (WIN)";
-inline constexpr std::string_view kGeneratorDeskWinSfv = "WIN-SFV32 v1 (Zelvo v1.2)";
-inline constexpr std::string_view kGeneratorMake = "Zelvo v1.2 (DOS)";
+inline constexpr std::string_view kGeneratorDesk = "Zelvo v" ZELVO_VERSION " (WIN)";
+inline constexpr std::string_view kGeneratorDeskWinSfv = "WIN-SFV32 v1 (Zelvo v" ZELVO_VERSION ")";
+inline constexpr std::string_view kGeneratorMake = "Zelvo v" ZELVO_VERSION " (DOS)";
 
 // A broken-down local date and time.
 struct DateTimeFields {
