@@ -3,7 +3,9 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +45,8 @@ const QString kAbortedLine = QStringLiteral("[ Operation aborted by user ]");
 
 // A banner line longer than this is copied in pieces of this size.
 constexpr std::size_t kBannerPiece = 65536;
+// How often the list scrolls after the file a run is reading.
+constexpr std::chrono::milliseconds kListFollowInterval{50};
 
 void SetTextColor(QWidget* widget, const QColor& color) {
   QPalette palette = widget->palette();
@@ -616,11 +620,27 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(RunScope& run, const QByteArray& sf
   StatusPaneWriter& log = run.pane(0);
   WorkPool& readers = run.Readers(SplitPath(sfv_path.toStdString()).directory);
 
+  // The list marks the file being read. Scrolling it there for every file
+  // copies the list's pixels each time on a real display, so it is scrolled
+  // at most every kListFollowInterval, and to the last file at the end.
+  const bool auto_scroll = ListBox1->hasAutoScroll();
+  ListBox1->setAutoScroll(false);
+  const auto follow_list = qScopeGuard([this, auto_scroll] {
+    ListBox1->setAutoScroll(auto_scroll);
+    if (QListWidgetItem* current = ListBox1->currentItem()) ListBox1->scrollToItem(current);
+  });
+  std::chrono::steady_clock::time_point list_followed{};
+
   LeftOut left_out;
   for (int i = 0; i < ListBox1->count(); ++i) {
     form_.run_progress().FileOf(static_cast<std::size_t>(i),
                                 static_cast<std::size_t>(ListBox1->count()));
     ListBox1->setCurrentRow(i);
+    if (const auto now = std::chrono::steady_clock::now();
+        now - list_followed >= kListFollowInterval) {
+      ListBox1->scrollToItem(ListBox1->item(i));
+      list_followed = now;
+    }
     const QByteArray entry = ItemPath(ListBox1->item(i));
     const QByteArray fs_name = BareName(entry);
     const QString name =
