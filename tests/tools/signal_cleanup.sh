@@ -43,14 +43,19 @@ check_left() {  # <what> <status> <expected status>
   find . -maxdepth 1 -name '.zelvo-*.part' -delete
 }
 
-for signal in INT TERM HUP QUIT PIPE USR1 USR2 ALRM XFSZ XCPU VTALRM PROF; do
+# Starts sfvmake in the background (its id in pid) and waits until the big
+# file is being read (its line is flushed before the read).
+start_reading_big_file() {
   "$sfvmake" x.sfv '*.dat' > out.txt &
   pid=$!
-  # Wait until the big file is being read (its line is flushed before the read).
   for _ in $(seq 1 300); do
     grep -q 'Processing file big.dat' out.txt && break
     sleep 0.1
   done
+}
+
+for signal in INT TERM HUP QUIT PIPE USR1 USR2 ALRM XFSZ XCPU VTALRM PROF; do
+  start_reading_big_file
   kill -s "$signal" "$pid"
   waited=0
   while kill -0 "$pid" 2> /dev/null && ((waited < 100)); do
@@ -74,12 +79,7 @@ perl -e '$SIG{PIPE} = "DEFAULT"; pipe(my $r, my $w) or die; close $r; open(STDOU
 check_left "SIGPIPE from a closed pipe" $? $((128 + $(kill -l PIPE)))
 
 # SIGKILL leaves the temporary file; a later run neither lists it nor fails.
-"$sfvmake" x.sfv '*.dat' > out.txt &
-pid=$!
-for _ in $(seq 1 300); do
-  grep -q 'Processing file big.dat' out.txt && break
-  sleep 0.1
-done
+start_reading_big_file
 kill -s KILL "$pid"
 wait "$pid"
 if [[ $(find . -maxdepth 1 -name '.zelvo-*.part' | wc -l) -ne 1 ]]; then
