@@ -12,6 +12,7 @@ set -uo pipefail
 
 sfvmake=${1:?usage: $0 <sfvmake>}
 source "$(dirname "${BASH_SOURCE[0]}")/../strace_faults.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/stopped_run.sh"
 faults_require_strace
 faults_enter_work_dir faults
 
@@ -70,9 +71,7 @@ for row in "${rows[@]}"; do
   [[ $faults_status -eq 1 ]] || problems+=("exit status $faults_status")
   grep -q '^I/O error 5: Input/output error: ' out.txt || problems+=("no I/O error report")
   ! grep -q '^Finished\.' out.txt || problems+=("reported Finished.")
-  cmp -s x.sfv older.sfv || problems+=("the older SFV file changed")
-  leftovers=$(find . -maxdepth 1 -name '.zelvo-*.part' | wc -l)
-  [[ $leftovers -eq 0 ]] || problems+=("$leftovers temporary file(s) left")
+  stopped_run_problems
   if [[ ${#problems[@]} -eq 0 ]]; then
     echo "ok   $what ($call, occurrence $which, call #$line)"
   else

@@ -11,6 +11,7 @@ set -m  # jobs in their own process group, so SIGINT is not ignored in them
 ulimit -c 0  # SIGQUIT, SIGXCPU and SIGXFSZ would dump core
 
 sfvmake=${1:?usage: $0 <sfvmake>}
+source "$(dirname "${BASH_SOURCE[0]}")/stopped_run.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelvo-signals-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -31,10 +32,7 @@ fail() {
 check_left() {  # <what> <status> <expected status>
   local problems=()
   [[ $2 -eq $3 ]] || problems+=("exit status $2, not $3")
-  cmp -s x.sfv older.sfv || problems+=("the older SFV file changed")
-  local leftovers
-  leftovers=$(find . -maxdepth 1 -name '.zelvo-*.part' | wc -l)
-  [[ $leftovers -eq 0 ]] || problems+=("$leftovers temporary file(s) left")
+  stopped_run_problems
   if [[ ${#problems[@]} -eq 0 ]]; then
     echo "ok   $1"
   else
