@@ -19,12 +19,6 @@ namespace {
 
 const std::string kTitle = "Zelvo 1.2 command line utilities - Complete SFV Check\n\n";
 
-// The summary's time and rate vary from run to run.
-std::string MaskTimes(const std::string& output) {
-  static const std::regex times(R"(in \d+\.\d\d seconds \(\d+\.\d MB/s\))");
-  return std::regex_replace(output, times, "in S seconds (R MB/s)");
-}
-
 class SfvVerifyOptionsTest : public ::testing::Test {
  protected:
   // A small collection: one SFV at the top, two below, a link back into it.

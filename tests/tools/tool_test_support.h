@@ -21,6 +21,10 @@ inline const std::string kFileTimeText = "21:05.02 2001-07-10";
 // Writes `bytes` to `path` and gives it the fixed file time.
 void MakeFile(const std::string& path, const std::string& bytes);
 
+// `output` with the summary's time and rate, which vary from run to run, as
+// "in S seconds (R MB/s)".
+std::string MaskTimes(const std::string& output);
+
 // The lines of an SFV file that are not comments (CR LF ends).
 std::vector<std::string> EntryLines(const std::string& sfv);
 
