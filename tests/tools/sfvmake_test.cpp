@@ -20,12 +20,11 @@ std::string SizeDate(const std::string& size_field, const std::string& name) {
   return ";" + size_field + "  " + kFileTimeText + " " + name + "\r\n";
 }
 
-class SfvMakeTest : public ::testing::Test {
+class SfvMakeTest : public ToolTest {
  protected:
+  SfvMakeTest() : ToolTest(kSfvMake) {}
   RunResult Make(const std::vector<std::string>& args, RunOptions options = {}) {
-    if (options.folder.empty()) options.folder = dir_.path();
-    RunResult result = RunProgram(options.user ? program_for_user_ : kSfvMake, args, options);
-    EXPECT_FALSE(result.hung);
+    RunResult result = Run(args, options);
     EXPECT_EQ(result.errors, "");
     return result;
   }
@@ -34,13 +33,9 @@ class SfvMakeTest : public ::testing::Test {
     const uid_t owner = user_owns_folder ? user.uid : ::geteuid();
     const gid_t group = user_owns_folder ? user.gid : ::getegid();
     ASSERT_EQ(::chown(dir_.path().c_str(), owner, group), 0);
-    program_for_user_ = ProgramForUser(kSfvMake, dir_.path(), bin_.path(), user);
-    reachable_ = !program_for_user_.empty();
+    reachable_ = ToolTest::OpenToUser(user);
   }
 
-  TempDir dir_;
-  TempDir bin_;
-  std::string program_for_user_;
   bool reachable_ = false;
 };
 

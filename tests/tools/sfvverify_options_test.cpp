@@ -19,8 +19,9 @@ namespace {
 
 const std::string kTitle = "Zelvo 1.2 command line utilities - Complete SFV Check\n\n";
 
-class SfvVerifyOptionsTest : public ::testing::Test {
+class SfvVerifyOptionsTest : public ToolTest {
  protected:
+  SfvVerifyOptionsTest() : ToolTest(kSfvVerify) {}
   // A small collection: one SFV at the top, two below, a link back into it.
   void SetUp() override {
     MakeFile(dir_ / "check.txt", "123456789");  // CBF43926
@@ -35,23 +36,13 @@ class SfvVerifyOptionsTest : public ::testing::Test {
     ASSERT_EQ(::symlink("a", (dir_ / "link").c_str()), 0);  // never followed
   }
   RunResult Verify(const std::vector<std::string>& args, RunOptions options = {}) {
-    if (options.folder.empty()) options.folder = dir_.path();
-    RunResult result = RunProgram(options.user ? program_for_user_ : kSfvVerify, args, options);
-    EXPECT_FALSE(result.hung);
+    RunResult result = Run(args, options);
     if (!options.stderr_terminal) {
       EXPECT_EQ(result.errors, "");
     }
     result.output = MaskTimes(result.output);
     return result;
   }
-  bool OpenToUser(const UserIds& user) {
-    program_for_user_ = ProgramForUser(kSfvVerify, dir_.path(), bin_.path(), user);
-    return !program_for_user_.empty();
-  }
-
-  TempDir dir_;
-  TempDir bin_;
-  std::string program_for_user_;
 };
 
 const std::string kTreeSections =
