@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zelvo/ascii_case.h"
 #include "zelvo/line_classifier.h"
 #include "zelvo/line_reader.h"
 
