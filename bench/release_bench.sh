@@ -47,28 +47,12 @@ run() {
   esac
 }
 
-declare -a times
-for ((round = 1; round <= rounds; round++)); do
-  for ((k = 0; k < ${#names[@]}; k++)); do
-    start=$EPOCHREALTIME
-    run "$k"
-    end=$EPOCHREALTIME
-    times[k]+="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }') "
-  done
-done
+time_rounds
 
-
-gib=1.073741824  # GB in 1 GiB
-cat_median=$(echo "${times[0]}" | median)
 verify_median=$(echo "${times[1]}" | median)
 echo
 echo "1 GiB release from the page cache, median of $rounds alternating rounds:"
-printf '  %-10s %9s %8s %9s\n' "" "seconds" "GB/s" "x cat"
-for ((k = 0; k < ${#names[@]}; k++)); do
-  m=$(echo "${times[k]}" | median)
-  awk -v n="${names[k]}" -v m="$m" -v c="$cat_median" -v g="$gib" \
-    'BEGIN { printf "  %-10s %9.3f %8.2f %9.2f\n", n, m, g / m, m / c }'
-done
+median_table 10
 rhash_median=$(echo "${times[2]}" | median)
 awk -v v="$verify_median" -v c="$cat_median" -v r="$rhash_median" \
   'BEGIN { printf "\n  sfvverify / cat      = %.2f   (target <= 1.2)\n", v / c;

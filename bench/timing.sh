@@ -54,3 +54,27 @@ make_release() {
     files+=("$name")
   done
 }
+
+# Usage: time_rounds   (with names and a function run <k> that runs command k:
+# rounds alternating rounds of every command; times[k] gathers its seconds)
+time_rounds() {
+  times=()
+  local round k
+  for ((round = 1; round <= rounds; round++)); do
+    for ((k = 0; k < ${#names[@]}; k++)); do times[k]+="$(seconds_of run "$k") "; done
+  done
+}
+
+# Usage: median_table <name width>   (a row a command of names: the median of its
+# times, the GB/s of the 1 GiB release and the ratio to the first, cat; sets cat_median)
+median_table() {
+  local gib=1.073741824  # GB in 1 GiB
+  local k m
+  cat_median=$(echo "${times[0]}" | median)
+  printf "  %-$1s %9s %8s %9s\n" "" "seconds" "GB/s" "x cat"
+  for ((k = 0; k < ${#names[@]}; k++)); do
+    m=$(echo "${times[k]}" | median)
+    awk -v n="${names[k]}" -v m="$m" -v c="$cat_median" -v g="$gib" -v f="  %-$1s %9.3f %8.2f %9.2f\n" \
+      'BEGIN { printf f, n, m, g / m, m / c }'
+  done
+}

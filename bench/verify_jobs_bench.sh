@@ -27,29 +27,19 @@ cat "${files[@]}" > /dev/null
 names=(cat "sfvverify -j 1" "sfvverify -j 2")
 run() {
   case $1 in
-    0) seconds_of cat "${files[@]}" ;;
-    1) seconds_of "$sfvverify" -j 1 release.sfv ;;
-    2) seconds_of "$sfvverify" -j 2 release.sfv ;;
+    0) cat "${files[@]}" ;;
+    1) "$sfvverify" -j 1 release.sfv ;;
+    2) "$sfvverify" -j 2 release.sfv ;;
   esac
 }
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-declare -a times
-for ((round = 1; round <= rounds; round++)); do
-  for ((k = 0; k < ${#names[@]}; k++)); do times[k]+="$(run "$k") "; done
-done
+time_rounds
 
-gib=1.073741824  # GB in 1 GiB
-cat_median=$(echo "${times[0]}" | median)
 one_median=$(echo "${times[1]}" | median)
 two_median=$(echo "${times[2]}" | median)
 echo
 echo "1 GiB release from the page cache, $(nproc) cores, median of $rounds alternating rounds:"
-printf '  %-16s %9s %8s %9s\n' "" "seconds" "GB/s" "x cat"
-for ((k = 0; k < ${#names[@]}; k++)); do
-  m=$(echo "${times[k]}" | median)
-  awk -v n="${names[k]}" -v m="$m" -v c="$cat_median" -v g="$gib" \
-    'BEGIN { printf "  %-16s %9.3f %8.2f %9.2f\n", n, m, g / m, m / c }'
-done
+median_table 16
 if [[ -x /usr/bin/time ]]; then
   echo
   echo "  CPU seconds of one more run (user + system):"

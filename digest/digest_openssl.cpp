@@ -1,6 +1,9 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
+#include <array>
+#include <cstddef>
+#include <iterator>
 #include <string>
 
 #include "digest_state.h"
@@ -20,48 +23,29 @@ std::string OpenSslErrorText(const char* what) {
   return text;
 }
 
-// Fetches the algorithm from the default library context once per process
-// (the initialisation of a function-local static is thread-safe). The fetched
-// object is kept for the life of the process.
 const EVP_MD* Fetch(const char* name) {
   const EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
   if (md == nullptr) ERR_clear_error();
   return md;
 }
 
+// The crypto library's names of the algorithms it computes for us, in the
+// order of DigestAlgorithm.
+constexpr const char* kEvpNames[] = {"MD5",      "SHA1",     "SHA2-224",   "SHA2-256",
+                                     "SHA2-384", "SHA2-512", "BLAKE2B-512"};
+static_assert(std::size(kEvpNames) == static_cast<std::size_t>(DigestAlgorithm::kBlake2b) + 1);
+
+// Fetches the algorithms from the default library context once per process
+// (the initialisation of a function-local static is thread-safe). The fetched
+// objects are kept for the life of the process.
 const EVP_MD* FetchedMd(DigestAlgorithm algorithm) {
-  switch (algorithm) {
-    case DigestAlgorithm::kMd5: {
-      static const EVP_MD* const md = Fetch("MD5");
-      return md;
-    }
-    case DigestAlgorithm::kSha1: {
-      static const EVP_MD* const md = Fetch("SHA1");
-      return md;
-    }
-    case DigestAlgorithm::kSha224: {
-      static const EVP_MD* const md = Fetch("SHA2-224");
-      return md;
-    }
-    case DigestAlgorithm::kSha256: {
-      static const EVP_MD* const md = Fetch("SHA2-256");
-      return md;
-    }
-    case DigestAlgorithm::kSha384: {
-      static const EVP_MD* const md = Fetch("SHA2-384");
-      return md;
-    }
-    case DigestAlgorithm::kSha512: {
-      static const EVP_MD* const md = Fetch("SHA2-512");
-      return md;
-    }
-    case DigestAlgorithm::kBlake2b: {
-      static const EVP_MD* const md = Fetch("BLAKE2B-512");
-      return md;
-    }
-    default:
-      return nullptr;
-  }
+  static const std::array<const EVP_MD*, std::size(kEvpNames)> mds = [] {
+    std::array<const EVP_MD*, std::size(kEvpNames)> fetched{};
+    for (std::size_t i = 0; i < fetched.size(); ++i) fetched[i] = Fetch(kEvpNames[i]);
+    return fetched;
+  }();
+  const auto index = static_cast<std::size_t>(algorithm);
+  return index < mds.size() ? mds[index] : nullptr;
 }
 
 class EvpState final : public Digest::State {

@@ -2,40 +2,22 @@
 // sizes, with and without an algorithm from the name) and to the detection,
 // and checks what must hold: entries carry a name and a digest of a length
 // their algorithms have, and an entry written by the writer reads back alike.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "split_source.h"
 #include "zelvo/digest_line_writer.h"
 #include "zelvo/digest_lines.h"
 
 namespace {
 
-using zelvo::ByteSource;
 using zelvo::DigestAlgorithm;
 using zelvo::DigestLine;
 using zelvo::DigestLineKind;
-
-class UnevenSource : public ByteSource {
- public:
-  UnevenSource(std::string_view bytes, std::uint32_t seed) : bytes_(bytes), state_(seed | 1) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    state_ = state_ * 1103515245u + 12345u;
-    const std::size_t want = 1 + (state_ >> 16) % 300;
-    const std::size_t n = std::min({size, want, bytes_.size()});
-    std::memcpy(buffer, bytes_.data(), n);
-    bytes_.remove_prefix(n);
-    return n;
-  }
-
- private:
-  std::string_view bytes_;
-  std::uint32_t state_;
-};
+using zelvo::testing::UnevenSource;
 
 void Check(bool condition) {
   if (!condition) std::abort();

@@ -1,45 +1,20 @@
 // Feeds any bytes to the shared line reader and the classifier, under each
 // reader's rules and with reads of varying sizes, and checks what must hold.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "split_source.h"
+#include "zelvo/ascii_case.h"
 #include "zelvo/line_classifier.h"
 #include "zelvo/line_reader.h"
 
 namespace {
 
-using zelvo::ByteSource;
-
-// Hands out reads whose sizes follow a small pseudo-random sequence.
-class UnevenSource : public ByteSource {
- public:
-  UnevenSource(std::string_view bytes, std::uint32_t seed) : bytes_(bytes), state_(seed | 1) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    state_ = state_ * 1103515245u + 12345u;
-    const std::size_t want = 1 + (state_ >> 16) % 300;
-    const std::size_t n = std::min({size, want, bytes_.size()});
-    std::memcpy(buffer, bytes_.data(), n);
-    bytes_.remove_prefix(n);
-    return n;
-  }
-
- private:
-  std::string_view bytes_;
-  std::uint32_t state_;
-};
-
-std::vector<std::string> ReadLines(ByteSource& source, const zelvo::LineReaderOptions& options) {
-  zelvo::LineReader reader(source, options);
-  std::vector<std::string> lines;
-  std::string line;
-  while (reader.Next(line)) lines.push_back(line);
-  return lines;
-}
+using zelvo::testing::ReadLines;
+using zelvo::testing::UnevenSource;
 
 void Check(bool condition) {
   if (!condition) std::abort();

@@ -164,16 +164,27 @@ std::optional<DigestLine> ParseTagged(std::string_view body, bool escaped) {
   return line;
 }
 
+struct HexStart {
+  bool xxh3_prefix = false;
+  std::size_t digits = 0;
+};
+
+// Takes an `XXH3_` prefix off `body` when it has one, and counts the
+// hexadecimal digits that begin what is left.
+HexStart TakeHexStart(std::string_view& body) {
+  HexStart start;
+  if (body.size() > 5 && SameIgnoringCase(body.substr(0, 5), "XXH3_")) {
+    start.xxh3_prefix = true;
+    body.remove_prefix(5);
+  }
+  while (start.digits < body.size() && IsHex(body[start.digits])) ++start.digits;
+  return start;
+}
+
 // `HEX  name`, `HEX *name`, `HEX name`, `HEX<tab>name`, `XXH3_HEX  name`.
 std::optional<DigestLine> ParseUntagged(std::string_view body, bool escaped,
                                         std::optional<A> named_algorithm) {
-  bool xxh3_prefix = false;
-  if (body.size() > 5 && SameIgnoringCase(body.substr(0, 5), "XXH3_")) {
-    xxh3_prefix = true;
-    body.remove_prefix(5);
-  }
-  std::size_t digits = 0;
-  while (digits < body.size() && IsHex(body[digits])) ++digits;
+  const auto [xxh3_prefix, digits] = TakeHexStart(body);
   if (digits == 0 || digits == body.size()) return std::nullopt;
   const std::string_view hex = body.substr(0, digits);
   std::string_view rest = body.substr(digits);
@@ -215,13 +226,7 @@ bool LooksLikeDigestLine(std::string_view line) {
   std::string_view body = line;
   if (body.starts_with('\\')) body.remove_prefix(1);
   if (ParseTagged(body, false)) return true;
-  bool xxh3_prefix = false;
-  if (body.size() > 5 && SameIgnoringCase(body.substr(0, 5), "XXH3_")) {
-    xxh3_prefix = true;
-    body.remove_prefix(5);
-  }
-  std::size_t digits = 0;
-  while (digits < body.size() && IsHex(body[digits])) ++digits;
+  const auto [xxh3_prefix, digits] = TakeHexStart(body);
   if (digits < (xxh3_prefix ? 1 : 32) || digits == body.size()) return false;
   return body[digits] == ' ' || body[digits] == '\t';
 }

@@ -35,3 +35,26 @@ faults_call_number() {
   [[ -n $occurrences ]] || return 0
   if [[ $3 == first ]]; then head -n 1 <<< "$occurrences"; else tail -n 1 <<< "$occurrences"; fi
 }
+
+# Runs the command after the first three arguments once without faults,
+# tracing system call $1, and prints the number of the call to fail: as
+# faults_call_number picks it with pattern $2 and $3 (first or last).
+faults_find_call() {
+  local call=$1 pattern=$2 which=$3
+  shift 3
+  strace -qq -y -e trace="$call" -o trace.log "$@" > /dev/null
+  faults_call_number trace.log "$pattern" "$which"
+}
+
+# Runs the command after the first three arguments, its output in out.txt,
+# with call number $2 of system call $1 failing with error $3. Sets
+# faults_status to its exit status and faults_count to the number of faults
+# strace injected (one is right).
+faults_inject() {
+  local call=$1 when=$2 error=$3
+  shift 3
+  strace -qq -e trace="$call" -e inject="$call":error="$error":when="$when" -o inject.log \
+    "$@" > out.txt
+  faults_status=$?
+  faults_count=$(grep -c '(INJECTED)' inject.log)
+}

@@ -171,6 +171,18 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
   bool left_out_any = false;  // a name no SFV line can hold: the SFV is not complete
   bool folder_left_out = false;
   const int readers = DefaultReaderCount(sfv.directory.empty() ? "." : sfv.directory);
+  // A file is read for its entry line, or left out with one line in its place
+  // when no SFV line could hold its name.
+  const auto add = [&](OrderedChecker& checker, CheckTask task) {
+    if (!NameFitsSfvLine(task.entry.name)) {
+      checker.Drain();  // the lines before it come first
+      entries.Begin(task);
+      out.End(console::kNameLeftOut);
+      left_out_any = true;
+      return;
+    }
+    checker.Add(std::move(task));
+  };
   if (tree) {
     // Two walks in the same order (the size/date lines stand before every
     // entry line), writing as they go: memory does not grow with the tree.
@@ -201,14 +213,7 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
           task.entry.name = file.shown;
           task.crc_of = file.name;
           task.crc_of_folder = held.fd();
-          if (!NameFitsSfvLine(file.shown)) {
-            checker.Drain();  // the lines before it come first
-            entries.Begin(task);
-            out.End(console::kNameLeftOut);  // no SFV line could hold it
-            left_out_any = true;
-            return;
-          }
-          checker.Add(std::move(task));
+          add(checker, std::move(task));
         },
         [&](const FileError& error) {
           // Left out with one line, in its place among the files.
@@ -232,14 +237,7 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
       task.crc_of = match.path;
       // The search looked at the file: its stat is the one the read goes by.
       task.facts = FileFacts{true, match.entry.size, match.entry.last_write};
-      if (!NameFitsSfvLine(match.entry.name)) {
-        checker.Drain();  // the lines before it come first
-        entries.Begin(task);
-        out.End(console::kNameLeftOut);  // no SFV line could hold it
-        left_out_any = true;
-        continue;
-      }
-      checker.Add(std::move(task));
+      add(checker, std::move(task));
     }
     checker.Drain();
   }

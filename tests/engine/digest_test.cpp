@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "zelvo/crc32.h"
 #include "zelvo/digest.h"
 
@@ -243,19 +243,12 @@ bool Installed(const char* command) {
 
 class ReferenceTools : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zelvo-digest-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   // Files of lengths around the algorithms' block sizes and one of several MiB.
   std::vector<std::pair<std::string, std::string>> MakeFiles() {
     std::vector<std::pair<std::string, std::string>> files;
     unsigned seed = 1;
     for (const std::size_t size : {0u, 1u, 63u, 240u, 1025u, 65537u, 3u * 1048576 + 5}) {
-      const std::string path = folder_ + "/f" + std::to_string(size);
+      const std::string path = folder_ / ("f" + std::to_string(size));
       std::string data = RandomBytes(size, seed++);
       std::ofstream(path, std::ios::binary) << data;
       files.emplace_back(path, std::move(data));
@@ -263,7 +256,7 @@ class ReferenceTools : public ::testing::Test {
     return files;
   }
 
-  std::string folder_;
+  testing::TempDir folder_;
 };
 
 TEST_F(ReferenceTools, AgreeWithOurDigests) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "test_data.h"
+#include "test_support.h"
 #include "zelvo/crc32.h"
 #include "zelvo/work_pool.h"
 
@@ -55,15 +56,10 @@ std::vector<std::string> ExpectedEvents(ProgressTarget target, const std::vector
 
 class FileCrc32Test : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zelvo-engine-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
+  // A test may have taken the folder's permissions away.
   void TearDown() override {
     std::error_code ignored;
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(dir_, ignored);
   }
   std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) {
     const std::string path = (dir_ / name).string();
@@ -77,7 +73,8 @@ class FileCrc32Test : public ::testing::Test {
     return Write(name, std::vector<unsigned char>(text.begin(), text.end()));
   }
 
-  fs::path dir_;
+  testing::TempDir temp_;
+  fs::path dir_ = temp_.path();
 };
 
 TEST_F(FileCrc32Test, KnownContents) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "test_support.h"
 #include "zelvo/reader_count.h"
 #include "zelvo/work_pool.h"
 
@@ -19,9 +20,6 @@ namespace fs = std::filesystem;
 class ReaderCountTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zelvo-sysfs-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     // Disks and what stands on them, with their numbers in dev/block.
     Disk("sda", "8:0", 1);
     Partition("sda", "sda1", "8:1");
@@ -33,8 +31,6 @@ class ReaderCountTest : public ::testing::Test {
     Stacked("dm-1", "254:1", {"virtual/block/dm-0"});  // dm on dm
     Partition("md0", "md0p1", "259:7");
   }
-  void TearDown() override { fs::remove_all(root_); }
-
   void Link(const std::string& number, const std::string& device) {
     fs::create_directories(root_ / "dev/block");
     fs::create_directory_symlink("../../devices/" + device, root_ / "dev/block" / number);
@@ -65,7 +61,8 @@ class ReaderCountTest : public ::testing::Test {
     Link(number, "virtual/block/" + name);
   }
 
-  fs::path root_;
+  testing::TempDir temp_;
+  fs::path root_ = temp_.path();
 };
 
 TEST_F(ReaderCountTest, RotationalAnswerOfEachKindOfDevice) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "split_source.h"
 #include "test_support.h"
 #include "zelvo/file_error.h"
 
@@ -17,30 +18,8 @@ namespace zelvo {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// Hands out at most `chunk` bytes per read, so line ends fall across reads.
-class ChunkedSource : public ByteSource {
- public:
-  ChunkedSource(std::string_view bytes, std::size_t chunk) : bytes_(bytes), chunk_(chunk) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min({size, chunk_, bytes_.size()});
-    std::memcpy(buffer, bytes_.data(), n);
-    bytes_.remove_prefix(n);
-    return n;
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t chunk_;
-};
-
-Lines ReadAll(ByteSource& source, LineReaderOptions options) {
-  LineReader reader(source, options);
-  Lines lines;
-  std::string line;
-  while (reader.Next(line)) lines.push_back(line);
-  return lines;
-}
+using testing::ChunkedSource;
+using testing::ReadLines;
 
 struct ReaderCase {
   const char* what;
@@ -118,7 +97,7 @@ TEST(LineReaderTest, ReadsLinesWhateverTheReadSizes) {
   for (const ReaderCase& c : ReaderCases()) {
     for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, kNoLineLimit}) {
       ChunkedSource source(c.input, chunk);
-      EXPECT_EQ(ReadAll(source, c.options), c.expected) << c.what << ", chunk " << chunk;
+      EXPECT_EQ(ReadLines(source, c.options), c.expected) << c.what << ", chunk " << chunk;
     }
   }
 }
@@ -170,7 +149,7 @@ TEST(LineReaderTest, CrLfAcrossTheBufferBorder) {
     std::string input(first - 1, 'x');
     input += "\r\nnext\r\n";
     MemoryByteSource source(input);
-    const Lines lines = ReadAll(source, kCrOnly);
+    const Lines lines = ReadLines(source, kCrOnly);
     ASSERT_EQ(lines.size(), 2u) << first;
     EXPECT_EQ(lines[0].size(), first - 1);
     EXPECT_EQ(lines[1], "next");
@@ -181,9 +160,9 @@ TEST(LineReaderTest, LongLinesWholeOrCut) {
   const std::string long_line(1 << 20, 'a');
   const std::string input = long_line + " CBF43926\r\nshort\r\n";
   MemoryByteSource whole(input);
-  EXPECT_EQ(ReadAll(whole, kCrOnly), (Lines{long_line + " CBF43926", "short"}));
+  EXPECT_EQ(ReadLines(whole, kCrOnly), (Lines{long_line + " CBF43926", "short"}));
   MemoryByteSource cut(input);
-  EXPECT_EQ(ReadAll(cut, {255, false}), (Lines{std::string(255, 'a'), "short"}));
+  EXPECT_EQ(ReadLines(cut, {255, false}), (Lines{std::string(255, 'a'), "short"}));
 }
 
 TEST(LineReaderTest, BytesConsumedEndAfterEachLineEnd) {
@@ -225,7 +204,7 @@ TEST(LineReaderTest, FileSourceReadsFilesAndReportsErrors) {
   testing::TempDir dir;
   testing::WriteFile(dir / "list.sfv", "a b\r\nc\n");
   FileByteSource file(dir / "list.sfv");
-  EXPECT_EQ(ReadAll(file, kBareLf), (Lines{"a b", "c"}));
+  EXPECT_EQ(ReadLines(file, kBareLf), (Lines{"a b", "c"}));
 
   try {
     FileByteSource missing(dir / "missing.sfv");
@@ -237,7 +216,7 @@ TEST(LineReaderTest, FileSourceReadsFilesAndReportsErrors) {
   // A FIFO without a writer gives no lines instead of blocking.
   ASSERT_EQ(::mkfifo((dir / "pipe.sfv").c_str(), 0644), 0);
   FileByteSource fifo(dir / "pipe.sfv");
-  EXPECT_EQ(ReadAll(fifo, kCrOnly), Lines{});
+  EXPECT_EQ(ReadLines(fifo, kCrOnly), Lines{});
 
   FileByteSource folder(dir.path());
   LineReader reader(folder, kCrOnly);

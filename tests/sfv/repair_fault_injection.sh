@@ -42,22 +42,18 @@ for sfv in real/x.sfv link.sfv; do
     what="$what ($sfv)"
     # A run without faults shows which occurrence of the call to fail.
     cp original.sfv real/x.sfv
-    strace -qq -y -e trace="$call" -o trace.log "$runner" "$sfv" > /dev/null
+    line=$(faults_find_call "$call" "$pattern" "$which" "$runner" "$sfv")
     cp original.sfv real/x.sfv
-    line=$(faults_call_number trace.log "$pattern" "$which")
     if [[ -z $line ]]; then
       echo "FAIL $what: no $call call matches $pattern"
       failures=$((failures + 1))
       continue
     fi
-    strace -qq -e trace="$call" -e inject="$call":error="$error":when="$line" -o inject.log \
-      "$runner" "$sfv" > out.txt
-    status=$?
+    faults_inject "$call" "$line" "$error" "$runner" "$sfv"
     problems=()
-    count=$(grep -c '(INJECTED)' inject.log)
-    injected=$((injected + count))
-    [[ $count -eq 1 ]] || problems+=("$count faults injected, not 1")
-    [[ $status -eq 0 ]] || problems+=("exit status $status")
+    injected=$((injected + faults_count))
+    [[ $faults_count -eq 1 ]] || problems+=("$faults_count faults injected, not 1")
+    [[ $faults_status -eq 0 ]] || problems+=("exit status $faults_status")
     grep -q '^failed: ' out.txt || problems+=("outcome: $(cat out.txt)")
     cmp -s real/x.sfv original.sfv || problems+=("the SFV file changed")
     [[ -L link.sfv ]] || problems+=("the link is no link")

@@ -12,6 +12,7 @@ set -uo pipefail
 
 sfvmake=${1:?usage: $0 <sfvmake>}
 source "$(dirname "${BASH_SOURCE[0]}")/../strace_faults.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/stopped_run.sh"
 faults_require_strace
 faults_enter_work_dir faults
 
@@ -49,34 +50,28 @@ if ! command -v taskset > /dev/null; then
   echo "skipped: taskset is missing (apt-get install util-linux)"
   exit 77
 fi
-one_cpu=(taskset -c "$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')")
+taskset -pc "$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')" $$ > /dev/null
 
 failures=0
 injected=0
 for row in "${rows[@]}"; do
   IFS='|' read -r what call pattern which <<< "$row"
   # A run without faults shows which occurrence of the call to fail.
-  "${one_cpu[@]}" strace -qq -y -e trace="$call" -o trace.log "$sfvmake" "${args[@]}" > /dev/null
+  line=$(faults_find_call "$call" "$pattern" "$which" "$sfvmake" "${args[@]}")
   cp older.sfv x.sfv
-  line=$(faults_call_number trace.log "$pattern" "$which")
   if [[ -z $line ]]; then
     echo "FAIL $what: no $call call matches $pattern"
     failures=$((failures + 1))
     continue
   fi
-  "${one_cpu[@]}" strace -qq -e trace="$call" -e inject="$call":error=EIO:when="$line" -o inject.log \
-    "$sfvmake" "${args[@]}" > out.txt
-  status=$?
+  faults_inject "$call" "$line" EIO "$sfvmake" "${args[@]}"
   problems=()
-  count=$(grep -c '(INJECTED)' inject.log)
-  injected=$((injected + count))
-  [[ $count -eq 1 ]] || problems+=("$count faults injected, not 1")
-  [[ $status -eq 1 ]] || problems+=("exit status $status")
+  injected=$((injected + faults_count))
+  [[ $faults_count -eq 1 ]] || problems+=("$faults_count faults injected, not 1")
+  [[ $faults_status -eq 1 ]] || problems+=("exit status $faults_status")
   grep -q '^I/O error 5: Input/output error: ' out.txt || problems+=("no I/O error report")
   ! grep -q '^Finished\.' out.txt || problems+=("reported Finished.")
-  cmp -s x.sfv older.sfv || problems+=("the older SFV file changed")
-  leftovers=$(find . -maxdepth 1 -name '.zelvo-*.part' | wc -l)
-  [[ $leftovers -eq 0 ]] || problems+=("$leftovers temporary file(s) left")
+  stopped_run_problems
   if [[ ${#problems[@]} -eq 0 ]]; then
     echo "ok   $what ($call, occurrence $which, call #$line)"
   else

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,14 +21,13 @@ class SfvVerifyNamesTest : public ::testing::Test {
     RunResult result = RunProgram(kSfvVerify, args, {dir_.path()});
     EXPECT_FALSE(result.hung);
     EXPECT_EQ(result.errors, "");
-    static const std::regex times(R"(in \d+\.\d\d seconds \(\d+\.\d MB/s\))");
-    result.output = std::regex_replace(result.output, times, "in S seconds (R MB/s)");
+    result.output = MaskTimes(result.output);
     // Every run is the same on four threads.
     std::vector<std::string> four{"-j", "4"};
     four.insert(four.end(), args.begin(), args.end());
     const RunResult again = RunProgram(kSfvVerify, four, {dir_.path()});
     EXPECT_EQ(again.status, result.status);
-    EXPECT_EQ(std::regex_replace(again.output, times, "in S seconds (R MB/s)"), result.output);
+    EXPECT_EQ(MaskTimes(again.output), result.output);
     return result;
   }
   void Folder(const std::string& name) { ASSERT_EQ(::mkdir((dir_ / name).c_str(), 0755), 0); }
@@ -234,8 +232,7 @@ TEST_F(SfvVerifyNamesTest, EmbeddedPastWhatCannotBeRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
     RunResult result = RunProgram(plain->program, c.args, plain->options);
-    static const std::regex times(R"(in \d+\.\d\d seconds \(\d+\.\d MB/s\))");
-    result.output = std::regex_replace(result.output, times, "in S seconds (R MB/s)");
+    result.output = MaskTimes(result.output);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, c.output);
   }
@@ -370,8 +367,7 @@ TEST_F(SfvVerifyNamesTest, UnlistedPastWhatCannotBeRead) {
     ASSERT_EQ(::chmod((dir_ / c.locked).c_str(), c.mode), 0);
     RunResult result = RunProgram(plain->program, c.args, plain->options);
     ASSERT_EQ(::chmod((dir_ / c.locked).c_str(), before.st_mode & 07777), 0);
-    static const std::regex times(R"(in \d+\.\d\d seconds \(\d+\.\d MB/s\))");
-    result.output = std::regex_replace(result.output, times, "in S seconds (R MB/s)");
+    result.output = MaskTimes(result.output);
     EXPECT_EQ(result.status, 1);
     const bool quiet = c.args[0].find('q') != std::string::npos;
     EXPECT_EQ(result.output, (quiet ? "" : kTitle) + c.output);

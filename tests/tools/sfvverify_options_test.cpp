@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -19,14 +20,9 @@ namespace {
 
 const std::string kTitle = "Zelvo 1.2 command line utilities - Complete SFV Check\n\n";
 
-// The summary's time and rate vary from run to run.
-std::string MaskTimes(const std::string& output) {
-  static const std::regex times(R"(in \d+\.\d\d seconds \(\d+\.\d MB/s\))");
-  return std::regex_replace(output, times, "in S seconds (R MB/s)");
-}
-
-class SfvVerifyOptionsTest : public ::testing::Test {
+class SfvVerifyOptionsTest : public ToolTest {
  protected:
+  SfvVerifyOptionsTest() : ToolTest(kSfvVerify) {}
   // A small collection: one SFV at the top, two below, a link back into it.
   void SetUp() override {
     MakeFile(dir_ / "check.txt", "123456789");  // CBF43926
@@ -41,23 +37,13 @@ class SfvVerifyOptionsTest : public ::testing::Test {
     ASSERT_EQ(::symlink("a", (dir_ / "link").c_str()), 0);  // never followed
   }
   RunResult Verify(const std::vector<std::string>& args, RunOptions options = {}) {
-    if (options.folder.empty()) options.folder = dir_.path();
-    RunResult result = RunProgram(options.user ? program_for_user_ : kSfvVerify, args, options);
-    EXPECT_FALSE(result.hung);
+    RunResult result = Run(args, options);
     if (!options.stderr_terminal) {
       EXPECT_EQ(result.errors, "");
     }
     result.output = MaskTimes(result.output);
     return result;
   }
-  bool OpenToUser(const UserIds& user) {
-    program_for_user_ = ProgramForUser(kSfvVerify, dir_.path(), bin_.path(), user);
-    return !program_for_user_.empty();
-  }
-
-  TempDir dir_;
-  TempDir bin_;
-  std::string program_for_user_;
 };
 
 const std::string kTreeSections =
@@ -229,34 +215,49 @@ void MakeFileAt(int folder, const std::string& name, const std::string& bytes) {
   ::close(fd);
 }
 
-// A tree far deeper than a path may be long, made one folder within the
-// other's descriptor: SFVs at its bottom and halfway down (after the folder
-// below it, so the walk must come back up to it) are checked, and their
-// paths are printed whole.
-TEST_F(SfvVerifyOptionsTest, TreesDeeperThanAPathMayBeLong) {
-  constexpr int kDepth = 300;
-  const std::string part = "folder-of-the-tree-";  // 19 bytes and "/": 6,000 in all
-  ASSERT_EQ(::mkdir((dir_ / "deep").c_str(), 0755), 0);
-  int folder = ::open((dir_ / "deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Makes the folder `top` and `depth` folders below it, one within the other,
+// each made within the descriptor of the one above, so the path may grow
+// longer than a path may be. `in_folder` runs in each with its descriptor,
+// its level (1 to `depth`) and its path below `top`, ending in "/".
+void MakeDeepTree(const std::string& top, int depth,
+                  const std::function<void(int, int, const std::string&)>& in_folder) {
+  const std::string part = "folder-of-the-tree-";  // 19 bytes and "/"
+  ASSERT_EQ(::mkdir(top.c_str(), 0755), 0);
+  int folder = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(folder, 0);
   std::string path;
-  std::string halfway;
-  for (int level = 1; level <= kDepth; ++level) {
+  for (int level = 1; level <= depth; ++level) {
     ASSERT_EQ(::mkdirat(folder, part.c_str(), 0755), 0) << level;
     const int below = ::openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(below, 0) << level;
     ::close(folder);
     folder = below;
     path += part + "/";
+    in_folder(folder, level, path);
+  }
+  ::close(folder);
+}
+
+// A tree far deeper than a path may be long, made one folder within the
+// other's descriptor: SFVs at its bottom and halfway down (after the folder
+// below it, so the walk must come back up to it) are checked, and their
+// paths are printed whole.
+TEST_F(SfvVerifyOptionsTest, TreesDeeperThanAPathMayBeLong) {
+  constexpr int kDepth = 300;  // 6,000 bytes of path
+  std::string path;
+  std::string halfway;
+  MakeDeepTree(dir_ / "deep", kDepth, [&](int folder, int level, const std::string& below) {
     if (level == kDepth / 2) {
-      halfway = path;
+      halfway = below;
       MakeFileAt(folder, "x.txt", "x");
       MakeFileAt(folder, "z.sfv", "x.txt 8CDC1683\r\n");
     }
-  }
-  MakeFileAt(folder, "x.txt", "x");
-  MakeFileAt(folder, "a.sfv", "x.txt 8CDC1683\r\ngone.txt 8CDC1683\r\n");
-  ::close(folder);
+    if (level == kDepth) {
+      path = below;
+      MakeFileAt(folder, "x.txt", "x");
+      MakeFileAt(folder, "a.sfv", "x.txt 8CDC1683\r\ngone.txt 8CDC1683\r\n");
+    }
+  });
   MakeFile(dir_ / "deep/zz.sfv", "");
   ASSERT_GT(path.size(), std::size_t{PATH_MAX});
 
@@ -284,22 +285,14 @@ TEST_F(SfvVerifyOptionsTest, TreesDeeperThanAPathMayBeLong) {
 // sfvmake -r lists a tree deeper than a path may be long, and sfvverify
 // checks what it wrote, from the SFV's folder and from elsewhere.
 TEST_F(SfvVerifyOptionsTest, TreeSfvDeeperThanAPathMayBeLong) {
-  constexpr int kDepth = 250;
-  const std::string part = "folder-of-the-tree-";  // 19 bytes and "/": 5,000 in all
-  ASSERT_EQ(::mkdir((dir_ / "deep").c_str(), 0755), 0);
-  int folder = ::open((dir_ / "deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(folder, 0);
+  constexpr int kDepth = 250;  // 5,000 bytes of path
   std::string path;
-  for (int level = 1; level <= kDepth; ++level) {
-    ASSERT_EQ(::mkdirat(folder, part.c_str(), 0755), 0) << level;
-    const int below = ::openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(below, 0) << level;
-    ::close(folder);
-    folder = below;
-    path += part + "/";
-  }
-  MakeFileAt(folder, "x.txt", "x");
-  ::close(folder);
+  MakeDeepTree(dir_ / "deep", kDepth, [&](int folder, int level, const std::string& below) {
+    if (level == kDepth) {
+      path = below;
+      MakeFileAt(folder, "x.txt", "x");
+    }
+  });
   MakeFile(dir_ / "deep/top.txt", "123456789");
   ASSERT_GT(path.size(), std::size_t{PATH_MAX});
 

@@ -27,8 +27,9 @@ std::string Checked(const std::string& name, bool good) {
   return "Checking file " + name + " ... " + (good ? "GOOD!\n" : "BAD!\n");
 }
 
-class SfvVerifyTest : public ::testing::Test {
+class SfvVerifyTest : public ToolTest {
  protected:
+  SfvVerifyTest() : ToolTest(kSfvVerify) {}
   void SetUp() override {
     MakeFile(dir_ / "check.txt", "123456789");  // CBF43926
     MakeFile(dir_ / "my song.mp3", "x");        // 8CDC1683
@@ -38,22 +39,10 @@ class SfvVerifyTest : public ::testing::Test {
     ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0644), 0);
   }
   RunResult Verify(const std::vector<std::string>& args, RunOptions options = {}) {
-    options.folder = dir_.path();
-    RunResult result = RunProgram(options.user ? program_for_user_ : kSfvVerify, args, options);
-    EXPECT_FALSE(result.hung);
+    RunResult result = Run(args, options);
     EXPECT_EQ(result.errors, "");
     return result;
   }
-  // Lets the user reach the folder and run the program; false when the
-  // temporary folders lie out of the user's reach.
-  bool OpenToUser(const UserIds& user) {
-    program_for_user_ = ProgramForUser(kSfvVerify, dir_.path(), bin_.path(), user);
-    return !program_for_user_.empty();
-  }
-
-  TempDir dir_;
-  TempDir bin_;
-  std::string program_for_user_;
 };
 
 // One SFV line and what the check says about it.

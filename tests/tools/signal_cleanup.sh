@@ -11,6 +11,7 @@ set -m  # jobs in their own process group, so SIGINT is not ignored in them
 ulimit -c 0  # SIGQUIT, SIGXCPU and SIGXFSZ would dump core
 
 sfvmake=${1:?usage: $0 <sfvmake>}
+source "$(dirname "${BASH_SOURCE[0]}")/stopped_run.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelvo-signals-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -31,10 +32,7 @@ fail() {
 check_left() {  # <what> <status> <expected status>
   local problems=()
   [[ $2 -eq $3 ]] || problems+=("exit status $2, not $3")
-  cmp -s x.sfv older.sfv || problems+=("the older SFV file changed")
-  local leftovers
-  leftovers=$(find . -maxdepth 1 -name '.zelvo-*.part' | wc -l)
-  [[ $leftovers -eq 0 ]] || problems+=("$leftovers temporary file(s) left")
+  stopped_run_problems
   if [[ ${#problems[@]} -eq 0 ]]; then
     echo "ok   $1"
   else
@@ -43,14 +41,19 @@ check_left() {  # <what> <status> <expected status>
   find . -maxdepth 1 -name '.zelvo-*.part' -delete
 }
 
-for signal in INT TERM HUP QUIT PIPE USR1 USR2 ALRM XFSZ XCPU VTALRM PROF; do
+# Starts sfvmake in the background (its id in pid) and waits until the big
+# file is being read (its line is flushed before the read).
+start_reading_big_file() {
   "$sfvmake" x.sfv '*.dat' > out.txt &
   pid=$!
-  # Wait until the big file is being read (its line is flushed before the read).
   for _ in $(seq 1 300); do
     grep -q 'Processing file big.dat' out.txt && break
     sleep 0.1
   done
+}
+
+for signal in INT TERM HUP QUIT PIPE USR1 USR2 ALRM XFSZ XCPU VTALRM PROF; do
+  start_reading_big_file
   kill -s "$signal" "$pid"
   waited=0
   while kill -0 "$pid" 2> /dev/null && ((waited < 100)); do
@@ -74,12 +77,7 @@ perl -e '$SIG{PIPE} = "DEFAULT"; pipe(my $r, my $w) or die; close $r; open(STDOU
 check_left "SIGPIPE from a closed pipe" $? $((128 + $(kill -l PIPE)))
 
 # SIGKILL leaves the temporary file; a later run neither lists it nor fails.
-"$sfvmake" x.sfv '*.dat' > out.txt &
-pid=$!
-for _ in $(seq 1 300); do
-  grep -q 'Processing file big.dat' out.txt && break
-  sleep 0.1
-done
+start_reading_big_file
 kill -s KILL "$pid"
 wait "$pid"
 if [[ $(find . -maxdepth 1 -name '.zelvo-*.part' | wc -l) -ne 1 ]]; then

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <regex>
 #include <stdexcept>
 
 namespace zelvo::testing {
@@ -12,6 +13,11 @@ void MakeFile(const std::string& path, const std::string& bytes) {
   WriteFile(path, bytes);
   const timespec times[2] = {{kFileTime, 0}, {kFileTime, 0}};
   if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("utimensat");
+}
+
+std::string MaskTimes(const std::string& output) {
+  static const std::regex times(R"(in \d+\.\d\d seconds \(\d+\.\d MB/s\))");
+  return std::regex_replace(output, times, "in S seconds (R MB/s)");
 }
 
 std::vector<std::string> EntryLines(const std::string& sfv) {

@@ -2,8 +2,11 @@
 // that the user "nobody" can reach.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -20,6 +23,10 @@ inline const std::string kFileTimeText = "21:05.02 2001-07-10";
 
 // Writes `bytes` to `path` and gives it the fixed file time.
 void MakeFile(const std::string& path, const std::string& bytes);
+
+// `output` with the summary's time and rate, which vary from run to run, as
+// "in S seconds (R MB/s)".
+std::string MaskTimes(const std::string& output);
 
 // The lines of an SFV file that are not comments (CR LF ends).
 std::vector<std::string> EntryLines(const std::string& sfv);
@@ -44,5 +51,34 @@ struct PlainUserRun {
 };
 std::optional<PlainUserRun> RunAsPlainUser(const std::string& program, const std::string& folder,
                                            const std::string& bin, std::string& why);
+
+// A fixture for running one program in a temporary folder, as this user or,
+// once OpenToUser has made it possible, as another one.
+class ToolTest : public ::testing::Test {
+ protected:
+  explicit ToolTest(std::string program) : program_(std::move(program)) {}
+
+  // Runs the program in `options.folder` (the temporary folder when none is
+  // given), as `options.user` when one is set; the run must not hang.
+  RunResult Run(const std::vector<std::string>& args, RunOptions options) {
+    if (options.folder.empty()) options.folder = dir_.path();
+    RunResult result = RunProgram(options.user ? program_for_user_ : program_, args, options);
+    EXPECT_FALSE(result.hung);
+    return result;
+  }
+  // Lets the user reach the folder and run the program; false when the
+  // temporary folders lie out of the user's reach.
+  bool OpenToUser(const UserIds& user) {
+    program_for_user_ = ProgramForUser(program_, dir_.path(), bin_.path(), user);
+    return !program_for_user_.empty();
+  }
+
+  TempDir dir_;
+  TempDir bin_;
+
+ private:
+  std::string program_;
+  std::string program_for_user_;
+};
 
 }  // namespace zelvo::testing
