@@ -3,7 +3,8 @@
 # per volume, on this machine or on the machines named with -S (each must see
 # the volumes under the same paths and have sfvverify on its PATH). Each
 # volume's output comes in one piece, every line led by the volume's name:
-# only its bad and missing files, errors and its summary. The job log keeps
+# only its bad and missing files, errors and its summary (a good volume says
+# nothing). The job log keeps
 # every volume's exit status; the verdict at the end merges them.
 #
 # Usage: check_volumes_parallel.sh [-S sshlogin,...] [-P jobs per machine] [-J joblog] volume...

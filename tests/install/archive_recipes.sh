@@ -28,12 +28,13 @@ for volume in vol1 vol2 vol3; do
 done
 printf '123456780' >vol2/release/a.r01
 
-summary=$'^vol[123]\tChecked 1 SFV file'
+summary=$'^vol2\tChecked 1 SFV file'
 status=0
 out=$(bash "$examples/check_volumes_parallel.sh" -S : -P 2 -J "$work/joblog" vol1 vol2 vol3) ||
   status=$?
 [[ $status -eq 1 ]] || fail "parallel recipe: exit status $status for a bad volume"$'\n'"$out"
-[[ $(grep -c "$summary" <<<"$out") -eq 3 ]] || fail "parallel recipe: not one summary per volume"$'\n'"$out"
+# -q: a good volume says nothing; the bad one its findings and its summary.
+[[ $(grep -c "$summary" <<<"$out") -eq 1 ]] || fail "parallel recipe: not one summary for the bad volume"$'\n'"$out"
 expected=$'vol2\tBAD: vol2/release/a.r01\nNOT GOOD: vol2 (exit status 1)\nVolumes: 3, good: 2, not good: 1'
 [[ $(grep -v "$summary" <<<"$out") == "$expected" ]] || fail "parallel recipe reports:"$'\n'"$out"
 [[ $(awk -F'\t' 'NR > 1 { print $7 }' "$work/joblog" | sort | tr '\n' ' ') == "0 0 1 " ]] ||
