@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   std::printf("\nCheck-release mode next to sfvverify, median of %d alternating rounds:\n", rounds);
   std::printf("  %-20s %12s %12s %10s\n", "release", "sfvverify s", "window s", "ratio");
   for (const Release& release : releases) {
-    const QString sfv = QFile::decodeName(QByteArray::fromStdString(release.sfv));
+    const QByteArray sfv = QByteArray::fromStdString(release.sfv);
     const QString summary = QStringLiteral(
                                 "[ %1 files processed ] - [ %1 good ] - [ 0 bad ] - "
                                 "[ 0 missing ]")

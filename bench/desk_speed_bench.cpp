@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   const QString summary =
       QStringLiteral("[ 16 files processed ] - [ 16 good ] - [ 0 bad ] - [ 0 missing ]");
   auto check_in_window = [&] {
-    desk.check_release->StartCheck(QFile::decodeName(QByteArray::fromStdString(sfv)));
+    desk.check_release->StartCheck(QByteArray::fromStdString(sfv));
     const QStringList log = zelvo::desk::StatusLines(desk.check_release->Status2);
     ok = ok && log.size() >= 3 && log.at(log.size() - 3) == summary;
   };
