@@ -69,7 +69,10 @@ std::vector<Entry> ReadEntries(int fd, const std::string& directory,
     }
     if (type == DT_DIR) {
       entries.push_back({std::string(name), true});
-    } else if (wanted(name) && ::fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) {
+    } else if (wanted(name) &&
+               // A regular file needs no stat here; a link counts as what it points to.
+               (type == DT_REG ||
+                (::fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)))) {
       entries.push_back({std::string(name), false});
     }
   }

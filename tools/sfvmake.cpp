@@ -74,13 +74,12 @@ void WalkMatches(const std::string& sfv_directory, const std::vector<std::string
                        [name](const std::string& mask) { return MaskMatches(mask, name); });
   };
   const auto take = [&](const SfvToCheck& file) {
+    // The folder is looked at only for a file of a left-out name.
     struct stat folder {};
-    if (!left_out.empty() && ::fstat(file.folder, &folder) == 0) {
-      for (const EntryKey& key : left_out) {
-        if (key.device == folder.st_dev && key.directory_inode == folder.st_ino &&
-            key.name == file.name) {
-          return;  // the SFV being written, or the file a link there leads to
-        }
+    for (const EntryKey& key : left_out) {
+      if (key.name == file.name && (folder.st_ino != 0 || ::fstat(file.folder, &folder) == 0) &&
+          key.device == folder.st_dev && key.directory_inode == folder.st_ino) {
+        return;  // the SFV being written, or the file a link there leads to
       }
     }
     found(file);
@@ -135,10 +134,14 @@ class EntryWriter : public CheckReporter {
         throw FileError(error.error_number(), task.directory + *task.crc_of);
       }
     }
-    struct stat st {};
-    const bool exists =
-        ::fstatat(task.crc_of_folder, task.crc_of->c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
-    if (outcome.crc == kMissingFileCrc && !exists) {
+    // Only a CRC that may stand for a missing file needs a second look: the
+    // file of every other one was read.
+    const auto exists = [&task] {
+      struct stat st {};
+      return ::fstatat(task.crc_of_folder, task.crc_of->c_str(), &st, 0) == 0 &&
+             S_ISREG(st.st_mode);
+    };
+    if (outcome.crc == kMissingFileCrc && !exists()) {
       out_.End(console::kFileGone);  // removed since the search: no CRC to write
       return;
     }
