@@ -13,7 +13,7 @@ PACKAGES=(
   util-linux time strace
   openbox trayer xclip desktop-file-utils xdg-utils libglib2.0-bin shared-mime-info dpkg-dev file
   dbus-daemon
-  lintian appstream blhc parallel
+  lintian appstream blhc parallel groff-base
 )
 
 missing=()
