@@ -158,10 +158,6 @@ class Output {
   bool stopping_ = false;
 };
 
-}  // namespace
-
-namespace {
-
 // The length of the valid UTF-8 sequence at the start of `text` (a code point
 // up to U+10FFFF, not a surrogate, in its shortest form), or 0.
 std::size_t Utf8Length(std::string_view text, char32_t& code_point) {
@@ -245,10 +241,6 @@ void Console::Line(std::string_view text) {
   line_open_ = false;
   Output::Get().Put(text, false);
   Output::Get().Put("\n", true);
-}
-
-void Console::LineNow(std::string_view text) {
-  Line(text);
 }
 
 void Console::Begin(std::string_view text) {

@@ -104,11 +104,10 @@ class Console {
   Console& operator=(const Console&) = delete;
   // Writes `text` and a line end.
   void Line(std::string_view text);
-  // The same, flushed at once: a result a reader of a pipe waits for.
-  void LineNow(std::string_view text);
-  // Writes `text` without a line end and flushes it.
+  // Writes `text` without a line end: at once on a terminal, where the user
+  // waits on it; otherwise with the block (FlushOutput before a long read).
   void Begin(std::string_view text);
-  // Finishes the begun line with `text` and a line end, and flushes it.
+  // Finishes the begun line with `text` and a line end.
   void End(std::string_view text);
   // Reports a file error on a line of its own.
   void Report(const FileError& error);

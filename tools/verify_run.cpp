@@ -36,8 +36,8 @@ VerifyRun::~VerifyRun() {
 void VerifyRun::Check(const SfvToCheck& sfv) {
   ++sfv_files_;
   if (!options_.quiet) {
-    out_.LineNow(std::string(console::kProcessingSfv) + console::Printable(sfv.shown) +
-                 std::string(console::kProcessingSfvEnd));
+    out_.Line(std::string(console::kProcessingSfv) + console::Printable(sfv.shown) +
+              std::string(console::kProcessingSfvEnd));
   }
   if (!options_.tree) {
     CheckLines(sfv);
@@ -205,7 +205,7 @@ void VerifyRun::ReportUnlisted(const std::string& directory) {
   }
   std::sort(unlisted.begin(), unlisted.end());
   for (const std::string& path : unlisted) {
-    out_.LineNow("UNLISTED: " + console::Printable(Shown(path)));
+    out_.Line("UNLISTED: " + console::Printable(Shown(path)));
     ++unlisted_;
   }
 }
@@ -228,9 +228,9 @@ void VerifyRun::CheckEmbedded(const SfvToCheck& file) {
   if (!crc && !missing) {
     if (options_.quiet) return;
     checker_.Drain();  // in order with the files before it
-    out_.LineNow(std::string(console::kCheckingFile) +
-                 console::Printable(Shown(directory + file.name)) +
-                 std::string(console::kCheckingFileEnd) + std::string(console::kNoCrcInName));
+    out_.Line(std::string(console::kCheckingFile) +
+              console::Printable(Shown(directory + file.name)) +
+              std::string(console::kCheckingFileEnd) + std::string(console::kNoCrcInName));
     return;
   }
   checked_any_ = true;
@@ -317,8 +317,8 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
     const std::string& opened = outcome.result.path;
     const std::string& name = task.entry.name;
     const std::string listed = name.starts_with('/') ? name : task.directory + name;
-    out_.LineNow(std::string(verdict == ListedFileState::kMissing ? "MISSING: " : "BAD: ") +
-                 console::Printable(Shown(opened.empty() ? listed : opened)));
+    out_.Line(std::string(verdict == ListedFileState::kMissing ? "MISSING: " : "BAD: ") +
+              console::Printable(Shown(opened.empty() ? listed : opened)));
   }
 }
 
