@@ -177,11 +177,8 @@ class SharedRead {
       std::size_t got = 0;
       try {
         got = ReadBlocks(buffer.data(), want, at, at_end);
-      } catch (const FileError&) {
-        range.error = std::current_exception();
-        stop_.store(true, std::memory_order_release);
-        break;
-      } catch (const NotRegular&) {
+      } catch (...) {
+        // A FileError, or NotRegular: the caller rethrows it.
         range.error = std::current_exception();
         stop_.store(true, std::memory_order_release);
         break;
