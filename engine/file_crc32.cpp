@@ -527,13 +527,14 @@ std::uint32_t FileCrc32(const std::string& path, ProgressTarget target, const Fi
   return FileCrc32Impl(path, LookAtFile(path), target, &hooks, pool);
 }
 
-std::uint32_t FileCrc32(const std::string& path, const FileFacts& facts, WorkPool* pool) {
-  return FileCrc32Impl(path, facts, ProgressTarget::kNone, nullptr, pool);
+std::uint32_t FileCrc32(const std::string& path, const FileFacts& facts, WorkPool* pool,
+                        int folder) {
+  return FileCrc32Impl(path, facts, ProgressTarget::kNone, nullptr, pool, folder);
 }
 
 std::uint32_t FileCrc32(const std::string& path, const FileFacts& facts, ProgressTarget target,
-                        const FileCrcHooks& hooks, WorkPool* pool) {
-  return FileCrc32Impl(path, facts, target, &hooks, pool);
+                        const FileCrcHooks& hooks, WorkPool* pool, int folder) {
+  return FileCrc32Impl(path, facts, target, &hooks, pool, folder);
 }
 
 }  // namespace zelvo

@@ -59,17 +59,17 @@ EntryResult CheckLongEntry(const std::string& directory, const LineOutcome& entr
       if (IsNoSuchFile(errno)) continue;
       throw FileError(errno, path);
     }
-    struct stat st {};
-    const int found = ::fstatat(folder, parts.name.c_str(), &st, 0) == 0 ? 0 : errno;
-    if (found != 0 || !S_ISREG(st.st_mode)) {
+    int found = 0;
+    const FileFacts facts = LookAtFileAt(folder, parts.name, &found);
+    if (!facts.regular) {
       ::close(folder);
       if (found == 0 || IsNoSuchFile(found)) continue;
       throw FileError(found, path);
     }
-    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t size = facts.size;
     std::uint32_t crc = 0;
     try {
-      crc = WatchedFileCrc32(parts.name, size, watcher, pool, folder);
+      crc = WatchedFileCrc32(parts.name, facts, watcher, pool, folder);
     } catch (const FileError& error) {
       ::close(folder);
       throw FileError(error.error_number(), path);
@@ -86,26 +86,16 @@ EntryResult CheckLongEntry(const std::string& directory, const LineOutcome& entr
 
 }  // namespace
 
-std::uint32_t WatchedFileCrc32(const std::string& path, std::uint64_t size, ReadWatcher* watcher,
-                               WorkPool* pool, int folder) {
+std::uint32_t WatchedFileCrc32(const std::string& path, const FileFacts& facts,
+                               ReadWatcher* watcher, WorkPool* pool, int folder) {
   // A file that takes more than one read may take a while: what was printed
   // before it is written out first.
-  if (size > kFileBlockSize) console::FlushOutput();
-  if (watcher == nullptr) return FileCrc32At(folder, path, pool);
-  watcher->Started(size);
-  const FileCrcHooks hooks{[watcher](ProgressTarget, int percent) { watcher->Read(percent); },
-                           [watcher] { watcher->BetweenBlocks(); }};
-  return FileCrc32At(folder, path, kWatchedTarget, hooks, pool);
-}
-
-std::uint32_t WatchedFileCrc32(const std::string& path, const FileFacts& facts,
-                               ReadWatcher* watcher, WorkPool* pool) {
   if (facts.size > kFileBlockSize) console::FlushOutput();
-  if (watcher == nullptr) return FileCrc32(path, facts, pool);
+  if (watcher == nullptr) return FileCrc32(path, facts, pool, folder);
   watcher->Started(facts.size);
   const FileCrcHooks hooks{[watcher](ProgressTarget, int percent) { watcher->Read(percent); },
                            [watcher] { watcher->BetweenBlocks(); }};
-  return FileCrc32(path, facts, kWatchedTarget, hooks, pool);
+  return FileCrc32(path, facts, kWatchedTarget, hooks, pool, folder);
 }
 
 EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,

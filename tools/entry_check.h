@@ -69,13 +69,11 @@ EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
                        const LineOutcome& entry, ReadWatcher* watcher = nullptr,
                        WorkPool* pool = nullptr);
 
-// The CRC of `path` as FileCrc32 gives it, with `watcher` (may be null)
-// seeing the reading and `pool` (may be null) sharing it; `path` is opened
-// relative to the open folder `folder`, or to the working directory.
-std::uint32_t WatchedFileCrc32(const std::string& path, std::uint64_t size, ReadWatcher* watcher,
-                               WorkPool* pool, int folder = AT_FDCWD);
-// The same for a file looked at already (`facts`): no second look.
+// The CRC of `path`, looked at already (`facts`: no second look), as
+// FileCrc32 gives it, with `watcher` (may be null) seeing the reading and
+// `pool` (may be null) sharing it; `path` is opened relative to the open
+// folder `folder`, or to the working directory.
 std::uint32_t WatchedFileCrc32(const std::string& path, const FileFacts& facts,
-                               ReadWatcher* watcher, WorkPool* pool);
+                               ReadWatcher* watcher, WorkPool* pool, int folder = AT_FDCWD);
 
 }  // namespace zelvo

@@ -16,18 +16,10 @@ CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher, WorkPool* pool) {
   CheckOutcome outcome;
   try {
     if (task.crc_of) {
-      if (task.crc_of_folder == AT_FDCWD) {
-        const FileFacts facts = task.facts ? *task.facts : LookAtFile(*task.crc_of);
-        outcome.crc = WatchedFileCrc32(*task.crc_of, facts, watcher, pool);
-        outcome.result.bytes = facts.size;
-      } else {
-        struct stat st {};
-        const std::uint64_t size = ::fstatat(task.crc_of_folder, task.crc_of->c_str(), &st, 0) == 0
-                                       ? static_cast<std::uint64_t>(st.st_size)
-                                       : 0;
-        outcome.crc = WatchedFileCrc32(*task.crc_of, size, watcher, pool, task.crc_of_folder);
-        outcome.result.bytes = size;
-      }
+      const FileFacts facts =
+          task.facts ? *task.facts : LookAtFileAt(task.crc_of_folder, *task.crc_of);
+      outcome.crc = WatchedFileCrc32(*task.crc_of, facts, watcher, pool, task.crc_of_folder);
+      outcome.result.bytes = facts.size;
     } else {
       outcome.result = CheckEntry(*task.names, task.directory, task.entry, watcher, pool);
     }

@@ -2,7 +2,9 @@
 // preset all ones, result inverted) of a block and of a whole file.
 #pragma once
 
+#include <fcntl.h>
 #include <cstddef>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -105,10 +107,12 @@ FileFacts LookAtFileAt(int folder, const std::string& name, int* error = nullptr
 // FileCrc32 with the existence test already made: `facts` decides it, and the
 // size it holds is the one the progress counts against. A file that is gone
 // by the time it is opened (ENOENT, ENOTDIR) yields kMissingFileCrc, and so
-// does one that has become something other than a regular file.
-std::uint32_t FileCrc32(const std::string& path, const FileFacts& facts, WorkPool* pool = nullptr);
+// does one that has become something other than a regular file. `folder`: the
+// open folder `path` is relative to (AT_FDCWD: the working directory).
+std::uint32_t FileCrc32(const std::string& path, const FileFacts& facts, WorkPool* pool = nullptr,
+                        int folder = AT_FDCWD);
 std::uint32_t FileCrc32(const std::string& path, const FileFacts& facts, ProgressTarget target,
-                        const FileCrcHooks& hooks, WorkPool* pool = nullptr);
+                        const FileCrcHooks& hooks, WorkPool* pool = nullptr, int folder = AT_FDCWD);
 
 // FileCrc32 of `name` opened relative to the open folder `folder` (openat),
 // so a file at any depth of a tree is read whatever its path's length.
