@@ -157,11 +157,13 @@ class SharedRead {
     return false;
   }
 
-  // Reads and folds one range; `after_block` runs after each folded block.
+  // Reads and folds one range; `see_block` (may be null) sees each block's
+  // bytes as it is folded and `after_block` runs after each folded block.
   // The buffer holds a whole number of blocks: several blocks per read cost
   // fewer system calls, and each is still folded and published on its own.
   template <class AfterBlock>
-  void ReadRange(std::size_t index, std::span<unsigned char> buffer, AfterBlock&& after_block) {
+  void ReadRange(std::size_t index, std::span<unsigned char> buffer, AfterBlock&& after_block,
+                 const FileCrcHooks* see_block = nullptr) {
     Range& range = ranges_[index];
     const std::uint64_t start = index * kFileRangeSize;
     // The last range reads until a read returns nothing.
@@ -186,6 +188,7 @@ class SharedRead {
       for (std::size_t done = 0; done < got;) {
         const std::size_t block = std::min(kFileBlockSize, got - done);
         crc = Crc32Update(crc, buffer.data() + done, block);
+        if (see_block != nullptr) see_block->see_block(buffer.data() + done, block);
         done += block;
         at += block;
         range.folded.store(at - start, std::memory_order_release);
@@ -409,9 +412,9 @@ class ReadBuffer {
 thread_local AlignedBuffer ReadBuffer::kept_;
 thread_local bool ReadBuffer::in_use_ = false;
 
-std::size_t RangeCount(long long file_size, const WorkPool* pool) {
+std::size_t RangeCount(long long file_size, const WorkPool* pool, bool in_order) {
   const auto size = static_cast<std::uint64_t>(file_size);
-  if (pool == nullptr || pool->workers() == 0 || size < kSplitFileFrom) return 1;
+  if (in_order || pool == nullptr || pool->workers() == 0 || size < kSplitFileFrom) return 1;
   return static_cast<std::size_t>((size + kFileRangeSize - 1) / kFileRangeSize);
 }
 
@@ -433,7 +436,9 @@ std::uint32_t FileCrc32Impl(const std::string& path, const FileFacts& facts, Pro
   if (facts.size >= kAdviseFrom) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
   const auto file_size = static_cast<long long>(facts.size);
-  const std::size_t range_count = RangeCount(file_size, pool);
+  // Bytes that must be seen in file order are read by this thread alone.
+  const FileCrcHooks* see_block = hooks != nullptr && hooks->see_block ? hooks : nullptr;
+  const std::size_t range_count = RangeCount(file_size, pool, see_block != nullptr);
   // Only a file read in ranges asks where it lies.
   bool spinning = false;
   if (range_count > 1) {
@@ -450,7 +455,8 @@ std::uint32_t FileCrc32Impl(const std::string& path, const FileFacts& facts, Pro
     ReadBuffer buffer;
     std::size_t index = 0;
     while (read->ClaimInOrder(index)) {
-      read->ReadRange(index, buffer.span(), [&] { replay.ReplayReady(); });
+      read->ReadRange(
+          index, buffer.span(), [&] { replay.ReplayReady(); }, see_block);
     }
     for (;;) {
       const std::uint64_t seen = read->events();

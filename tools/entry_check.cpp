@@ -94,7 +94,7 @@ std::uint32_t WatchedFileCrc32(const std::string& path, const FileFacts& facts,
   if (watcher == nullptr) return FileCrc32(path, facts, pool, folder);
   watcher->Started(facts.size);
   const FileCrcHooks hooks{[watcher](ProgressTarget, int percent) { watcher->Read(percent); },
-                           [watcher] { watcher->BetweenBlocks(); }};
+                           [watcher] { watcher->BetweenBlocks(); }, nullptr};
   return FileCrc32(path, facts, kWatchedTarget, hooks, pool, folder);
 }
 

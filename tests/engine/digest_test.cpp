@@ -14,6 +14,8 @@
 #include "test_support.h"
 #include "zelvo/crc32.h"
 #include "zelvo/digest.h"
+#include "zelvo/file_digests.h"
+#include "zelvo/work_pool.h"
 
 namespace zelvo {
 namespace {
@@ -285,6 +287,52 @@ TEST_F(ReferenceTools, AgreeOnXxh3) {
     ASSERT_NE(std::fgets(buffer, sizeof buffer, pipe.get()), nullptr);
     EXPECT_EQ(std::string(buffer), "XXH3 (" + path + ") = " + DigestOf(A::kXxh3, data) + "\n");
   }
+}
+
+// A file's digests come from the engine's one read in file order, the CRC-32
+// with them, the hooks called as for a CRC; a missing file leaves them unset.
+TEST(FileDigests, OneReadGivesTheDigestsAndTheCrc) {
+  testing::TempDir folder;
+  for (const std::size_t size : {std::size_t{0}, std::size_t{65537}, std::size_t{20} << 20}) {
+    const std::string data = RandomBytes(size, 7);
+    const std::string path = folder / "f";
+    testing::WriteFile(path, data);
+    const A asked[] = {A::kSha256, A::kXxh128};
+    DigestSet set(asked);
+    int blocks = 0;
+    int last_percent = -1;
+    const FileCrcHooks hooks{[&](ProgressTarget, int percent) { last_percent = percent; },
+                             [&] { ++blocks; }, nullptr};
+    const std::uint32_t crc =
+        FileDigests(path, LookAtFile(path), set, ProgressTarget::kHookOnly, hooks);
+    EXPECT_EQ(crc, ~Crc32Update(0xFFFFFFFFu, data.data(), data.size())) << size;
+    EXPECT_EQ(DigestHex(*set.Result(A::kSha256)), DigestOf(A::kSha256, data)) << size;
+    EXPECT_EQ(DigestHex(*set.Result(A::kXxh128)), DigestOf(A::kXxh128, data)) << size;
+    EXPECT_EQ(set.size(), size);
+    EXPECT_EQ(last_percent, 100);
+    EXPECT_EQ(blocks, 10 * static_cast<int>((size + 65535) / 65536 + 1));
+  }
+  const A asked[] = {A::kMd5};
+  DigestSet set(asked);
+  EXPECT_EQ(FileDigests(folder / "gone", LookAtFile(folder / "gone"), set), kMissingFileCrc);
+  EXPECT_EQ(set.Result(A::kMd5)->size(), 0u);  // not finished
+}
+
+// A large file read with a pool is still seen block by block in file order.
+TEST(FileDigests, SeenInOrderEvenWithAPool) {
+  testing::TempDir folder;
+  const std::string data = RandomBytes(kSplitFileFrom + 3 * kFileRangeSize + 17, 9);
+  const std::string path = folder / "big";
+  testing::WriteFile(path, data);
+  WorkPool pool(3);
+  std::string seen;
+  FileCrcHooks hooks;
+  hooks.see_block = [&](const unsigned char* block, std::size_t size) {
+    seen.append(reinterpret_cast<const char*>(block), size);
+  };
+  EXPECT_EQ(FileCrc32(path, LookAtFile(path), ProgressTarget::kNone, hooks, &pool),
+            ~Crc32Update(0xFFFFFFFFu, data.data(), data.size()));
+  EXPECT_TRUE(seen == data);
 }
 
 }  // namespace

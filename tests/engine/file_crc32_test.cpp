@@ -37,7 +37,7 @@ struct Recorder {
     return {[this](ProgressTarget t, int p) {
               events.push_back(std::to_string(static_cast<int>(t)) + ":" + std::to_string(p));
             },
-            [this] { events.push_back("pump"); }};
+            [this] { events.push_back("pump"); }, nullptr};
   }
 };
 
@@ -288,13 +288,15 @@ TEST_F(FileCrc32Test, BytesAppendedDuringTheReadCount) {
   });
   holding.get_future().wait();
   bool grown = false;
-  const FileCrcHooks hooks{nullptr, [&] {
+  const FileCrcHooks hooks{nullptr,
+                           [&] {
                              if (grown) return;
                              grown = true;
                              std::ofstream out(path, std::ios::binary | std::ios::app);
                              out.write(reinterpret_cast<const char*>(appended.data()),
                                        static_cast<std::streamsize>(appended.size()));
-                           }};
+                           },
+                           nullptr};
   const std::uint32_t crc = FileCrc32(path, ProgressTarget::kNone, hooks, &pool);
   release.set_value();
   bytes.insert(bytes.end(), appended.begin(), appended.end());
@@ -316,9 +318,11 @@ TEST_F(FileCrc32Test, AThrowingHookStopsEveryRange) {
   const std::size_t open_before = OpenDescriptors();
   for (int throw_at : {1, 50, 2000}) {
     int pumps = 0;
-    const FileCrcHooks hooks{nullptr, [&] {
+    const FileCrcHooks hooks{nullptr,
+                             [&] {
                                if (++pumps == throw_at) throw Abort{};
-                             }};
+                             },
+                             nullptr};
     EXPECT_THROW(FileCrc32(path, ProgressTarget::kNone, hooks, &pool), Abort) << throw_at;
     EXPECT_EQ(pumps, throw_at);
     EXPECT_EQ(OpenDescriptors(), open_before) << throw_at;

@@ -66,6 +66,10 @@ struct FileCrcHooks {
   // Handles pending window events; called five times before and five times
   // after each block is folded.
   std::function<void()> pump_messages;
+  // Sees the bytes of each block, in file order, as the block is folded: the
+  // digests that ride along with the CRC. A file read with it is read as one
+  // range on the calling thread, whatever the pool.
+  std::function<void(const unsigned char* data, std::size_t size)> see_block;
 };
 
 // Files from this size are split into ranges when a pool is given.
