@@ -309,6 +309,20 @@ ChecksumListFormat DetectChecksumList(std::string_view file_name, std::string_vi
   return format;
 }
 
+ChecksumListFormat DetectChecksumListFile(const std::string& path) {
+  if (EndsWithIgnoringCase(path, ".sfv")) return {};
+  FileByteSource file(path);
+  std::string head(kChecksumListHeadBytes, '\0');
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const std::size_t n = file.Read(head.data() + got, head.size() - got);
+    if (n == 0) break;
+    got += n;
+  }
+  head.resize(got);
+  return DetectChecksumList(path, head);
+}
+
 DigestLineReader::DigestLineReader(ByteSource& source,
                                    std::optional<DigestAlgorithm> named_algorithm)
     : text_(source), lines_(text_, DigestReading()), named_algorithm_(named_algorithm) {}

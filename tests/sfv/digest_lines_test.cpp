@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "zelvo/digest_lines.h"
+#include "zelvo/file_error.h"
 #include "zelvo/utf16_text_source.h"
 
 namespace zelvo {
@@ -160,6 +162,20 @@ TEST(DigestListDetect, Utf16FirstLine) {
     EXPECT_EQ(format.kind, ChecksumListKind::kDigest);
     EXPECT_EQ(format.first_line_algorithms, std::vector<A>{A::kSha256});
   }
+}
+
+// A file on disk: an .sfv by its name alone (never opened), any other by its
+// head; one that cannot be read says why.
+TEST(DigestListDetect, FilesOnDisk) {
+  testing::TempDir folder;
+  testing::WriteFile(folder / "a.SFV", std::string(kSha256Empty) + "  x\n");
+  testing::WriteFile(folder / "list", std::string(kSha256Empty) + "  x\n");
+  testing::WriteFile(folder / "plain", "x 00000000\n");
+  EXPECT_EQ(DetectChecksumListFile(folder / "a.SFV").kind, ChecksumListKind::kSfv);
+  EXPECT_EQ(DetectChecksumListFile(folder / "list").kind, ChecksumListKind::kDigest);
+  EXPECT_EQ(DetectChecksumListFile(folder / "plain").kind, ChecksumListKind::kSfv);
+  EXPECT_EQ(DetectChecksumListFile(folder / "gone.sfv").kind, ChecksumListKind::kSfv);
+  EXPECT_THROW(DetectChecksumListFile(folder / "gone.md5"), FileError);
 }
 
 struct LineRow {

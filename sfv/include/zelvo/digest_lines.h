@@ -53,6 +53,14 @@ std::optional<DigestAlgorithm> AlgorithmOfListName(std::string_view file_name);
 // does, and a last line cut off by the end of `head` is judged as it stands.
 ChecksumListFormat DetectChecksumList(std::string_view file_name, std::string_view head);
 
+// The bytes of a file's head DetectChecksumListFile reads.
+inline constexpr std::size_t kChecksumListHeadBytes = 8192;
+
+// DetectChecksumList for the file at `path`: a name ending in ".sfv" is an SFV
+// without a look inside; any other file's head is read. Throws FileError when
+// the file cannot be opened or read.
+ChecksumListFormat DetectChecksumListFile(const std::string& path);
+
 enum class DigestLineKind {
   kEntry,         // names a file and the digest it should have
   kComment,       // empty, "#" or ";" first, or a line that fits no form
