@@ -11,6 +11,7 @@
 
 #include "console.h"
 #include "zelvo/crc32.h"
+#include "zelvo/file_digests.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
 #include "zelvo/listed_file_check.h"
@@ -84,29 +85,12 @@ EntryResult CheckLongEntry(const std::string& directory, const LineOutcome& entr
   return {};
 }
 
-}  // namespace
-
-std::uint32_t WatchedFileCrc32(const std::string& path, const FileFacts& facts,
-                               ReadWatcher* watcher, WorkPool* pool, int folder) {
-  // A file that takes more than one read may take a while: what was printed
-  // before it is written out first.
-  if (facts.size > kFileBlockSize) console::FlushOutput();
-  if (watcher == nullptr) return FileCrc32(path, facts, pool, folder);
-  watcher->Started(facts.size);
-  const FileCrcHooks hooks{[watcher](ProgressTarget, int percent) { watcher->Read(percent); },
-                           [watcher] { watcher->BetweenBlocks(); }, nullptr};
-  return FileCrc32(path, facts, kWatchedTarget, hooks, pool, folder);
-}
-
-EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
-                       const LineOutcome& entry, ReadWatcher* watcher, WorkPool* pool) {
-  // A tree SFV made by sfvmake -r may name files deeper than a path may be long.
-  if (directory.size() + entry.name.size() >= PATH_MAX) {
-    return CheckLongEntry(directory, entry, watcher, pool);
-  }
-  std::optional<ListedNameResolver::Found> found;
+// The file a listed name stands for, as the check finds it.
+std::optional<ListedNameResolver::Found> FindListed(SharedNameResolver& names,
+                                                    const std::string& directory,
+                                                    std::string_view name) {
   try {
-    found = names.Find(directory, entry.name);
+    return names.Find(directory, name);
   } catch (const FileError& error) {
     // A folder that may be entered but not listed (mode 0711): the name was
     // not there as it stands and no other letter case can be found, so the
@@ -116,6 +100,53 @@ EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
       throw;
     }
   }
+  return std::nullopt;
+}
+
+FileCrcHooks WatcherHooks(ReadWatcher* watcher) {
+  return {[watcher](ProgressTarget, int percent) { watcher->Read(percent); },
+          [watcher] { watcher->BetweenBlocks(); }, nullptr};
+}
+
+}  // namespace
+
+std::uint32_t WatchedFileCrc32(const std::string& path, const FileFacts& facts,
+                               ReadWatcher* watcher, WorkPool* pool, int folder) {
+  // A file that takes more than one read may take a while: what was printed
+  // before it is written out first.
+  if (facts.size > kFileBlockSize) console::FlushOutput();
+  if (watcher == nullptr) return FileCrc32(path, facts, pool, folder);
+  watcher->Started(facts.size);
+  return FileCrc32(path, facts, kWatchedTarget, WatcherHooks(watcher), pool, folder);
+}
+
+std::uint32_t WatchedFileDigests(const std::string& path, const FileFacts& facts,
+                                 ReadWatcher* watcher, DigestSet& digests, int folder) {
+  if (facts.size > kFileBlockSize) console::FlushOutput();
+  if (watcher == nullptr)
+    return FileDigests(path, facts, digests, ProgressTarget::kNone, {}, folder);
+  watcher->Started(facts.size);
+  return FileDigests(path, facts, digests, kWatchedTarget, WatcherHooks(watcher), folder);
+}
+
+EntryResult ReadListedFileDigests(SharedNameResolver& names, const std::string& directory,
+                                  const std::string& name, ReadWatcher* watcher, DigestSet& digests,
+                                  std::uint32_t& crc) {
+  std::optional<ListedNameResolver::Found> found = FindListed(names, directory, name);
+  if (!found || !found->facts.regular) return {};
+  crc = WatchedFileDigests(found->path, found->facts, watcher, digests);
+  // Gone, or no regular file any more, since it was found.
+  if (crc == kMissingFileCrc && !digests.finished()) return {};
+  return {ListedFileState::kGood, found->facts.size, std::move(found->path)};
+}
+
+EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
+                       const LineOutcome& entry, ReadWatcher* watcher, WorkPool* pool) {
+  // A tree SFV made by sfvmake -r may name files deeper than a path may be long.
+  if (directory.size() + entry.name.size() >= PATH_MAX) {
+    return CheckLongEntry(directory, entry, watcher, pool);
+  }
+  const std::optional<ListedNameResolver::Found> found = FindListed(names, directory, entry.name);
   // The stat that found the file is the only one: the read takes its size.
   const FileFacts facts = found ? found->facts : FileFacts{};
   const std::uint64_t size = facts.size;

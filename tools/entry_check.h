@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "zelvo/digest.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
 #include "zelvo/listed_file_check.h"
@@ -75,5 +76,20 @@ EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
 // folder `folder`, or to the working directory.
 std::uint32_t WatchedFileCrc32(const std::string& path, const FileFacts& facts,
                                ReadWatcher* watcher, WorkPool* pool, int folder = AT_FDCWD);
+
+// WatchedFileCrc32 that also feeds every block to `digests` and finishes
+// them (FileDigests): one read in file order on the calling thread. Returns
+// kMissingFileCrc with `digests` unfinished for a file that is gone.
+std::uint32_t WatchedFileDigests(const std::string& path, const FileFacts& facts,
+                                 ReadWatcher* watcher, DigestSet& digests, int folder = AT_FDCWD);
+
+// Finds the file `name` stands for in `directory` as CheckEntry does (the name
+// as written, then its other spellings) and reads it once into `digests`,
+// setting `crc` to its CRC-32. The result's state is kGood when the file was
+// read (its digests are ready to compare) and kMissing when no file was found.
+// Throws FileError when the file exists but cannot be read.
+EntryResult ReadListedFileDigests(SharedNameResolver& names, const std::string& directory,
+                                  const std::string& name, ReadWatcher* watcher, DigestSet& digests,
+                                  std::uint32_t& crc);
 
 }  // namespace zelvo

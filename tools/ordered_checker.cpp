@@ -15,7 +15,19 @@ struct Stopped {};
 CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher, WorkPool* pool) {
   CheckOutcome outcome;
   try {
-    if (task.crc_of) {
+    if (!task.digests.empty()) {
+      outcome.digests.emplace(task.digests);
+      if (task.crc_of) {
+        const FileFacts facts =
+            task.facts ? *task.facts : LookAtFileAt(task.crc_of_folder, *task.crc_of);
+        outcome.crc =
+            WatchedFileDigests(*task.crc_of, facts, watcher, *outcome.digests, task.crc_of_folder);
+        outcome.result.bytes = facts.size;
+      } else {
+        outcome.result = ReadListedFileDigests(*task.names, task.directory, task.entry.name,
+                                               watcher, *outcome.digests, outcome.crc);
+      }
+    } else if (task.crc_of) {
       const FileFacts facts =
           task.facts ? *task.facts : LookAtFileAt(task.crc_of_folder, *task.crc_of);
       outcome.crc = WatchedFileCrc32(*task.crc_of, facts, watcher, pool, task.crc_of_folder);

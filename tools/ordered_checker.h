@@ -18,6 +18,7 @@
 
 #include "entry_check.h"
 #include "progress_line.h"
+#include "zelvo/digest.h"
 #include "zelvo/work_pool.h"
 
 namespace zelvo {
@@ -33,12 +34,19 @@ struct CheckTask {
   std::optional<FileFacts> facts = std::nullopt;
   // The open folder crc_of is relative to (kept open until the task is reported).
   int crc_of_folder = AT_FDCWD;
+  // Digests computed in the same read as the CRC (of crc_of, or of the file
+  // the entry's name resolves to); the file is then read once in order, on
+  // one thread. Empty: the CRC alone, a large file read in ranges.
+  std::vector<DigestAlgorithm> digests = {};
 };
 
 struct CheckOutcome {
   EntryResult result;
-  std::uint32_t crc = 0;     // the CRC a crc_of task computed
+  std::uint32_t crc = 0;     // the CRC a crc_of or digest task computed
   std::exception_ptr error;  // set when the file could not be read
+  // A digest task's digests, finished once the file was read (result.state
+  // kGood for an entry; kMissing when its file was not found).
+  std::optional<DigestSet> digests = std::nullopt;
 };
 
 // Prints results; its calls all come from the thread that adds the tasks.

@@ -111,6 +111,7 @@ class DigestSet {
   // The finished CRC-32 (0 when the set was made without it).
   std::uint32_t crc32() const { return crc32_; }
   std::uint64_t size() const { return size_; }
+  bool finished() const { return finished_; }
 
  private:
   struct Entry {
