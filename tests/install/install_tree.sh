@@ -225,7 +225,10 @@ if command -v lintian >/dev/null && command -v cpack >/dev/null; then
     ./usr/share/man/man1/sfvmake.1.gz ./usr/share/man/man1/sfvverify.1.gz)" ]] ||
     fail "zelvo-tools holds: $contents"
   depends=$(dpkg-deb -f "$tools_deb" Depends)
-  grep -q 'libc6' <<<"$depends" || fail "zelvo-tools Depends lacks libc6: $depends"
+  # The digest libraries come in through the computed library dependencies.
+  for needed in libc6 libssl3 libxxhash0; do
+    grep -qF "$needed" <<<"$depends" || fail "zelvo-tools Depends lacks $needed: $depends"
+  done
   if grep -qi 'qt\|font' <<<"$depends"; then fail "zelvo-tools depends on Qt or fonts: $depends"; fi
   [[ $(dpkg-deb -f "$tools_deb" Breaks) == "zelvo (<< 1.2-2)" ]] || fail "zelvo-tools Breaks"
   [[ $(dpkg-deb -f "$tools_deb" Replaces) == "zelvo (<< 1.2-2)" ]] || fail "zelvo-tools Replaces"
