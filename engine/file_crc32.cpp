@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -163,7 +164,7 @@ class SharedRead {
   // fewer system calls, and each is still folded and published on its own.
   template <class AfterBlock>
   void ReadRange(std::size_t index, std::span<unsigned char> buffer, AfterBlock&& after_block,
-                 const FileCrcHooks* see_block = nullptr) {
+                 const FileCrcHooks* see_block = nullptr, bool fold_crc = true) {
     Range& range = ranges_[index];
     const std::uint64_t start = index * kFileRangeSize;
     // The last range reads until a read returns nothing.
@@ -187,7 +188,7 @@ class SharedRead {
       }
       for (std::size_t done = 0; done < got;) {
         const std::size_t block = std::min(kFileBlockSize, got - done);
-        crc = Crc32Update(crc, buffer.data() + done, block);
+        if (fold_crc) crc = Crc32Update(crc, buffer.data() + done, block);
         if (see_block != nullptr) see_block->see_block(buffer.data() + done, block);
         done += block;
         at += block;
@@ -423,13 +424,16 @@ std::size_t RangeCount(long long file_size, const WorkPool* pool, bool in_order)
 constexpr std::uint64_t kAdviseFrom = kReadSize;
 
 // `at`: the folder `path` is relative to (AT_FDCWD: the working directory).
-std::uint32_t FileCrc32Impl(const std::string& path, const FileFacts& facts, ProgressTarget target,
-                            const FileCrcHooks* hooks, WorkPool* pool, int at = AT_FDCWD) {
-  if (!facts.regular) return kMissingFileCrc;
+// Nothing when the file is missing. `fold_crc` false: the blocks go to the
+// see_block hook only, and the CRC returned is meaningless.
+std::optional<std::uint32_t> ReadFile(const std::string& path, const FileFacts& facts,
+                                      ProgressTarget target, const FileCrcHooks* hooks,
+                                      WorkPool* pool, int at = AT_FDCWD, bool fold_crc = true) {
+  if (!facts.regular) return std::nullopt;
   // O_NONBLOCK: if the path was swapped for a FIFO after the test, open must not hang.
   const int fd = ::openat(at, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return kMissingFileCrc;  // gone since the test
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;  // gone since the test
     throw FileError(errno, path);
   }
   FdCloser closer(fd);
@@ -456,7 +460,7 @@ std::uint32_t FileCrc32Impl(const std::string& path, const FileFacts& facts, Pro
     std::size_t index = 0;
     while (read->ClaimInOrder(index)) {
       read->ReadRange(
-          index, buffer.span(), [&] { replay.ReplayReady(); }, see_block);
+          index, buffer.span(), [&] { replay.ReplayReady(); }, see_block, fold_crc);
     }
     for (;;) {
       const std::uint64_t seen = read->events();
@@ -473,7 +477,7 @@ std::uint32_t FileCrc32Impl(const std::string& path, const FileFacts& facts, Pro
     try {
       read->ThrowFirstError();
     } catch (const NotRegular&) {
-      return kMissingFileCrc;
+      return std::nullopt;
     }
   }
   replay.Block(0);  // the read that returned 0 bytes
@@ -485,7 +489,17 @@ std::uint32_t FileCrc32Impl(const std::string& path, const FileFacts& facts, Pro
   return crc;
 }
 
+std::uint32_t FileCrc32Impl(const std::string& path, const FileFacts& facts, ProgressTarget target,
+                            const FileCrcHooks* hooks, WorkPool* pool, int at = AT_FDCWD) {
+  return ReadFile(path, facts, target, hooks, pool, at).value_or(kMissingFileCrc);
+}
+
 }  // namespace
+
+bool ReadFileBlocks(const std::string& path, const FileFacts& facts, ProgressTarget target,
+                    const FileCrcHooks& hooks, int folder) {
+  return ReadFile(path, facts, target, &hooks, nullptr, folder, false).has_value();
+}
 
 bool IsExistingFile(const std::string& path) {
   struct stat st {};

@@ -318,6 +318,24 @@ TEST(FileDigests, OneReadGivesTheDigestsAndTheCrc) {
   EXPECT_EQ(set.Result(A::kMd5)->size(), 0u);  // not finished
 }
 
+// Blocks without a CRC: every byte seen in order, and a missing file told
+// apart from a read one whatever its bytes.
+TEST(ReadFileBlocks, SeesEveryByteAndTellsAMissingFile) {
+  testing::TempDir folder;
+  const std::string data = RandomBytes(3 * 65536 + 5, 4);
+  testing::WriteFile(folder / "f", data);
+  std::string seen;
+  FileCrcHooks hooks;
+  hooks.see_block = [&](const unsigned char* block, std::size_t size) {
+    seen.append(reinterpret_cast<const char*>(block), size);
+  };
+  EXPECT_TRUE(ReadFileBlocks(folder / "f", LookAtFile(folder / "f"), ProgressTarget::kNone, hooks));
+  EXPECT_TRUE(seen == data);
+  EXPECT_FALSE(
+      ReadFileBlocks(folder / "gone", LookAtFile(folder / "gone"), ProgressTarget::kNone, hooks));
+  EXPECT_FALSE(ReadFileBlocks("/dev/null", LookAtFile("/dev/null"), ProgressTarget::kNone, hooks));
+}
+
 // A large file read with a pool is still seen block by block in file order.
 TEST(FileDigests, SeenInOrderEvenWithAPool) {
   testing::TempDir folder;

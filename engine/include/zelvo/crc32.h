@@ -118,6 +118,15 @@ std::uint32_t FileCrc32(const std::string& path, const FileFacts& facts, WorkPoo
 std::uint32_t FileCrc32(const std::string& path, const FileFacts& facts, ProgressTarget target,
                         const FileCrcHooks& hooks, WorkPool* pool = nullptr, int folder = AT_FDCWD);
 
+// Reads the file as FileCrc32 does (`facts`: the existence test made), in
+// file order on the calling thread, and hands each block to hooks.see_block
+// without folding a CRC: for callers that compute what they need from the
+// bytes. The progress and pump hooks run as for FileCrc32. False, with nothing
+// or only part of the file seen, when the file is missing: not there, gone
+// by the time it is opened, or no regular file any more while it was read.
+bool ReadFileBlocks(const std::string& path, const FileFacts& facts, ProgressTarget target,
+                    const FileCrcHooks& hooks, int folder = AT_FDCWD);
+
 // FileCrc32 of `name` opened relative to the open folder `folder` (openat),
 // so a file at any depth of a tree is read whatever its path's length.
 // Errors name `name`.
