@@ -41,6 +41,11 @@ bool HoldsLineEnd(const std::string& name) {
 class SfvMakeDigestTest : public ToolTest {
  protected:
   SfvMakeDigestTest() : ToolTest(kSfvMake) {}
+  RunResult Make(const std::vector<std::string>& args, RunOptions options = {}) {
+    RunResult result = Run(args, options);
+    EXPECT_EQ(result.errors, "");
+    return result;
+  }
 
   // What the reference tool (`tool`: its name, then its options) writes, run
   // in `folder` on `names` as they stand; its status must be 0.
@@ -84,7 +89,7 @@ TEST_F(SfvMakeDigestTest, WritesWhatTheReferenceToolWrites) {
         args.insert(args.begin(), "--tag");
         tool.push_back("--tag");
       }
-      const RunResult result = Run(args, {});
+      const RunResult result = Make(args);
       Lines listed;
       std::string output = kTitle + "Creating list\n";
       for (const std::string& name : names) {
@@ -131,7 +136,7 @@ TEST_F(SfvMakeDigestTest, TreeByPathsFromTheListsFolder) {
       std::printf("skipped: %s is not installed\n", c.tool[0].c_str());
       continue;
     }
-    const RunResult result = Run(c.args, {});
+    const RunResult result = Make(c.args);
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(ReadFile(dir_ / "list"), ReferenceList(*program, c.tool, listed, dir_.path()));
     ExpectChecked(*program, "list", dir_.path());
@@ -142,8 +147,8 @@ TEST_F(SfvMakeDigestTest, TreeByPathsFromTheListsFolder) {
 // -a crc32 is the SFV without -a; what is refused makes no file.
 TEST_F(SfvMakeDigestTest, Crc32IsTheSfvAndWrongAlgorithmsAreRefused) {
   MakeFile(dir_ / "a.dat", "abc");
-  ASSERT_EQ(Run({"plain.sfv", "*.dat"}, {}).status, 0);
-  ASSERT_EQ(Run({"-a", "CRC32", "crc.sfv", "*.dat"}, {}).status, 0);
+  ASSERT_EQ(Make({"plain.sfv", "*.dat"}).status, 0);
+  ASSERT_EQ(Make({"-a", "CRC32", "crc.sfv", "*.dat"}).status, 0);
   EXPECT_EQ(MaskHeaderTime(ReadFile(dir_ / "crc.sfv")),
             MaskHeaderTime(ReadFile(dir_ / "plain.sfv")));
 
@@ -164,7 +169,7 @@ TEST_F(SfvMakeDigestTest, Crc32IsTheSfvAndWrongAlgorithmsAreRefused) {
        "blake2b, xxh32, xxh64, xxh3, xxh128)"},
   };
   for (const auto& c : cases) {
-    const RunResult result = Run(c.args, {});
+    const RunResult result = Make(c.args);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, kTitle + c.reason + "\n" + usage);
   }
@@ -177,7 +182,7 @@ TEST_F(SfvMakeDigestTest, FailedWriteLeavesTheOlderFile) {
   MakeFile(dir_ / "x.sha256", older);
   RunOptions options;
   options.max_file_size = 300;  // four lines of 75 bytes
-  const RunResult result = Run({"-a", "sha256", "x.sha256", "*.dat"}, options);
+  const RunResult result = Make({"-a", "sha256", "x.sha256", "*.dat"}, options);
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.output.find("\nI/O error 27: File too large: x.sha256\n"), std::string::npos)
       << result.output;
