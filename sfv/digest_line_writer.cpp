@@ -10,13 +10,17 @@ bool IsXxh(DigestAlgorithm algorithm) {
 
 }  // namespace
 
+bool DigestLineCanHold(DigestAlgorithm algorithm, std::string_view name) {
+  return !IsXxh(algorithm) || name.find_first_of("\n\r") == std::string_view::npos;
+}
+
 std::optional<std::string> DigestLineFor(DigestAlgorithm algorithm, bool tagged,
                                          std::string_view name,
                                          std::span<const std::uint8_t> digest) {
   const bool needs_escape = name.find_first_of("\\\n\r") != std::string_view::npos;
   std::string shown;
   if (IsXxh(algorithm)) {
-    if (name.find_first_of("\n\r") != std::string_view::npos) return std::nullopt;
+    if (!DigestLineCanHold(algorithm, name)) return std::nullopt;
     shown.assign(name);
     if (algorithm == DigestAlgorithm::kXxh3) tagged = true;
   } else if (needs_escape) {

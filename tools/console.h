@@ -34,6 +34,13 @@ inline constexpr ToolTexts kMakeTexts{
     "  -r, --recursive  list the matching files of every folder below the SFV's\n"
     "                   folder too, by their paths from there (masks without a\n"
     "                   folder part)\n"
+    "  -a, --algorithm ALGO\n"
+    "                   write the list the reference tool writes, in place of the\n"
+    "                   SFV: md5, sha1, sha224, sha256, sha384, sha512 (md5sum ...\n"
+    "                   sha512sum), blake2b (b2sum), xxh32, xxh64, xxh128, xxh3\n"
+    "                   (xxhsum -H0, -H1, -H2, -H3); no comment lines; crc32, the\n"
+    "                   default, is the SFV; any letter case\n"
+    "      --tag        with -a: the tagged lines, \"SHA256 (name) = digest\"\n"
     "  --               end of options (for a name or mask that begins with '-')\n"
     "  --help           show this text\n"
     "  --version        show the title line",
@@ -50,6 +57,9 @@ inline constexpr std::string_view kFileOk = " OK.";
 inline constexpr std::string_view kFileGone = " not found, left out.";
 inline constexpr std::string_view kNameLeftOut =
     " left out: a CR, LF, Ctrl-Z or \";\" in its name would break the SFV file.";
+// xxhsum writes names as they are: a name with a line end cannot be listed.
+inline constexpr std::string_view kNameLeftOutOfDigests =
+    " left out: a CR or LF in its name would break the checksum file.";
 inline constexpr std::string_view kFinished = "Finished.";
 // Either tool, when memory ran out.
 inline constexpr std::string_view kOutOfMemory = "Out of memory: the run was stopped.";

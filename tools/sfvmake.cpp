@@ -1,4 +1,5 @@
-// sfvmake: writes an SFV file for every regular file that matches the masks.
+// sfvmake: writes an SFV file, or with -a a digest list as the reference tool
+// writes it, for every regular file that matches the masks.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,11 +14,13 @@
 #include <vector>
 
 #include "console.h"
+#include "make_options.h"
 #include "ordered_checker.h"
 #include "sfv_tree.h"
 #include "signal_cleanup.h"
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
+#include "zelvo/digest_line_writer.h"
 #include "zelvo/file_search.h"
 #include "zelvo/reader_count.h"
 #include "zelvo/sfv_lines.h"
@@ -114,11 +117,27 @@ class HeldFolder {
   std::string directory_;
 };
 
-// Writes each file's entry line as its CRC comes in, in the order of the
-// search, and says so on the console.
+// What the list holds: SFV lines, or digest lines of one algorithm.
+struct ListForm {
+  std::optional<DigestAlgorithm> algorithm;  // none: the SFV
+  bool tagged = false;
+
+  // Whether a line of the list can hold `name`.
+  bool Holds(std::string_view name) const {
+    return algorithm ? DigestLineCanHold(*algorithm, name) : NameFitsSfvLine(name);
+  }
+  // Why a name that no line can hold is left out, for the console.
+  std::string_view LeftOutText() const {
+    return algorithm ? console::kNameLeftOutOfDigests : console::kNameLeftOut;
+  }
+};
+
+// Writes each file's entry line as its CRC or digest comes in, in the order
+// of the search, and says so on the console.
 class EntryWriter : public CheckReporter {
  public:
-  EntryWriter(console::Console& out, AtomicFileWriter& writer) : out_(out), writer_(writer) {}
+  EntryWriter(console::Console& out, AtomicFileWriter& writer, const ListForm& form)
+      : out_(out), writer_(writer), form_(form) {}
 
   void Begin(const CheckTask& task) override {
     out_.Begin(std::string(console::kProcessingFile) + console::Printable(task.entry.name) +
@@ -133,6 +152,20 @@ class EntryWriter : public CheckReporter {
         if (task.directory.empty()) throw;
         throw FileError(error.error_number(), task.directory + *task.crc_of);
       }
+    }
+    if (form_.algorithm) {
+      // Unfinished digests: the file was gone when it was to be read.
+      if (!outcome.digests || !outcome.digests->finished()) {
+        out_.End(console::kFileGone);
+        return;
+      }
+      // The name was taken for a line of this form (ListForm::Holds).
+      const std::optional<std::string> line =
+          DigestLineFor(*form_.algorithm, form_.tagged, task.entry.name,
+                        *outcome.digests->Result(*form_.algorithm));
+      writer_.Write(*line);
+      out_.End(console::kFileOk);
+      return;
     }
     // Only a CRC that may stand for a missing file needs a second look: the
     // file of every other one was read.
@@ -152,9 +185,11 @@ class EntryWriter : public CheckReporter {
  private:
   console::Console& out_;
   AtomicFileWriter& writer_;
+  const ListForm& form_;
 };
 
-int Make(console::Console& out, const std::vector<std::string>& args, bool tree) {
+int Make(console::Console& out, const std::vector<std::string>& args, bool tree,
+         const ListForm& form) {
   // A folder part that cannot be entered is an error (the writer says which),
   // never the current folder.
   const PathParts sfv = SplitPath(args[0]);
@@ -168,40 +203,49 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
     if (auto key = KeyOf(name.directory, name.name)) left_out.push_back(std::move(*key));
   }
   const std::vector<std::string> masks(args.begin() + 1, args.end());
-  writer.WriteLine(HeaderLine(kGeneratorMake, CurrentLocalDateTime()));
-  writer.WriteLine(SeparatorLine());
-  EntryWriter entries(out, writer);
-  bool left_out_any = false;  // a name no SFV line can hold: the SFV is not complete
+  // A digest list is its lines alone, as the reference tools write it.
+  const bool sfv_comments = !form.algorithm;
+  if (sfv_comments) {
+    writer.WriteLine(HeaderLine(kGeneratorMake, CurrentLocalDateTime()));
+    writer.WriteLine(SeparatorLine());
+  }
+  EntryWriter entries(out, writer, form);
+  bool left_out_any = false;  // a name no line can hold: the list is not complete
   bool folder_left_out = false;
   const int readers = DefaultReaderCount(sfv.directory.empty() ? "." : sfv.directory);
   // A file is read for its entry line, or left out with one line in its place
-  // when no SFV line could hold its name.
+  // when no line of the list could hold its name. A digest list's file is
+  // read once, in order, for its digest (the CRC rides along).
   const auto add = [&](OrderedChecker& checker, CheckTask task) {
-    if (!NameFitsSfvLine(task.entry.name)) {
+    if (!form.Holds(task.entry.name)) {
       checker.Drain();  // the lines before it come first
       entries.Begin(task);
-      out.End(console::kNameLeftOut);
+      out.End(form.LeftOutText());
       left_out_any = true;
       return;
     }
+    if (form.algorithm) task.digests = {*form.algorithm};
     checker.Add(std::move(task));
   };
   if (tree) {
     // Two walks in the same order (the size/date lines stand before every
     // entry line), writing as they go: memory does not grow with the tree.
-    WalkMatches(
-        sfv.directory, masks, left_out,
-        [&](const SfvToCheck& file) {
-          struct stat st {};
-          if (!NameFitsSfvLine(file.shown) ||
-              ::fstatat(file.folder, file.name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) {
-            return;
-          }
-          writer.WriteLine(SizeDateLine(static_cast<std::uint64_t>(st.st_size),
-                                        PackedFileTime(st.st_mtime), file.shown));
-        },
-        [&](const FileError&) { folder_left_out = true; });
-    writer.WriteLine(SeparatorLine());
+    // A digest list has no size/date lines: one walk.
+    if (sfv_comments) {
+      WalkMatches(
+          sfv.directory, masks, left_out,
+          [&](const SfvToCheck& file) {
+            struct stat st {};
+            if (!NameFitsSfvLine(file.shown) ||
+                ::fstatat(file.folder, file.name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) {
+              return;
+            }
+            writer.WriteLine(SizeDateLine(static_cast<std::uint64_t>(st.st_size),
+                                          PackedFileTime(st.st_mtime), file.shown));
+          },
+          [&](const FileError&) { folder_left_out = true; });
+      writer.WriteLine(SeparatorLine());
+    }
     HeldFolder held;  // outlives the checker's threads
     OrderedChecker checker(readers, entries, nullptr, DefaultRangeReaderCount());
     WalkMatches(
@@ -227,12 +271,14 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
     checker.Drain();
   } else {
     const std::vector<Match> matches = CollectMatches(masks, sfv.directory, left_out);
-    for (const Match& match : matches) {
-      if (!NameFitsSfvLine(match.entry.name)) continue;
-      writer.WriteLine(
-          SizeDateLine(match.entry.size, PackedFileTime(match.entry.last_write), match.entry.name));
+    if (sfv_comments) {
+      for (const Match& match : matches) {
+        if (!NameFitsSfvLine(match.entry.name)) continue;
+        writer.WriteLine(SizeDateLine(match.entry.size, PackedFileTime(match.entry.last_write),
+                                      match.entry.name));
+      }
+      writer.WriteLine(SeparatorLine());
     }
-    writer.WriteLine(SeparatorLine());
     OrderedChecker checker(readers, entries, nullptr, DefaultRangeReaderCount());
     for (const Match& match : matches) {
       CheckTask task;
@@ -244,7 +290,7 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
     }
     checker.Drain();
   }
-  // Console output that could not be written leaves no SFV behind.
+  // Console output that could not be written leaves no list behind.
   out.Flush();
   writer.Commit();
   out.Line(console::kFinished);
@@ -257,43 +303,21 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree)
 int main(int argc, char** argv) {
   using namespace zelvo;
   const std::vector<std::string> given(argv + (argc > 0 ? 1 : 0), argv + argc);
-  // Options may stand anywhere before "--", which makes every later argument
-  // a name: -r or --recursive (the whole tree below the SFV file's folder;
-  // saying it twice is harmless), --help and --version. Any other argument
-  // there that begins with '-' is refused, so a mistyped option never becomes
-  // the SFV's name or a mask.
-  bool tree = false;
+  // A mistyped option is refused (usage, status 1), so it never becomes the
+  // list's name or a mask.
   console::StartSettings settings;
-  std::vector<std::string> args;
-  std::optional<std::string> help;
-  for (std::size_t i = 0; i < given.size(); ++i) {
-    const std::string& arg = given[i];
-    if (arg == "--") {
-      settings.names_only = true;
-      args.insert(args.end(), given.begin() + static_cast<std::ptrdiff_t>(i) + 1, given.end());
-      break;
-    }
-    if (arg == "-r" || arg == "--recursive") {
-      tree = true;
-    } else if (arg == "--help" || arg == "--version") {
-      if (!help) help = arg;
-    } else if (arg.size() < 2 || !arg.starts_with('-')) {
-      args.push_back(arg);
-    } else if (settings.refusal.empty()) {
-      settings.refusal = "Unknown option: " + console::Printable(arg);
-    }
+  MakeOptions options;
+  std::variant<MakeOptions, std::string> parsed = ParseMakeOptions(given);
+  if (auto* refusal = std::get_if<std::string>(&parsed)) {
+    settings.refusal = console::Printable(*refusal);
+  } else {
+    options = std::move(std::get<MakeOptions>(parsed));
+    settings.names_only = options.names_only;
   }
-  if (help && settings.refusal.empty()) {
-    args = {*help};
-    settings.names_only = false;
-  }
-  for (std::size_t i = 1; tree && i < args.size() && settings.refusal.empty(); ++i) {
-    if (args[i].find('/') != std::string::npos) {
-      settings.refusal = "With -r a mask has no folder part: " + console::Printable(args[i]);
-    }
-  }
-  return console::RunTool(console::kMakeTexts, argc > 0 ? argv[0] : "", args, settings,
-                          [tree](console::Console& out, const std::vector<std::string>& rest) {
-                            return Make(out, rest, tree);
-                          });
+  const ListForm form{options.algorithm, options.tagged};
+  return console::RunTool(
+      console::kMakeTexts, argc > 0 ? argv[0] : "", options.arguments, settings,
+      [&options, &form](console::Console& out, const std::vector<std::string>& rest) {
+        return Make(out, rest, options.tree, form);
+      });
 }

@@ -233,6 +233,18 @@ TEST(DigestLineWriter, RefusesLineEndsForXxhash) {
   }
 }
 
+// What a writer asks before it reads a file agrees with what it then writes.
+TEST(DigestLineWriter, CanHoldIsWhatItWrites) {
+  for (const A algorithm : kDigestAlgorithms) {
+    const DigestBytes bytes(DigestSize(algorithm), 0x5C);
+    for (const std::string& name : kNames) {
+      EXPECT_EQ(DigestLineCanHold(algorithm, name),
+                DigestLineFor(algorithm, false, name, bytes).has_value())
+          << DigestName(algorithm) << " " << name;
+    }
+  }
+}
+
 TEST(DigestLineWriter, Forms) {
   const DigestBytes md5 = {0xd4, 0x1d, 0x8c, 0xd9, 0x8f, 0x00, 0xb2, 0x04,
                            0xe9, 0x80, 0x09, 0x98, 0xec, 0xf8, 0x42, 0x7e};

@@ -26,4 +26,8 @@ std::optional<std::string> DigestLineFor(DigestAlgorithm algorithm, bool tagged,
                                          std::string_view name,
                                          std::span<const std::uint8_t> digest);
 
+// Whether DigestLineFor writes a line for `name`: always, except for a name
+// holding LF or CR with the xxHash algorithms.
+bool DigestLineCanHold(DigestAlgorithm algorithm, std::string_view name);
+
 }  // namespace zelvo

@@ -1,0 +1,39 @@
+// The options sfvmake takes in front of its list's name and masks.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "zelvo/digest.h"
+
+namespace zelvo {
+
+struct MakeOptions {
+  bool tree = false;  // -r: the matching files of the whole tree below the list's folder
+  // -a: a digest list of this algorithm, as its reference tool writes one;
+  // none (crc32, the default): the SFV.
+  std::optional<DigestAlgorithm> algorithm = std::nullopt;
+  bool tagged = false;                 // --tag: the tagged form of the digest lines
+  bool names_only = false;             // "--" ended the options
+  std::vector<std::string> arguments;  // the list's name and the masks
+};
+
+// The options of more than one letter the parser takes (--help, in
+// console::kMakeTexts, names each).
+inline constexpr std::string_view kMakeLongOptions[] = {"--",          "--help",      "--version",
+                                                        "--recursive", "--algorithm", "--tag"};
+
+// Takes the options from `args` (the program name left out): they may stand
+// anywhere before "--" (dropped), which makes every later argument a name.
+// Single-letter options may be grouped ("-ra sha256"); -a's algorithm may
+// follow in the same argument ("-asha256"), as the next argument, or, in the
+// long form, after '=' ("--algorithm=sha256"); a later -a overrides an
+// earlier one. A lone "-" is a name. --help or --version anywhere before "--"
+// leaves it as the only argument, for the usual start. Returns the reason
+// when the options are wrong, naming the argument as it was given.
+std::variant<MakeOptions, std::string> ParseMakeOptions(const std::vector<std::string>& args);
+
+}  // namespace zelvo
