@@ -8,12 +8,10 @@ std::uint32_t FileDigests(const std::string& path, const FileFacts& facts, Diges
   seeing.see_block = [&digests](const unsigned char* data, std::size_t size) {
     digests.Update(data, size);
   };
-  const std::uint32_t crc = FileCrc32(path, facts, target, seeing, nullptr, folder);
-  // A file that is gone, or was swapped for something else, leaves the
-  // digests unfinished: the caller tells it from a file whose CRC is FFFFFFFF.
-  if (crc == kMissingFileCrc && !LookAtFileAt(folder, path).regular) return crc;
+  // The engine folds no CRC of its own: the set computes one when asked to.
+  if (!ReadFileBlocks(path, facts, target, seeing, folder)) return kMissingFileCrc;
   digests.Finish();
-  return crc;
+  return digests.crc32();
 }
 
 }  // namespace zelvo

@@ -16,7 +16,7 @@ CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher, WorkPool* pool) {
   CheckOutcome outcome;
   try {
     if (!task.digests.empty()) {
-      outcome.digests.emplace(task.digests);
+      outcome.digests.emplace(task.digests, task.digests_with_crc);
       if (task.crc_of) {
         const FileFacts facts =
             task.facts ? *task.facts : LookAtFileAt(task.crc_of_folder, *task.crc_of);

@@ -38,6 +38,9 @@ struct CheckTask {
   // the entry's name resolves to); the file is then read once in order, on
   // one thread. Empty: the CRC alone, a large file read in ranges.
   std::vector<DigestAlgorithm> digests = {};
+  // Whether the CRC rides along in that read (outcome.crc); a caller that
+  // needs the digests alone saves its cost.
+  bool digests_with_crc = true;
 };
 
 struct CheckOutcome {

@@ -215,7 +215,7 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree,
   const int readers = DefaultReaderCount(sfv.directory.empty() ? "." : sfv.directory);
   // A file is read for its entry line, or left out with one line in its place
   // when no line of the list could hold its name. A digest list's file is
-  // read once, in order, for its digest (the CRC rides along).
+  // read once, in order, for its digest alone.
   const auto add = [&](OrderedChecker& checker, CheckTask task) {
     if (!form.Holds(task.entry.name)) {
       checker.Drain();  // the lines before it come first
@@ -224,7 +224,10 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree,
       left_out_any = true;
       return;
     }
-    if (form.algorithm) task.digests = {*form.algorithm};
+    if (form.algorithm) {
+      task.digests = {*form.algorithm};
+      task.digests_with_crc = false;  // a digest list has no use for the CRC
+    }
     checker.Add(std::move(task));
   };
   if (tree) {

@@ -290,7 +290,7 @@ TEST_F(ReferenceTools, AgreeOnXxh3) {
 }
 
 // A file's digests come from the engine's one read in file order, the CRC-32
-// with them, the hooks called as for a CRC; a missing file leaves them unset.
+// with them when asked for, the hooks called as for a CRC; a missing file leaves them unset.
 TEST(FileDigests, OneReadGivesTheDigestsAndTheCrc) {
   testing::TempDir folder;
   for (const std::size_t size : {std::size_t{0}, std::size_t{65537}, std::size_t{20} << 20}) {
@@ -298,7 +298,7 @@ TEST(FileDigests, OneReadGivesTheDigestsAndTheCrc) {
     const std::string path = folder / "f";
     testing::WriteFile(path, data);
     const A asked[] = {A::kSha256, A::kXxh128};
-    DigestSet set(asked);
+    DigestSet set(asked, true);
     int blocks = 0;
     int last_percent = -1;
     const FileCrcHooks hooks{[&](ProgressTarget, int percent) { last_percent = percent; },
@@ -315,7 +315,12 @@ TEST(FileDigests, OneReadGivesTheDigestsAndTheCrc) {
   const A asked[] = {A::kMd5};
   DigestSet set(asked);
   EXPECT_EQ(FileDigests(folder / "gone", LookAtFile(folder / "gone"), set), kMissingFileCrc);
-  EXPECT_EQ(set.Result(A::kMd5)->size(), 0u);  // not finished
+  EXPECT_FALSE(set.finished());
+  // Without the CRC asked for, none is computed.
+  testing::WriteFile(folder / "abc", "abc");
+  DigestSet alone(asked);
+  EXPECT_EQ(FileDigests(folder / "abc", LookAtFile(folder / "abc"), alone), 0u);
+  EXPECT_EQ(DigestHex(*alone.Result(A::kMd5)), "900150983cd24fb0d6963f7d28e17f72");
 }
 
 // Blocks without a CRC: every byte seen in order, and a missing file told

@@ -1,5 +1,5 @@
-// A file's digests and its CRC-32 from one read: the engine reads the file in
-// order and every block it folds is handed to the digests as well.
+// A file's digests, and its CRC-32 when asked for, from one read: the engine
+// reads the file in order and hands every block to the digests.
 #pragma once
 
 #include <fcntl.h>
@@ -13,9 +13,10 @@
 namespace zelvo {
 
 // Reads `path` once (`facts`: the existence test already made, as for
-// FileCrc32), feeds every block to `digests` and finishes them. Returns the
-// CRC-32 as FileCrc32 does: kMissingFileCrc, with `digests` left unfinished,
-// when the file is not there or stopped being a regular file while it was read.
+// FileCrc32), feeds every block to `digests` and finishes them. Returns their
+// CRC-32 (`digests` made with it; 0 otherwise). A file that is not there, or
+// stopped being a regular file while it was read, leaves `digests`
+// unfinished (kMissingFileCrc is returned): finished() tells the two apart.
 // The hooks' progress and pump run as for FileCrc32; their see_block is not
 // used. Throws FileError as FileCrc32 does.
 std::uint32_t FileDigests(const std::string& path, const FileFacts& facts, DigestSet& digests,
