@@ -38,6 +38,9 @@ struct CheckTask {
   // the entry's name resolves to); the file is then read once in order, on
   // one thread. Empty: the CRC alone, a large file read in ranges.
   std::vector<DigestAlgorithm> digests = {};
+  // False: nothing is read; the reporter knows the outcome already (the
+  // file was read for an earlier task, or the line names nothing to read).
+  bool reads = true;
 };
 
 struct CheckOutcome {
