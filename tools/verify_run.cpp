@@ -36,13 +36,19 @@ VerifyRun::~VerifyRun() {
 
 void VerifyRun::Plan(const std::vector<SfvToCheck>& lists) {
   plans_.clear();
+  PushPlan(lists);
+}
+
+VerifyRun::ActivePlan& VerifyRun::PushPlan(const std::vector<SfvToCheck>& lists) {
+  ActivePlan& plan = plans_.emplace_back();
   const bool digests = std::any_of(lists.begin(), lists.end(), [](const SfvToCheck& list) {
     return list.kind == ChecksumListKind::kDigest;
   });
-  if (!digests) return;
-  ActivePlan& plan = plans_.emplace_back();
-  plan.group = PlanGroup(lists, names_);
-  plan.files.resize(plan.group.files.size());
+  if (digests) {
+    plan.group = PlanGroup(lists, names_);
+    plan.files.resize(plan.group.files.size());
+  }
+  return plan;
 }
 
 void VerifyRun::Check(const SfvToCheck& sfv) {
@@ -127,9 +133,7 @@ std::pair<VerifyRun::ActivePlan*, const GroupList*> VerifyRun::PlannedList(
         SetKindByName(list);
         lists.push_back(std::move(list));
       }
-      Plan(lists);
-      if (plans_.empty()) plans_.emplace_back();  // SFV files only: each read as it is checked
-      plans_.back().folder = sfv.folder_lists;
+      PushPlan(lists).folder = sfv.folder_lists;
     }
   }
   if (!plans_.empty()) {
@@ -147,9 +151,7 @@ std::pair<VerifyRun::ActivePlan*, const GroupList*> VerifyRun::PlannedList(
   // listed): a plan of its own.
   SfvToCheck alone = sfv;
   alone.directory = directory;
-  ActivePlan& plan = plans_.emplace_back();
-  plan.group = PlanGroup({alone}, names_);
-  plan.files.resize(plan.group.files.size());
+  ActivePlan& plan = PushPlan({alone});
   plan.next = 1;
   plan.folder = sfv.folder_lists;
   return {&plan, &plan.group.lists.front()};

@@ -87,6 +87,9 @@ class VerifyRun : public CheckReporter {
   // checked as it is read.
   std::pair<ActivePlan*, const GroupList*> PlannedList(const SfvToCheck& sfv,
                                                        const std::string& directory);
+  // Adds the plan of `lists`: read now when a digest file is among them,
+  // else one without lists (each SFV is read as it is checked).
+  ActivePlan& PushPlan(const std::vector<SfvToCheck>& lists);
   void CheckPlanned(ActivePlan& plan, const GroupList& list);
   void EndPlannedLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn);
   // The verdict on an entry: counted and printed.

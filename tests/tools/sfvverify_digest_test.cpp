@@ -319,5 +319,99 @@ TEST_F(SfvVerifyDigestTest, FileSeveralListsNameIsReadOnce) {
                                Checked("a.txt", true) + Checked("b c.txt", true) + kBadFiles);
 }
 
+// -u: the names digest files list count as listed, and digest files are
+// never unlisted themselves, as SFV files are not.
+TEST_F(SfvVerifyDigestTest, UnlistedBesideDigestFiles) {
+  const std::optional<std::string> sha = Reference("sha256sum", {"a.txt"});
+  const std::optional<std::string> md5 = Reference("md5sum", {"b c.txt"});
+  if (!sha || !md5) GTEST_SKIP() << "needs sha256sum and md5sum";
+  MakeFile(dir_ / "SHA256SUMS", *sha);
+  MakeFile(dir_ / "other.md5", *md5 + "BLAKE3 (w) = " + std::string(64, '0') + "\n");
+  for (const std::string name : {"w", "extra.txt", "B2SUMS.txt", "notes.SHA1", "x.xxh3"}) {
+    MakeFile(dir_ / name, "");
+  }
+  MakeFile(dir_ / "sub/s.sfv", "d.bin 00000000\r\n");
+  RunResult result = Verify({"-u", "SHA256SUMS"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, kTitle + Heading("SHA256SUMS") + Checked("a.txt", true) +
+                               "UNLISTED: extra.txt\n" + kAllGood);
+  result = Verify({"-qu", "SHA256SUMS"});
+  EXPECT_EQ(result.output, "UNLISTED: extra.txt\n" + kAllGood);
+}
+
+// -r checks the digest files of a tree too, the lists of each folder read
+// before they are checked, and its summary counts checksum files.
+TEST_F(SfvVerifyDigestTest, TreeOfChecksumFiles) {
+  const std::optional<std::string> sha = Reference("sha256sum", {"a.txt", "b c.txt"});
+  const std::optional<std::string> md5 = Reference("md5sum", {"a.txt"});
+  if (!sha || !md5) GTEST_SKIP() << "needs sha256sum and md5sum";
+  Folder("t");
+  Folder("t/m");
+  for (const std::string name : {"t/a.txt", "t/b c.txt", "t/m/f"}) MakeFile(dir_ / name, "x");
+  MakeFile(dir_ / "t/a.txt", Contents("a.txt"));
+  MakeFile(dir_ / "t/b c.txt", Contents("b c.txt"));
+  // A subfolder between two lists of one folder ("S" < "m" < "x").
+  MakeFile(dir_ / "t/SHA256SUMS", *sha);
+  MakeFile(dir_ / "t/m/only.sfv", "f 8CDC1683\r\n");
+  MakeFile(dir_ / "t/x.md5", *md5 + "BLAKE3 (b c.txt) = " + std::string(64, '0') + "\n");
+  const std::string summary =
+      "Checked 3 checksum files: 4 good, 0 bad, 0 missing, 0 unreadable, 1 not supported; "
+      "39 bytes read in S seconds (R MB/s)\n";
+  RunResult result = Verify({"-r", "t"});
+  EXPECT_EQ(result.status, 1);
+  // a.txt is read once for both lists of its folder: 18 + 20 + 1 bytes.
+  EXPECT_EQ(result.output, kTitle + Heading("SHA256SUMS") + Checked("a.txt", true) +
+                               Checked("b c.txt", true) + "Processing SFV: m/only.sfv...\n" +
+                               Checked("f", true) + Heading("x.md5") + Checked("a.txt", true) +
+                               "Checking file b c.txt ... not checked: BLAKE3 is not supported\n" +
+                               kNotEvery + summary);
+  result = Verify({"-rq", "t"});
+  EXPECT_EQ(result.output, "NOT CHECKED: t/b c.txt (BLAKE3 is not supported)\n" + summary);
+  ::unlink((dir_ / "t/x.md5").c_str());
+  ::unlink((dir_ / "t/m/only.sfv").c_str());
+  result = Verify({"-rq", "t"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, "");
+  MakeFile(dir_ / "t/b c.txt", "changed\n");
+  result = Verify({"-rq", "t"});
+  EXPECT_EQ(result.output,
+            "BAD: t/b c.txt\nChecked 1 checksum file: 1 good, 1 bad, 0 missing, 0 unreadable; 26 "
+            "bytes read in S seconds (R MB/s)\n");
+}
+
+// Digest lists with large and small files, good, bad and missing: the same
+// output whatever the number of threads.
+TEST_F(SfvVerifyDigestTest, SameOutputOnAnyNumberOfThreads) {
+  MakeFile(dir_ / "big.bin", std::string(24 << 20, 'b'));
+  std::vector<std::string> names = {"big.bin"};
+  for (int i = 0; i < 60; ++i) {
+    names.push_back("f" + std::to_string(i));
+    MakeFile(dir_ / names.back(), std::to_string(i));
+  }
+  const std::optional<std::string> sha = Reference("sha256sum", names);
+  const std::optional<std::string> xxh = Reference("xxhsum", {"-H2", "f1", "f2", "big.bin"});
+  if (!sha || !xxh) GTEST_SKIP() << "needs sha256sum and xxhsum";
+  MakeFile(dir_ / "rel.sha256", *sha + std::string(64, '0') + "  f3\n" + *sha);
+  MakeFile(dir_ / "list", *xxh);
+  MakeFile(dir_ / "f4", "changed");
+  ::unlink((dir_ / "f5").c_str());
+  MakeFile(dir_ / "rel.sfv", "f6 00000000\r\nbig.bin 00000000\r\n");
+  const std::vector<std::vector<std::string>> arg_lists = {
+      {"rel.sha256", "list", "rel.sfv"}, {"-q", "rel.sfv", "rel.sha256"}, {"-r", "."}};
+  for (const auto& args : arg_lists) {
+    std::vector<std::string> one{"-j", "1"};
+    one.insert(one.end(), args.begin(), args.end());
+    const RunResult expected = Verify(one);
+    EXPECT_NE(expected.output.find("BAD"), std::string::npos);
+    for (const std::string jobs : {"2", "16"}) {
+      std::vector<std::string> several{"-j", jobs};
+      several.insert(several.end(), args.begin(), args.end());
+      const RunResult result = Verify(several);
+      EXPECT_EQ(result.status, expected.status) << args[1] << " with -j " << jobs;
+      EXPECT_EQ(result.output, expected.output) << args[1] << " with -j " << jobs;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelvo::testing
