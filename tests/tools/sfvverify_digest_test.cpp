@@ -413,5 +413,38 @@ TEST_F(SfvVerifyDigestTest, SameOutputOnAnyNumberOfThreads) {
   }
 }
 
+// A list that cannot be read is reported at its turn, after the lists before
+// it: it ends a run of named files, and a tree run goes on past it.
+TEST_F(SfvVerifyDigestTest, ListThatCannotBeReadAtItsTurn) {
+  TempDir bin;
+  std::string why;
+  const std::optional<PlainUserRun> plain =
+      RunAsPlainUser(kSfvVerify, dir_.path(), bin.path(), why);
+  if (!plain) GTEST_SKIP() << why;
+  const std::optional<std::string> md5 = Reference("md5sum", {"a.txt"});
+  if (!md5) GTEST_SKIP() << "md5sum is not installed";
+  for (const std::string name : {"a.md5", "b.md5", "c.md5"}) MakeFile(dir_ / name, *md5);
+  ASSERT_EQ(::chmod((dir_ / "b.md5").c_str(), 0), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const std::string a = Heading("a.md5") + Checked("a.txt", true);
+  const std::vector<Case> cases = {
+      {{"a.md5", "b.md5", "c.md5"},
+       kTitle + a + Heading("b.md5") + "I/O error 13: Permission denied: b.md5\n"},
+      {{"-r", "."},
+       kTitle + a + Heading("b.md5") + "I/O error 13: Permission denied: b.md5\n" +
+           Heading("c.md5") + Checked("a.txt", true) + kNotEvery +
+           "Checked 3 checksum files: 2 good, 0 bad, 0 missing, 1 unreadable; 18 bytes read in S "
+           "seconds (R MB/s)\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult result = RunProgram(plain->program, c.args, plain->options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(MaskTimes(result.output), c.output) << c.args.back();
+  }
+}
+
 }  // namespace
 }  // namespace zelvo::testing
