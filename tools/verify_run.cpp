@@ -36,11 +36,11 @@ VerifyRun::~VerifyRun() {
 
 void VerifyRun::Plan(const std::vector<SfvToCheck>& lists) {
   plans_.clear();
-  PushPlan(lists);
+  plans_.push_back(MakePlan(lists));
 }
 
-VerifyRun::ActivePlan& VerifyRun::PushPlan(const std::vector<SfvToCheck>& lists) {
-  ActivePlan& plan = plans_.emplace_back();
+VerifyRun::ActivePlan VerifyRun::MakePlan(const std::vector<SfvToCheck>& lists) {
+  ActivePlan plan;
   const bool digests = std::any_of(lists.begin(), lists.end(), [](const SfvToCheck& list) {
     return list.kind == ChecksumListKind::kDigest;
   });
@@ -118,6 +118,12 @@ void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
   }
   SfvToCheck here = sfv;
   here.directory = directory;
+  if (sfv.kind == ChecksumListKind::kDigest) {
+    // A digest file no plan holds: a plan of its own.
+    ActivePlan alone = MakePlan({here});
+    CheckPlanned(alone, alone.group.lists.front());
+    return;
+  }
   CheckLines(here);
 }
 
@@ -133,28 +139,20 @@ std::pair<VerifyRun::ActivePlan*, const GroupList*> VerifyRun::PlannedList(
         SetKindByName(list);
         lists.push_back(std::move(list));
       }
-      PushPlan(lists).folder = sfv.folder_lists;
+      plans_.push_back(MakePlan(lists));
+      plans_.back().folder = sfv.folder_lists;
     }
   }
-  if (!plans_.empty()) {
-    ActivePlan& plan = plans_.back();
-    const std::vector<GroupList>& lists = plan.group.lists;
-    for (std::size_t i = plan.next; i < lists.size(); ++i) {
-      if (lists[i].directory == directory && lists[i].name == sfv.name) {
-        plan.next = i + 1;
-        return {&plan, &lists[i]};
-      }
+  if (plans_.empty()) return {nullptr, nullptr};
+  ActivePlan& plan = plans_.back();
+  const std::vector<GroupList>& lists = plan.group.lists;
+  for (std::size_t i = plan.next; i < lists.size(); ++i) {
+    if (lists[i].directory == directory && lists[i].name == sfv.name) {
+      plan.next = i + 1;
+      return {&plan, &lists[i]};
     }
   }
-  if (sfv.kind != ChecksumListKind::kDigest) return {nullptr, nullptr};
-  // A digest file the plan does not hold (it came since the folder was
-  // listed): a plan of its own.
-  SfvToCheck alone = sfv;
-  alone.directory = directory;
-  ActivePlan& plan = PushPlan({alone});
-  plan.next = 1;
-  plan.folder = sfv.folder_lists;
-  return {&plan, &plan.group.lists.front()};
+  return {nullptr, nullptr};
 }
 
 void VerifyRun::CheckPlanned(ActivePlan& plan, const GroupList& list) {

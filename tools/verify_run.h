@@ -83,13 +83,13 @@ class VerifyRun : public CheckReporter {
   // `sfv`'s lines, opened in `directory` (its own, or "" within its folder).
   void CheckList(const SfvToCheck& sfv, const std::string& directory);
   void CheckLines(const SfvToCheck& sfv);
-  // The plan `sfv` is to be checked from, with its list; none for an SFV
-  // checked as it is read.
+  // The plan `sfv` is to be checked from, with its list; none when no plan
+  // holds it (an SFV is then checked as it is read).
   std::pair<ActivePlan*, const GroupList*> PlannedList(const SfvToCheck& sfv,
                                                        const std::string& directory);
-  // Adds the plan of `lists`: read now when a digest file is among them,
-  // else one without lists (each SFV is read as it is checked).
-  ActivePlan& PushPlan(const std::vector<SfvToCheck>& lists);
+  // The plan of `lists`: read now when a digest file is among them, else one
+  // without lists (each SFV is read as it is checked).
+  ActivePlan MakePlan(const std::vector<SfvToCheck>& lists);
   void CheckPlanned(ActivePlan& plan, const GroupList& list);
   void EndPlannedLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn);
   // The verdict on an entry: counted and printed.
