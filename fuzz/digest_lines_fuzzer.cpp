@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DigestLine line;
     while (reader.Next(line)) {
       if (line.kind == DigestLineKind::kEntry) CheckEntry(line);
-      if (line.kind == DigestLineKind::kNotSupported) Check(!line.tag.empty());
+      if (line.kind == DigestLineKind::kNotSupported)
+        Check(!line.tag.empty() && !line.name.empty());
     }
   }
   const zelvo::ChecksumListFormat format = zelvo::DetectChecksumList("list", bytes);

@@ -157,10 +157,10 @@ std::optional<DigestLine> ParseTagged(std::string_view body, bool escaped) {
   // A known tag with a digest of the wrong length fits no form, except for
   // BLAKE2b, whose lines may hold shorter digests (BLAKE2b-256 and the like).
   if (algorithm && *algorithm != A::kBlake2b) return std::nullopt;
-  if (escaped && !Unescaped(name)) return std::nullopt;
-  DigestLine line;
-  line.kind = DigestLineKind::kNotSupported;
-  line.tag.assign(tag);
+  // The name too: a checker says which file it could not check.
+  std::optional<DigestLine> line = Entry(name, escaped, {}, {}, tag);
+  if (!line) return std::nullopt;
+  line->kind = DigestLineKind::kNotSupported;
   return line;
 }
 

@@ -69,11 +69,18 @@ inline constexpr std::string_view kNothingToDo = "nothing to do.";
 inline constexpr std::string_view kNothingToDoFor = "nothing to do: ";
 inline constexpr std::string_view kProcessingSfv = "Processing SFV: ";
 inline constexpr std::string_view kProcessingSfvEnd = "...";
+// The heading of a digest file (.md5, .sha256, SHA256SUMS, ...), ended as an SFV's.
+inline constexpr std::string_view kProcessingChecksumFile = "Processing checksum file: ";
 inline constexpr std::string_view kCheckingFile = "Checking file ";
 inline constexpr std::string_view kCheckingFileEnd = " ... ";
 inline constexpr std::string_view kGood = "GOOD!";
 inline constexpr std::string_view kBad = "BAD!";
 inline constexpr std::string_view kNoCrcInName = "no CRC in the name";
+// A digest line of an algorithm that cannot be computed: "not checked: BLAKE3
+// is not supported"; with -q "NOT CHECKED: <name> (BLAKE3 is not supported)".
+inline constexpr std::string_view kNotChecked = "not checked: ";
+inline constexpr std::string_view kIsNotSupported = " is not supported";
+inline constexpr std::string_view kQuietNotChecked = "NOT CHECKED: ";
 inline constexpr std::string_view kThereWereBadFiles = "There were bad files!";
 inline constexpr std::string_view kAllGood = "All tested files were good!";
 // No checked file was bad, but some could not be checked (an argument that

@@ -85,10 +85,16 @@ EntryResult CheckLongEntry(const std::string& directory, const LineOutcome& entr
   return {};
 }
 
-// The file a listed name stands for, as the check finds it.
-std::optional<ListedNameResolver::Found> FindListed(SharedNameResolver& names,
-                                                    const std::string& directory,
-                                                    std::string_view name) {
+FileCrcHooks WatcherHooks(ReadWatcher* watcher) {
+  return {[watcher](ProgressTarget, int percent) { watcher->Read(percent); },
+          [watcher] { watcher->BetweenBlocks(); }, nullptr};
+}
+
+}  // namespace
+
+std::optional<ListedNameResolver::Found> FindListedFile(SharedNameResolver& names,
+                                                        const std::string& directory,
+                                                        std::string_view name) {
   try {
     return names.Find(directory, name);
   } catch (const FileError& error) {
@@ -102,13 +108,6 @@ std::optional<ListedNameResolver::Found> FindListed(SharedNameResolver& names,
   }
   return std::nullopt;
 }
-
-FileCrcHooks WatcherHooks(ReadWatcher* watcher) {
-  return {[watcher](ProgressTarget, int percent) { watcher->Read(percent); },
-          [watcher] { watcher->BetweenBlocks(); }, nullptr};
-}
-
-}  // namespace
 
 std::uint32_t WatchedFileCrc32(const std::string& path, const FileFacts& facts,
                                ReadWatcher* watcher, WorkPool* pool, int folder) {
@@ -132,7 +131,7 @@ std::uint32_t WatchedFileDigests(const std::string& path, const FileFacts& facts
 EntryResult ReadListedFileDigests(SharedNameResolver& names, const std::string& directory,
                                   const std::string& name, ReadWatcher* watcher, DigestSet& digests,
                                   std::uint32_t& crc) {
-  std::optional<ListedNameResolver::Found> found = FindListed(names, directory, name);
+  std::optional<ListedNameResolver::Found> found = FindListedFile(names, directory, name);
   if (!found || !found->facts.regular) return {};
   crc = WatchedFileDigests(found->path, found->facts, watcher, digests);
   // Gone, or no regular file any more, since it was found.
@@ -146,7 +145,8 @@ EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
   if (directory.size() + entry.name.size() >= PATH_MAX) {
     return CheckLongEntry(directory, entry, watcher, pool);
   }
-  const std::optional<ListedNameResolver::Found> found = FindListed(names, directory, entry.name);
+  const std::optional<ListedNameResolver::Found> found =
+      FindListedFile(names, directory, entry.name);
   // The stat that found the file is the only one: the read takes its size.
   const FileFacts facts = found ? found->facts : FileFacts{};
   const std::uint64_t size = facts.size;

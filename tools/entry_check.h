@@ -62,6 +62,14 @@ class SharedNameResolver {
   ListedNameResolver names_;
 };
 
+// The file `name` stands for in `directory` as CheckEntry finds it: the name
+// as written, then its other spellings. None when there is no such file, or
+// when it would have to be looked up in a folder that may be entered but not
+// listed. Throws FileError when another folder cannot be read.
+std::optional<ListedNameResolver::Found> FindListedFile(SharedNameResolver& names,
+                                                        const std::string& directory,
+                                                        std::string_view name);
+
 // Checks `entry`, an entry line of an SFV whose names resolve in `directory`
 // (a prefix as SplitPath gives it). A file that does not exist is missing,
 // never good. Throws FileError when the file exists but cannot be read.

@@ -14,6 +14,7 @@ struct Stopped {};
 
 CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher, WorkPool* pool) {
   CheckOutcome outcome;
+  if (!task.reads) return outcome;
   try {
     if (!task.digests.empty()) {
       outcome.digests.emplace(task.digests, task.digests_with_crc);

@@ -41,6 +41,9 @@ struct CheckTask {
   // Whether the CRC rides along in that read (outcome.crc); a caller that
   // needs the digests alone saves its cost.
   bool digests_with_crc = true;
+  // False: nothing is read; the reporter knows the outcome already (the
+  // file was read for an earlier task, or the line names nothing to read).
+  bool reads = true;
 };
 
 struct CheckOutcome {

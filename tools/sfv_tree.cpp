@@ -89,7 +89,8 @@ std::vector<Entry> ReadEntries(int fd, const std::string& directory,
 
 // One folder on the way down.
 struct Level {
-  int fd = -1;  // -1 while released (see HeldFolderLimit)
+  int fd = -1;                                            // -1 while released (see HeldFolderLimit)
+  std::shared_ptr<const std::vector<std::string>> files;  // the wanted files, when asked for
   dev_t device = 0;
   ino_t inode = 0;
   std::string directory;  // from the start directory, for reports
@@ -103,8 +104,13 @@ class TreeWalk {
  public:
   TreeWalk(const std::function<bool(std::string_view)>& wanted,
            const std::function<void(const SfvToCheck&)>& found,
-           const std::function<void(const FileError&)>& unreadable, WalkOrder order)
-      : wanted_(wanted), found_(found), unreadable_(unreadable), order_(order) {}
+           const std::function<void(const FileError&)>& unreadable, WalkOrder order,
+           bool folder_lists)
+      : wanted_(wanted),
+        found_(found),
+        unreadable_(unreadable),
+        order_(order),
+        folder_lists_(folder_lists) {}
   ~TreeWalk() {
     for (const Level& level : levels_) {
       if (level.fd >= 0) ::close(level.fd);
@@ -123,7 +129,9 @@ class TreeWalk {
       }
       const Entry& entry = level.entries[level.next++];
       if (!entry.is_folder) {
-        found_({level.directory, entry.name, level.shown + entry.name, level.fd});
+        SfvToCheck file{level.directory, entry.name, level.shown + entry.name, level.fd};
+        file.folder_lists = level.files;
+        found_(file);
         continue;
       }
       const std::string directory = level.directory + entry.name + "/";
@@ -156,6 +164,13 @@ class TreeWalk {
     }
     level.device = st.st_dev;
     level.inode = st.st_ino;
+    if (folder_lists_) {
+      auto files = std::make_shared<std::vector<std::string>>();
+      for (const Entry& entry : level.entries) {
+        if (!entry.is_folder) files->push_back(entry.name);
+      }
+      level.files = std::move(files);
+    }
     levels_.push_back(std::move(level));
     if (levels_.size() - lowest_held_ > held_limit_) {
       ::close(levels_[lowest_held_].fd);
@@ -206,6 +221,7 @@ class TreeWalk {
   const std::function<void(const SfvToCheck&)>& found_;
   const std::function<void(const FileError&)>& unreadable_;
   const WalkOrder order_;
+  const bool folder_lists_;
   const std::size_t held_limit_ = HeldFolderLimit();
   std::vector<Level> levels_;
   std::size_t lowest_held_ = 0;  // levels below it have released their descriptors
@@ -213,15 +229,41 @@ class TreeWalk {
 
 }  // namespace
 
-void WalkSfvTree(const std::string& root, const std::function<void(const SfvToCheck&)>& found,
-                 const std::function<void(const FileError&)>& unreadable) {
+bool IsChecksumListName(std::string_view name) {
+  return MaskMatches("*.sfv", name) || AlgorithmOfListName(name).has_value();
+}
+
+void SetKindByName(SfvToCheck& list) {
+  list.named_algorithm = AlgorithmOfListName(list.name);
+  list.kind = list.named_algorithm ? ChecksumListKind::kDigest : ChecksumListKind::kSfv;
+}
+
+void SetKindByContent(SfvToCheck& list) {
+  try {
+    const ChecksumListFormat format = DetectChecksumListFile(list.directory + list.name);
+    list.kind = format.kind;
+    list.named_algorithm = format.named_algorithm;
+  } catch (const FileError&) {
+    SetKindByName(list);
+  }
+}
+
+void WalkChecksumTree(const std::string& root, const std::function<void(const SfvToCheck&)>& found,
+                      const std::function<void(const FileError&)>& unreadable) {
   WalkTree(
-      root, [](std::string_view name) { return MaskMatches("*.sfv", name); }, found, unreadable);
+      root, IsChecksumListName,
+      [&found](const SfvToCheck& list) {
+        SfvToCheck named = list;
+        SetKindByName(named);
+        found(named);
+      },
+      unreadable, WalkOrder::kByName, true);
 }
 
 void WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted,
               const std::function<void(const SfvToCheck&)>& found,
-              const std::function<void(const FileError&)>& unreadable, WalkOrder order) {
+              const std::function<void(const FileError&)>& unreadable, WalkOrder order,
+              bool folder_lists) {
   if (root.empty()) {
     unreadable(FileError(ENOENT, root));
     return;
@@ -235,7 +277,7 @@ void WalkTree(const std::string& root, const std::function<bool(std::string_view
     unreadable(FileError(errno, ReportedPath(directory)));
     return;
   }
-  TreeWalk(wanted, found, unreadable, order).Run(fd, directory);
+  TreeWalk(wanted, found, unreadable, order, folder_lists).Run(fd, directory);
 }
 
 std::vector<std::string> SubfolderNames(const std::string& directory) {

@@ -1,12 +1,17 @@
-// Finds the SFV files under a folder: depth first, each folder's entries in
-// byte order, never through a symbolic link to a folder, at any depth.
+// Finds the checksum files (SFV and digest files) under a folder: depth
+// first, each folder's entries in byte order, never through a symbolic link
+// to a folder, at any depth.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "zelvo/digest.h"
+#include "zelvo/digest_lines.h"
 #include "zelvo/file_error.h"
 
 namespace zelvo {
@@ -19,17 +24,34 @@ struct SfvToCheck {
   std::string name;
   std::string shown;  // how "Processing SFV: " names it
   int folder = -1;    // tree walk: the SFV's folder, open while it is handed out
+  // Which reader the file needs, and the algorithm its name gives a digest file.
+  ChecksumListKind kind = ChecksumListKind::kSfv;
+  std::optional<DigestAlgorithm> named_algorithm = std::nullopt;
+  // Tree walk of checksum files: the names of every checksum file of the
+  // folder, in the order they are handed out (one list per folder, shared).
+  std::shared_ptr<const std::vector<std::string>> folder_lists = nullptr;
 };
 
-// Calls `found` for every regular file (or link to one) named "*.sfv" in any
-// letter case under `root`, shown by its path below `root`, and `unreadable`
+// A checksum file by its name: "*.sfv" in any letter case, or a name
+// AlgorithmOfListName knows (".md5", ".sha256", "SHA256SUMS", ...).
+bool IsChecksumListName(std::string_view name);
+// Sets the kind and named algorithm of `list` from its name alone.
+void SetKindByName(SfvToCheck& list);
+// Sets them from the file (DetectChecksumListFile). A file that cannot be
+// read is judged by its name, so that its error is reported where a check of
+// it would have reported it.
+void SetKindByContent(SfvToCheck& list);
+
+// Calls `found` for every regular file (or link to one) whose name
+// IsChecksumListName takes under `root`, shown by its path below `root`, its
+// kind set by its name and `folder_lists` filled, and `unreadable`
 // for every folder that cannot be read, `root` included, then goes on. Each
 // folder is opened within its parent's descriptor, so a folder swapped for a
 // link during the walk is not followed; the walk holds a bounded number of
 // descriptors and goes back up through "..", checking it reaches the folder
 // it came from.
-void WalkSfvTree(const std::string& root, const std::function<void(const SfvToCheck&)>& found,
-                 const std::function<void(const FileError&)>& unreadable);
+void WalkChecksumTree(const std::string& root, const std::function<void(const SfvToCheck&)>& found,
+                      const std::function<void(const FileError&)>& unreadable);
 
 // In what order a folder's entries come.
 enum class WalkOrder {
@@ -39,11 +61,12 @@ enum class WalkOrder {
 
 // The same walk for every regular file (or link to one) whose name `wanted`
 // accepts. Only the listings of the folders from `root` down to the one being
-// walked are held, so memory does not grow with the number of folders.
+// walked are held, so memory does not grow with the number of folders. With
+// `folder_lists`, each file found carries the names of its folder's wanted files.
 void WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted,
               const std::function<void(const SfvToCheck&)>& found,
               const std::function<void(const FileError&)>& unreadable,
-              WalkOrder order = WalkOrder::kByName);
+              WalkOrder order = WalkOrder::kByName, bool folder_lists = false);
 
 // The folders directly in `directory` (a prefix as SplitPath gives it), in byte
 // order; links to folders are left out. Throws FileError.

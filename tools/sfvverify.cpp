@@ -1,7 +1,8 @@
-// sfvverify: checks every file listed in the given SFV files.
+// sfvverify: checks every file listed in the given SFV and digest files.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <exception>
 #include <string>
 #include <variant>
 #include <vector>
@@ -60,28 +61,49 @@ int Verify(console::Console& out, const VerifyOptions& requested) {
   }
   if (options.tree) {
     for (const std::string& root : options.arguments) {
-      WalkSfvTree(
-          root, [&](const SfvToCheck& sfv) { run.Check(sfv); },
+      WalkChecksumTree(
+          root, [&](const SfvToCheck& list) { run.Check(list); },
           [&](const FileError& error) { run.ReportUnreadable(error); });
     }
     return run.Finish();
   }
 
-  // Every argument is a path or mask from the start directory, taken in turn.
-  const bool several = options.arguments.size() > 1;
+  // Every argument is a path or mask from the start directory, taken in
+  // turn. All are searched first: when a digest file is among the matches,
+  // every list is read before the first is checked (VerifyRun::Plan). A
+  // search that fails ends the run at its turn; the later ones are not made.
+  struct Argument {
+    std::vector<SfvToCheck> lists;
+    std::exception_ptr failed;
+  };
+  std::vector<Argument> turns;
+  std::vector<SfvToCheck> lists;
   for (const std::string& arg : options.arguments) {
+    Argument& turn = turns.emplace_back();
     const PathParts parts = SplitPath(arg);
-    const std::vector<FoundEntry> found =
-        SearchDirectory(parts.directory, parts.name, SearchKinds::kReadable);
-    if (found.empty()) {
-      if (!several) {
-        out.Line(console::kNothingToDo);
-        return 1;
+    try {
+      for (const FoundEntry& entry :
+           SearchDirectory(parts.directory, parts.name, SearchKinds::kReadable)) {
+        SfvToCheck list{parts.directory, entry.name, entry.name};
+        SetKindByContent(list);
+        turn.lists.push_back(list);
+        lists.push_back(std::move(list));
       }
-      run.ReportNothingMatched(arg);
-      continue;
+    } catch (const FileError&) {
+      turn.failed = std::current_exception();
+      break;
     }
-    for (const FoundEntry& entry : found) run.Check({parts.directory, entry.name, entry.name});
+  }
+  const bool several = options.arguments.size() > 1;
+  if (!several && turns.front().lists.empty() && !turns.front().failed) {
+    out.Line(console::kNothingToDo);
+    return 1;
+  }
+  run.Plan(lists);
+  for (std::size_t i = 0; i < turns.size(); ++i) {
+    if (turns[i].failed) std::rethrow_exception(turns[i].failed);
+    if (turns[i].lists.empty()) run.ReportNothingMatched(options.arguments[i]);
+    for (const SfvToCheck& list : turns[i].lists) run.Check(list);
   }
   return run.Finish();
 }

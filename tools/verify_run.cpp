@@ -13,6 +13,7 @@
 
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
+#include "zelvo/digest_lines.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
 #include "zelvo/line_reader.h"
@@ -33,21 +34,40 @@ VerifyRun::~VerifyRun() {
   if (start_folder_ >= 0) ::close(start_folder_);
 }
 
+void VerifyRun::Plan(const std::vector<SfvToCheck>& lists) {
+  plans_.clear();
+  plans_.push_back(MakePlan(lists));
+}
+
+VerifyRun::ActivePlan VerifyRun::MakePlan(const std::vector<SfvToCheck>& lists) {
+  ActivePlan plan;
+  const bool digests = std::any_of(lists.begin(), lists.end(), [](const SfvToCheck& list) {
+    return list.kind == ChecksumListKind::kDigest;
+  });
+  if (digests) {
+    plan.group = PlanGroup(lists, names_);
+    plan.files.resize(plan.group.files.size());
+  }
+  return plan;
+}
+
 void VerifyRun::Check(const SfvToCheck& sfv) {
   ++sfv_files_;
+  const bool digest = sfv.kind == ChecksumListKind::kDigest;
+  if (digest) ++digest_files_;
   if (!options_.quiet) {
-    out_.Line(std::string(console::kProcessingSfv) + console::Printable(sfv.shown) +
-              std::string(console::kProcessingSfvEnd));
+    out_.Line(std::string(digest ? console::kProcessingChecksumFile : console::kProcessingSfv) +
+              console::Printable(sfv.shown) + std::string(console::kProcessingSfvEnd));
   }
   if (!options_.tree) {
-    CheckLines(sfv);
+    CheckList(sfv, sfv.directory);
     return;
   }
   if (sfv.folder >= 0) {
     CheckInFolder(sfv);
   } else {
     try {
-      CheckLines(sfv);
+      CheckList(sfv, sfv.directory);
     } catch (const FileError& error) {
       ReportUnreadableSfv(error);
     }
@@ -64,10 +84,8 @@ void VerifyRun::CheckInFolder(const SfvToCheck& sfv) {
     return;
   }
   shown_prefix_ = sfv.directory;
-  SfvToCheck here = sfv;
-  here.directory.clear();
   try {
-    CheckLines(here);
+    CheckList(sfv, "");
   } catch (const FileError& error) {
     ReportUnreadableSfv(error);  // named from the start directory
   } catch (...) {
@@ -90,6 +108,90 @@ std::string VerifyRun::Shown(const std::string& path) const {
   if (shown_prefix_.empty() || path.starts_with('/')) return path;
   if (path == ".") return shown_prefix_.substr(0, shown_prefix_.size() - 1);
   return shown_prefix_ + path;
+}
+
+void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
+  const auto [plan, list] = PlannedList(sfv, directory);
+  if (list != nullptr) {
+    CheckPlanned(*plan, *list);
+    return;
+  }
+  SfvToCheck here = sfv;
+  here.directory = directory;
+  if (sfv.kind == ChecksumListKind::kDigest) {
+    // A digest file no plan holds: a plan of its own.
+    ActivePlan alone = MakePlan({here});
+    CheckPlanned(alone, alone.group.lists.front());
+    return;
+  }
+  CheckLines(here);
+}
+
+std::pair<VerifyRun::ActivePlan*, const GroupList*> VerifyRun::PlannedList(
+    const SfvToCheck& sfv, const std::string& directory) {
+  if (sfv.folder_lists) {
+    // A tree run: the plans of the folders the walk has left go first.
+    while (!plans_.empty() && plans_.back().folder.expired()) plans_.pop_back();
+    if (plans_.empty() || plans_.back().folder.lock() != sfv.folder_lists) {
+      std::vector<SfvToCheck> lists;
+      for (const std::string& name : *sfv.folder_lists) {
+        SfvToCheck list{directory, name, name};
+        SetKindByName(list);
+        lists.push_back(std::move(list));
+      }
+      plans_.push_back(MakePlan(lists));
+      plans_.back().folder = sfv.folder_lists;
+    }
+  }
+  if (plans_.empty()) return {nullptr, nullptr};
+  ActivePlan& plan = plans_.back();
+  const std::vector<GroupList>& lists = plan.group.lists;
+  for (std::size_t i = plan.next; i < lists.size(); ++i) {
+    if (lists[i].directory == directory && lists[i].name == sfv.name) {
+      plan.next = i + 1;
+      return {&plan, &lists[i]};
+    }
+  }
+  return {nullptr, nullptr};
+}
+
+void VerifyRun::CheckPlanned(ActivePlan& plan, const GroupList& list) {
+  chosen_.reset();
+  for (const GroupLine& line : list.lines) {
+    checked_any_ = true;
+    CheckTask task{list.directory, line.entry, &names_};
+    Turn turn{&plan, &line};
+    const bool in_plan = line.file < plan.group.files.size();
+    if (line.kind == GroupLine::Kind::kNotSupported) {
+      task.reads = false;
+    } else if (!in_plan) {
+      if (line.kind == GroupLine::Kind::kSfv) {
+        turn.plain = true;  // looked up and reported as in a run of SFV files
+      } else if (line.file == kNoFile) {
+        task.reads = false;  // missing
+      } else {
+        task.digests = line.algorithms;  // looked up again by the check
+        task.digests_with_crc = false;
+      }
+    } else if (const GroupFile& file = plan.group.files[line.file];
+               line.kind == GroupLine::Kind::kSfv && file.lines == 1 && file.digests.empty()) {
+      turn.plain = true;  // no other line needs this file: read in ranges as before
+    } else if (ActivePlan::FileTurns& turns = plan.files[line.file]; !turns.read_added) {
+      turns.read_added = true;
+      turn.reads_file = true;
+      // Made whole: GCC 12 takes the engaging of a moved task's crc_of for a
+      // use of an uninitialised string.
+      task = CheckTask{list.directory, line.entry, &names_,      file.path,
+                       file.facts,     AT_FDCWD,   file.digests, file.needs_crc};
+    } else {
+      task.reads = false;  // an earlier line's task reads it
+    }
+    turns_.push_back(turn);
+    checker_.Add(std::move(task));
+  }
+  checker_.Drain();
+  if (list.error) std::rethrow_exception(list.error);
+  if (options_.unlisted) ReportUnlisted(list.directory);
 }
 
 void VerifyRun::CheckLines(const SfvToCheck& sfv) {
@@ -128,21 +230,6 @@ bool IsSubfolder(std::string_view folder) {
   return true;
 }
 
-// `path` without its "." parts and doubled slashes ("./a//b" is "a/b"), as
-// a folder listing names the file.
-std::string WithoutDotParts(std::string_view path) {
-  std::string plain;
-  for (std::string_view rest = path; !rest.empty();) {
-    const std::size_t slash = std::min(rest.find('/'), rest.size());
-    const std::string_view part = rest.substr(0, slash);
-    rest.remove_prefix(std::min(slash + 1, rest.size()));
-    if (part.empty() || part == ".") continue;
-    if (!plain.empty()) plain += '/';
-    plain.append(part);
-  }
-  return plain;
-}
-
 }  // namespace
 
 void VerifyRun::ReportUnlisted(const std::string& directory) {
@@ -158,31 +245,41 @@ void VerifyRun::ReportUnlisted(const std::string& directory) {
   // it: the paths of the files it stands for.
   std::set<std::string> listed;
   std::set<std::string> folders{""};  // below `directory`
-  std::vector<FoundEntry> sfvs;
+  std::vector<FoundEntry> lists;
   try {
-    sfvs = SearchDirectory(directory, "*.sfv", SearchKinds::kRegularFiles);
+    lists = SearchDirectory(directory, "*", SearchKinds::kRegularFiles);
   } catch (const FileError& error) {
     ReportError(error);
     return;
   }
-  for (const FoundEntry& sfv : sfvs) {
+  const auto list_name = [&](std::string_view name) {
+    std::optional<std::string> path;
     try {
-      FileByteSource source(directory + sfv.name);
+      path = names_.Resolve(directory, name);
+    } catch (const FileError&) {
+      return;  // a folder the name leads into cannot be listed: nothing found there
+    }
+    if (!path || !path->starts_with(directory)) return;
+    const std::string below = WithoutDotParts(std::string_view(*path).substr(directory.size()));
+    const std::string folder = SplitPath(below).directory;
+    if (IsSubfolder(folder)) folders.insert(folder);
+    listed.emplace(below);
+  };
+  for (const FoundEntry& found : lists) {
+    if (!IsChecksumListName(found.name)) continue;
+    try {
+      FileByteSource source(directory + found.name);
+      if (const std::optional<DigestAlgorithm> named = AlgorithmOfListName(found.name)) {
+        DigestLineReader reader(source, named);
+        for (DigestLine line; reader.Next(line);) {
+          if (line.kind != DigestLineKind::kComment) list_name(line.name);
+        }
+        continue;
+      }
       LineReader reader(source, kVerifyRules.reading);
       for (std::string line; reader.Next(line);) {
         const LineOutcome entry = ClassifyLine(std::move(line), kVerifyRules);
-        if (entry.kind != LineKind::kEntry) continue;
-        std::optional<std::string> path;
-        try {
-          path = names_.Resolve(directory, entry.name);
-        } catch (const FileError&) {
-          continue;  // a folder the name leads into cannot be listed: nothing found there
-        }
-        if (!path || !path->starts_with(directory)) continue;
-        const std::string below = WithoutDotParts(std::string_view(*path).substr(directory.size()));
-        const std::string folder = SplitPath(below).directory;
-        if (IsSubfolder(folder)) folders.insert(folder);
-        listed.emplace(below);
+        if (entry.kind == LineKind::kEntry) list_name(entry.name);
       }
     } catch (const FileError& error) {
       // A sibling SFV that cannot be read: the rest still counts.
@@ -193,13 +290,14 @@ void VerifyRun::ReportUnlisted(const std::string& directory) {
   for (const std::string& folder : folders) {
     std::vector<FoundEntry> files;
     try {
-      files = SearchDirectory(directory + folder, "*", SearchKinds::kRegularFiles);
+      files = folder.empty() ? std::move(lists)
+                             : SearchDirectory(directory + folder, "*", SearchKinds::kRegularFiles);
     } catch (const FileError& error) {
       ReportError(error);
       continue;
     }
     for (const FoundEntry& file : files) {
-      if (MaskMatches("*.sfv", file.name) || IsTemporaryName(file.name)) continue;
+      if (IsChecksumListName(file.name) || IsTemporaryName(file.name)) continue;
       if (!listed.contains(folder + file.name)) unlisted.push_back(directory + folder + file.name);
     }
   }
@@ -283,17 +381,48 @@ void VerifyRun::Begin(const CheckTask& task) {
   if (!options_.quiet) out_.Begin(line);
 }
 
-void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
-  if (outcome.error) {
+void VerifyRun::ReportReadFailure(const CheckTask& task, const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const DigestError& error) {
+    // The crypto library refused the algorithm (a FIPS-only set-up): the
+    // line is not checked, never bad.
+    ReportNotChecked(task, error.what());
+  } catch (const FileError& error) {
     // A listed file that cannot be read ends an SFV check; a tree run and a
     // check of files by their names go on past it.
-    if (!options_.tree && !options_.embedded) std::rethrow_exception(outcome.error);
-    try {
-      std::rethrow_exception(outcome.error);
-    } catch (const FileError& error) {
-      ReportError(error);  // not checked: counted unreadable, not bad
+    if (!options_.tree && !options_.embedded) throw;
+    ReportError(error);  // not checked: counted unreadable, not bad
+  }
+}
+
+std::string VerifyRun::Listed(const CheckTask& task) {
+  const std::string& name = task.entry.name;
+  return name.starts_with('/') ? name : task.directory + name;
+}
+
+void VerifyRun::ReportNotChecked(const CheckTask& task, const std::string& why) {
+  ++not_checked_;
+  if (!options_.quiet) {
+    out_.End(std::string(console::kNotChecked) + console::Printable(why));
+  } else {
+    out_.Line(std::string(console::kQuietNotChecked) + console::Printable(Shown(Listed(task))) +
+              " (" + console::Printable(why) + ")");
+  }
+}
+
+void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
+  if (!turns_.empty()) {
+    const Turn turn = turns_.front();
+    turns_.pop_front();
+    if (!turn.plain) {
+      EndPlannedLine(task, outcome, turn);
       return;
     }
+  }
+  if (outcome.error) {
+    ReportReadFailure(task, outcome.error);
+    return;
   }
   ListedFileState verdict = outcome.result.state;
   if (task.crc_of) {  // -e: the file's CRC against the one in its name
@@ -303,6 +432,58 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
                                                            : ListedFileState::kBad;
   }
   bytes_ += outcome.result.bytes;
+  ReportVerdict(verdict, task, outcome.result.path);
+}
+
+void VerifyRun::EndPlannedLine(const CheckTask& task, const CheckOutcome& outcome,
+                               const Turn& turn) {
+  const GroupLine& line = *turn.line;
+  if (line.kind == GroupLine::Kind::kNotSupported) {
+    ReportNotChecked(task, line.tag + std::string(console::kIsNotSupported));
+    return;
+  }
+  FileRead read;
+  std::exception_ptr failure = outcome.error;
+  std::string opened = outcome.result.path;
+  if (line.file == kFindLater) {
+    if (!failure && outcome.digests) {
+      read = ReadOfDigests(*outcome.digests, line.algorithms, outcome.crc);
+    }
+    bytes_ += outcome.result.bytes;
+  } else if (line.file != kNoFile) {
+    const GroupFile& file = turn.plan->group.files[line.file];
+    ActivePlan::FileTurns& turns = turn.plan->files[line.file];
+    if (turn.reads_file) {
+      turns.error = outcome.error;
+      if (outcome.digests) {
+        turns.read = ReadOfDigests(*outcome.digests, file.digests, outcome.crc);
+      } else {
+        turns.read.crc = outcome.crc;
+        turns.read.found = outcome.crc != kMissingFileCrc || IsExistingFile(file.path);
+      }
+      bytes_ += outcome.result.bytes;
+    }
+    failure = turns.error;
+    opened = file.path;
+    read = turns.read;
+    // The last line naming the file lets its digests go.
+    if (++turns.reported == file.lines) turns.read = {};
+  }
+  if (failure) {
+    ReportReadFailure(task, failure);
+    return;
+  }
+  ListedFileState verdict = ListedFileState::kMissing;
+  if (read.found) {
+    const bool good = line.kind == GroupLine::Kind::kSfv ? LineHoldsCrc(line.entry.text, read.crc)
+                                                         : DigestLineMatches(line, read, chosen_);
+    verdict = good ? ListedFileState::kGood : ListedFileState::kBad;
+  }
+  ReportVerdict(verdict, task, read.found ? opened : std::string());
+}
+
+void VerifyRun::ReportVerdict(ListedFileState verdict, const CheckTask& task,
+                              const std::string& opened) {
   if (verdict == ListedFileState::kGood) {
     ++good_;
     if (!options_.quiet) out_.End(console::kGood);
@@ -314,11 +495,8 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
     out_.End(console::kBad);
   } else {
     // The file as opened; a missing one as the line names it (an absolute name as it stands).
-    const std::string& opened = outcome.result.path;
-    const std::string& name = task.entry.name;
-    const std::string listed = name.starts_with('/') ? name : task.directory + name;
     out_.Line(std::string(verdict == ListedFileState::kMissing ? "MISSING: " : "BAD: ") +
-              console::Printable(Shown(opened.empty() ? listed : opened)));
+              console::Printable(Shown(opened.empty() ? Listed(task) : opened)));
   }
 }
 
@@ -337,19 +515,25 @@ std::string VerifyRun::Summary() const {
                   static_cast<unsigned long long>(bytes_), seconds, rate);
     return text;
   }
+  // Lines of an algorithm that cannot be computed are counted only where there are some.
+  char not_supported[64] = "";
+  if (not_checked_ > 0) {
+    std::snprintf(not_supported, sizeof not_supported, ", %llu not supported",
+                  static_cast<unsigned long long>(not_checked_));
+  }
   std::snprintf(text, sizeof text,
-                "Checked %llu SFV %s: %llu good, %llu bad, %llu missing, %llu unreadable; "
+                "Checked %llu %s %s: %llu good, %llu bad, %llu missing, %llu unreadable%s; "
                 "%llu bytes read in %.2f seconds (%.1f MB/s)",
-                static_cast<unsigned long long>(sfv_files_), sfv_files_ == 1 ? "file" : "files",
-                static_cast<unsigned long long>(good_), static_cast<unsigned long long>(bad_),
-                static_cast<unsigned long long>(missing_),
-                static_cast<unsigned long long>(unreadable_),
+                static_cast<unsigned long long>(sfv_files_), digest_files_ > 0 ? "checksum" : "SFV",
+                sfv_files_ == 1 ? "file" : "files", static_cast<unsigned long long>(good_),
+                static_cast<unsigned long long>(bad_), static_cast<unsigned long long>(missing_),
+                static_cast<unsigned long long>(unreadable_), not_supported,
                 static_cast<unsigned long long>(bytes_), seconds, rate);
   return text;
 }
 
 int VerifyRun::Finish() {
-  const bool all_checked = unreadable_ == 0 && unmatched_ == 0;
+  const bool all_checked = unreadable_ == 0 && unmatched_ == 0 && not_checked_ == 0;
   const std::string_view verdict = found_bad_      ? console::kThereWereBadFiles
                                    : !checked_any_ ? console::kNothingToDo
                                    : !all_checked  ? console::kNotEveryFileChecked

@@ -1,16 +1,21 @@
-// One sfvverify run: checks SFV files, prints what it finds and ends with the
-// closing lines and the exit status.
+// One sfvverify run: checks SFV and digest files, prints what it finds and
+// ends with the closing lines and the exit status.
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "checksum_group.h"
 #include "console.h"
 #include "ordered_checker.h"
 #include "progress_line.h"
@@ -26,8 +31,15 @@ class VerifyRun : public CheckReporter {
   VerifyRun(const VerifyRun&) = delete;
   VerifyRun& operator=(const VerifyRun&) = delete;
 
-  // Checks every entry line of `sfv`. A file error ends the run (FileError
-  // escapes), except in a tree run, where it is reported and the run goes on.
+  // Reads the checksum files `lists` before any is checked, when a digest
+  // file is among them: a file several of them list is then read once. The
+  // run's Check calls that follow take them from this plan, in this order.
+  // A run of SFV files alone needs no plan: each is checked as it is read.
+  void Plan(const std::vector<SfvToCheck>& lists);
+  // Checks every entry line of `sfv`, an SFV or digest file. A file error
+  // ends the run (FileError escapes), except in a tree run, where it is
+  // reported and the run goes on. In a tree run the checksum files of a
+  // folder holding a digest file are planned together (see Plan).
   void Check(const SfvToCheck& sfv);
   // Checks one file against the CRC in its name (-e). In a tree walk the
   // file is opened within its folder; LeaveFolder must follow the walk.
@@ -45,7 +57,50 @@ class VerifyRun : public CheckReporter {
   void End(const CheckTask& task, const CheckOutcome& outcome) override;
 
  private:
+  // A group read before it is checked, and what its checks have read so far.
+  struct ActivePlan {
+    GroupPlan group;
+    std::size_t next = 0;  // the first list not yet checked
+    // Tree runs: the folder's lists as the walk hands them out; expired once
+    // the walk has left the folder.
+    std::weak_ptr<const std::vector<std::string>> folder;
+    struct FileTurns {
+      bool read_added = false;   // a task reads it
+      std::size_t reported = 0;  // its lines reported so far
+      FileRead read;             // what that read gave, for the lines after the first
+      std::exception_ptr error;  // or why it could not be read
+    };
+    std::vector<FileTurns> files;  // by GroupPlan::files; empty for a folder of SFV files only
+  };
+  // A line of a planned list handed to the checker, in the order they are reported.
+  struct Turn {
+    ActivePlan* plan = nullptr;
+    const GroupLine* line = nullptr;
+    bool reads_file = false;  // its task reads the file for every line naming it
+    bool plain = false;       // an SFV line checked as in a run of SFV files alone
+  };
+
+  // `sfv`'s lines, opened in `directory` (its own, or "" within its folder).
+  void CheckList(const SfvToCheck& sfv, const std::string& directory);
   void CheckLines(const SfvToCheck& sfv);
+  // The plan `sfv` is to be checked from, with its list; none when no plan
+  // holds it (an SFV is then checked as it is read).
+  std::pair<ActivePlan*, const GroupList*> PlannedList(const SfvToCheck& sfv,
+                                                       const std::string& directory);
+  // The plan of `lists`: read now when a digest file is among them, else one
+  // without lists (each SFV is read as it is checked).
+  ActivePlan MakePlan(const std::vector<SfvToCheck>& lists);
+  void CheckPlanned(ActivePlan& plan, const GroupList& list);
+  void EndPlannedLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn);
+  // The verdict on an entry: counted and printed.
+  void ReportVerdict(ListedFileState verdict, const CheckTask& task, const std::string& opened);
+  // A line whose file could not be checked for `why`: counted and printed.
+  void ReportNotChecked(const CheckTask& task, const std::string& why);
+  // A file that could not be read: ends the run, except where the run goes
+  // on past it (a tree run, -e), where it is reported.
+  void ReportReadFailure(const CheckTask& task, const std::exception_ptr& failure);
+  // A listed name as its line names it: an absolute name as it stands.
+  static std::string Listed(const CheckTask& task);
   void CheckInFolder(const SfvToCheck& sfv);
   // -u: the files in the SFV's folder (and in subfolders its lines name) that
   // no SFV of that folder names, once per folder and run. An SFV, or a folder,
@@ -74,9 +129,15 @@ class VerifyRun : public CheckReporter {
   std::uint64_t unlisted_ = 0;                       // -u: UNLISTED lines printed
   std::set<std::string> unreadable_sfvs_;            // -u: SFVs reported as unreadable
 
+  std::vector<ActivePlan> plans_;          // a run's plan, or a tree's folders on the way down
+  std::deque<Turn> turns_;                 // planned lines added to the checker, not yet reported
+  std::optional<DigestAlgorithm> chosen_;  // what the planned list's ambiguous lines settled on
+
   bool checked_any_ = false;
   bool found_bad_ = false;
-  std::uint64_t sfv_files_ = 0;
+  std::uint64_t sfv_files_ = 0;     // checksum files of every kind
+  std::uint64_t digest_files_ = 0;  // those of them that are digest files
+  std::uint64_t not_checked_ = 0;   // lines of an algorithm that cannot be computed
   std::uint64_t good_ = 0;
   std::uint64_t bad_ = 0;
   std::uint64_t missing_ = 0;

@@ -69,7 +69,8 @@ enum class DigestLineKind {
 
 struct DigestLine {
   DigestLineKind kind = DigestLineKind::kComment;
-  // kEntry: the file name, escapes undone (bytes; UTF-8 when the file was UTF-16).
+  // kEntry, kNotSupported: the file name, escapes undone (bytes; UTF-8 when
+  // the file was UTF-16).
   std::string name;
   // kEntry: the algorithms the digest may be in, the likeliest first. More
   // than one only when neither a tag nor the file's name tells and the length

@@ -1,0 +1,101 @@
+// A group of checksum files read before it is checked: one file for every
+// path that reaches it, the digests its lines need, and the verdict on a
+// digest line whose algorithm its length alone cannot tell.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "checksum_group.h"
+#include "test_support.h"
+#include "zelvo/digest.h"
+
+namespace zelvo::testing {
+namespace {
+
+using A = DigestAlgorithm;
+
+TEST(ChecksumGroupTest, OneFileForEveryPathToIt) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir((dir / "a").c_str(), 0755), 0);
+  WriteFile(dir / "a/x", "x");
+  const std::string md5 = DigestOf(A::kMd5, "x");
+  const std::string sha = DigestOf(A::kSha256, "x");
+  WriteFile(dir / "a/one.md5", md5 + "  x\n" + md5 + "  gone\nBLAKE3 (x) = " + sha + "\n");
+  WriteFile(dir / "two.sha256", sha + "  a/x\n" + sha + " *./a//x\n");
+  WriteFile(dir / "three.sfv", "; comment\r\na/x 8CDC1683\r\n");
+  std::vector<SfvToCheck> lists = {{dir.path() + "/a/", "one.md5", "one.md5"},
+                                   {dir.path() + "/", "two.sha256", "two.sha256"},
+                                   {dir.path() + "/", "three.sfv", "three.sfv"},
+                                   {dir.path() + "/", "gone.sha1", "gone.sha1"}};
+  for (SfvToCheck& list : lists) SetKindByName(list);
+  SharedNameResolver names;
+  const GroupPlan plan = PlanGroup(lists, names);
+
+  ASSERT_EQ(plan.files.size(), 1u);
+  EXPECT_EQ(plan.files[0].lines, 4u);
+  EXPECT_EQ(plan.files[0].digests, (std::vector<A>{A::kMd5, A::kSha256}));
+  ASSERT_EQ(plan.lists.size(), 4u);
+  const std::vector<GroupLine>& one = plan.lists[0].lines;
+  ASSERT_EQ(one.size(), 3u);
+  EXPECT_EQ(one[0].file, 0u);
+  EXPECT_EQ(one[1].file, kNoFile);
+  EXPECT_EQ(one[2].kind, GroupLine::Kind::kNotSupported);
+  EXPECT_EQ(one[2].tag, "BLAKE3");
+  EXPECT_EQ(one[2].entry.name, "x");
+  EXPECT_EQ(plan.lists[1].lines.size(), 2u);
+  ASSERT_EQ(plan.lists[2].lines.size(), 1u);
+  EXPECT_EQ(plan.lists[2].lines[0].kind, GroupLine::Kind::kSfv);
+  EXPECT_EQ(plan.lists[2].lines[0].entry.text, "a/x 8CDC1683");
+  EXPECT_FALSE(plan.lists[2].error);
+  EXPECT_TRUE(plan.lists[3].error);  // reported at its turn
+}
+
+// Lines of 32 digits that may be MD5 or XXH128, judged in turn against the
+// digests of their files; `chosen` carries from line to line.
+TEST(ChecksumGroupTest, FirstMatchSettlesTheAmbiguity) {
+  const auto line = [](std::vector<A> candidates, const DigestBytes& digest) {
+    GroupLine made;
+    made.kind = GroupLine::Kind::kDigest;
+    made.algorithms = std::move(candidates);
+    made.digest = digest;
+    return made;
+  };
+  const DigestBytes m(16, 0x11);
+  const DigestBytes x(16, 0x22);
+  FileRead read;
+  read.found = true;
+  read.digests = {{A::kMd5, m}, {A::kXxh128, x}};
+  struct Step {
+    GroupLine line;
+    bool good;
+    std::optional<A> chosen_after;
+  };
+  const std::vector<A> both = {A::kMd5, A::kXxh128};
+  const std::vector<std::vector<Step>> runs = {
+      {{line(both, x), true, A::kXxh128}, {line(both, m), false, A::kXxh128}},
+      {{line(both, m), true, A::kMd5}, {line(both, x), false, A::kMd5}},
+      // A bad line settles nothing; a tagged line neither, nor is it held to the choice.
+      {{line(both, DigestBytes(16, 0)), false, std::nullopt},
+       {line({A::kXxh128}, x), true, std::nullopt},
+       {line(both, m), true, A::kMd5},
+       {line({A::kXxh128}, x), true, A::kMd5}},
+  };
+  for (const std::vector<Step>& run : runs) {
+    std::optional<A> chosen;
+    for (const Step& step : run) {
+      EXPECT_EQ(DigestLineMatches(step.line, read, chosen), step.good);
+      EXPECT_EQ(chosen, step.chosen_after);
+    }
+  }
+  read.found = true;
+  read.digests.clear();  // a digest the read did not compute never matches
+  std::optional<A> chosen;
+  EXPECT_FALSE(DigestLineMatches(line(both, m), read, chosen));
+}
+
+}  // namespace
+}  // namespace zelvo::testing

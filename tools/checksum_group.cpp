@@ -1,0 +1,168 @@
+#include "checksum_group.h"
+
+#include <limits.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "zelvo/digest_lines.h"
+#include "zelvo/line_reader.h"
+
+namespace zelvo {
+namespace {
+
+// The same file whatever route its path takes within the run's folders.
+std::string PathKey(const std::string& path) {
+  return path.starts_with('/') ? "/" + WithoutDotParts(path) : WithoutDotParts(path);
+}
+
+class Planner {
+ public:
+  explicit Planner(SharedNameResolver& names) : names_(names) {}
+
+  GroupPlan Plan(const std::vector<SfvToCheck>& lists) {
+    for (const SfvToCheck& where : lists) {
+      GroupList& list = plan_.lists.emplace_back();
+      list.directory = where.directory;
+      list.name = where.name;
+      list.kind = where.kind;
+      try {
+        FileByteSource source(where.directory + where.name);
+        if (where.kind == ChecksumListKind::kSfv) {
+          ReadSfv(source, list);
+        } else {
+          ReadDigests(source, where.named_algorithm, list);
+        }
+      } catch (const FileError&) {
+        list.error = std::current_exception();
+      }
+    }
+    return std::move(plan_);
+  }
+
+ private:
+  void ReadSfv(ByteSource& source, GroupList& list) {
+    LineReader reader(source, kVerifyRules.reading);
+    for (std::string text; reader.Next(text);) {
+      LineOutcome entry = ClassifyLine(std::move(text), kVerifyRules);
+      if (entry.kind != LineKind::kEntry) continue;
+      GroupLine& line = list.lines.emplace_back();
+      line.entry = std::move(entry);
+      Find(line, list.directory);
+    }
+  }
+
+  void ReadDigests(ByteSource& source, std::optional<DigestAlgorithm> named, GroupList& list) {
+    DigestLineReader reader(source, named);
+    for (DigestLine digest; reader.Next(digest);) {
+      if (digest.kind == DigestLineKind::kComment) continue;
+      GroupLine& line = list.lines.emplace_back();
+      line.entry.kind = LineKind::kEntry;
+      line.entry.name = std::move(digest.name);
+      if (digest.kind == DigestLineKind::kNotSupported) {
+        line.kind = GroupLine::Kind::kNotSupported;
+        line.tag = std::move(digest.tag);
+        continue;
+      }
+      line.kind = GroupLine::Kind::kDigest;
+      line.algorithms = std::move(digest.algorithms);
+      line.digest = std::move(digest.digest);
+      Find(line, list.directory);
+    }
+  }
+
+  // Finds the file of `line` and adds what the line needs of its read.
+  void Find(GroupLine& line, const std::string& directory) {
+    // A name too long to look up as it stands is left to the check's own
+    // folder-by-folder lookup.
+    if (directory.size() + line.entry.name.size() >= PATH_MAX) {
+      line.file = kFindLater;
+      return;
+    }
+    std::optional<ListedNameResolver::Found> found;
+    try {
+      found = FindListedFile(names_, directory, line.entry.name);
+    } catch (const FileError&) {
+      line.file = kFindLater;
+      return;
+    }
+    if (!found) return;
+    const auto [at, added] = files_.try_emplace(PathKey(found->path), plan_.files.size());
+    if (added) plan_.files.push_back({std::move(found->path), found->facts, {}, 0, false});
+    GroupFile& file = plan_.files[at->second];
+    ++file.lines;
+    if (line.kind == GroupLine::Kind::kSfv) file.needs_crc = true;
+    for (const DigestAlgorithm algorithm : line.algorithms) {
+      if (std::find(file.digests.begin(), file.digests.end(), algorithm) == file.digests.end()) {
+        file.digests.push_back(algorithm);
+      }
+    }
+    line.file = at->second;
+  }
+
+  SharedNameResolver& names_;
+  GroupPlan plan_;
+  std::unordered_map<std::string, std::size_t> files_;  // path key -> plan_.files
+};
+
+}  // namespace
+
+GroupPlan PlanGroup(const std::vector<SfvToCheck>& lists, SharedNameResolver& names) {
+  return Planner(names).Plan(lists);
+}
+
+const DigestBytes* FileRead::Result(DigestAlgorithm algorithm) const {
+  for (const auto& [computed, bytes] : digests) {
+    if (computed == algorithm) return &bytes;
+  }
+  return nullptr;
+}
+
+FileRead ReadOfDigests(const DigestSet& digests, std::span<const DigestAlgorithm> algorithms,
+                       std::uint32_t crc) {
+  FileRead read;
+  read.found = digests.finished();
+  if (!read.found) return read;
+  read.crc = crc;
+  for (const DigestAlgorithm algorithm : algorithms) {
+    if (const DigestBytes* result = digests.Result(algorithm)) {
+      read.digests.emplace_back(algorithm, *result);
+    }
+  }
+  return read;
+}
+
+bool DigestLineMatches(const GroupLine& line, const FileRead& read,
+                       std::optional<DigestAlgorithm>& chosen) {
+  const auto matches = [&](DigestAlgorithm algorithm) {
+    const DigestBytes* result = read.Result(algorithm);
+    return result != nullptr && *result == line.digest;
+  };
+  const std::vector<DigestAlgorithm>& candidates = line.algorithms;
+  const bool ambiguous = candidates.size() > 1;
+  if (ambiguous && chosen &&
+      std::find(candidates.begin(), candidates.end(), *chosen) != candidates.end()) {
+    return matches(*chosen);
+  }
+  for (const DigestAlgorithm algorithm : candidates) {
+    if (!matches(algorithm)) continue;
+    if (ambiguous && !chosen) chosen = algorithm;
+    return true;
+  }
+  return false;
+}
+
+std::string WithoutDotParts(std::string_view path) {
+  std::string plain;
+  for (std::string_view rest = path; !rest.empty();) {
+    const std::size_t slash = std::min(rest.find('/'), rest.size());
+    const std::string_view part = rest.substr(0, slash);
+    rest.remove_prefix(std::min(slash + 1, rest.size()));
+    if (part.empty() || part == ".") continue;
+    if (!plain.empty()) plain += '/';
+    plain.append(part);
+  }
+  return plain;
+}
+
+}  // namespace zelvo

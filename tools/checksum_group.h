@@ -1,0 +1,96 @@
+// The checksum files of one group (a run's arguments, or one folder of a
+// tree) read before any of them is checked, so that a file several of them
+// list is read once, with every digest their lines need; the CRC-32 rides
+// along in that read when an SFV of the group names the file too. Data only: nothing here prints.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "entry_check.h"
+#include "sfv_tree.h"
+#include "zelvo/digest.h"
+#include "zelvo/line_classifier.h"
+
+namespace zelvo {
+
+// GroupLine::file for a name that stands for no file.
+inline constexpr std::size_t kNoFile = static_cast<std::size_t>(-1);
+// GroupLine::file for a name that could not be looked up (a folder that
+// cannot be read): the check looks it up again and reports what it meets.
+inline constexpr std::size_t kFindLater = static_cast<std::size_t>(-2);
+
+struct GroupLine {
+  enum class Kind : std::uint8_t {
+    kSfv,           // an SFV entry line: its CRC stands in `entry.text`
+    kDigest,        // a digest line
+    kNotSupported,  // a digest line of an algorithm that cannot be computed
+  };
+  Kind kind = Kind::kSfv;
+  LineOutcome entry;                        // the name as listed (escapes undone)
+  std::vector<DigestAlgorithm> algorithms;  // kDigest: what its digest may be in
+  DigestBytes digest;                       // kDigest
+  std::string tag;                          // kNotSupported: the algorithm as written
+  std::size_t file = kNoFile;               // in GroupPlan::files, or kNoFile, kFindLater
+};
+
+struct GroupList {
+  std::string directory;  // where it was opened and its names resolve
+  std::string name;
+  ChecksumListKind kind = ChecksumListKind::kSfv;
+  std::vector<GroupLine> lines;  // its entry lines and not-supported lines, in order
+  std::exception_ptr error;      // set when it could be read only up to `lines` (a FileError)
+};
+
+// A file the lines of the group name, found as a check finds it.
+struct GroupFile {
+  std::string path;
+  FileFacts facts;
+  std::vector<DigestAlgorithm> digests;  // every algorithm its lines may be in
+  std::size_t lines = 0;                 // the lines of the group that name it
+  bool needs_crc = false;                // an SFV line names it: the CRC rides along
+};
+
+struct GroupPlan {
+  std::vector<GroupList> lists;
+  std::vector<GroupFile> files;
+};
+
+// Reads every list of `lists` (each by the reader its kind needs) and finds
+// the files its lines name, in their folders, as an SFV check finds them. A
+// file reached by two names of the same path ("a/x", "./a//x") is one file.
+// A list that cannot be read keeps its error for its turn.
+GroupPlan PlanGroup(const std::vector<SfvToCheck>& lists, SharedNameResolver& names);
+
+// What one read of a file gave: kept for every line that names it.
+struct FileRead {
+  bool found = false;  // read to its end; false: gone before it could be read
+  std::uint32_t crc = 0;
+  std::vector<std::pair<DigestAlgorithm, DigestBytes>> digests;
+  const DigestBytes* Result(DigestAlgorithm algorithm) const;
+};
+
+// The read `digests` (a set fed with one file) stands for, with the results
+// of `algorithms` and the CRC `crc`.
+FileRead ReadOfDigests(const DigestSet& digests, std::span<const DigestAlgorithm> algorithms,
+                       std::uint32_t crc);
+
+// Whether a digest line's file is good. A line whose digest may be in several
+// algorithms is good when one of them matches; the first that matches is
+// kept in `chosen`, and the checksum file's later lines that may be in it
+// count that algorithm only.
+bool DigestLineMatches(const GroupLine& line, const FileRead& read,
+                       std::optional<DigestAlgorithm>& chosen);
+
+// `path` without its "." parts and doubled slashes ("./a//b" is "a/b"), as a
+// folder listing names the file; a leading '/' is dropped too.
+std::string WithoutDotParts(std::string_view path);
+
+}  // namespace zelvo
