@@ -305,7 +305,7 @@ void CheckReleaseMode::CheckDigestLines(ByteSource& source, const ChecksumListFo
 
 QString CheckReleaseMode::CheckDigestEntry(const DigestLine& line, DigestListJudge& judge,
                                            ListChecking& checking) {
-  const QString name = LeftCharacters(ShownName(line.name), kPaneNameCharacters);
+  const QString name = LeftCharacters(OneLineName(ShownName(line.name)), kPaneNameCharacters);
   checking.log.Add(EntryProcessingLine(name));
   form_.PumpMessages();
   ++checking.counts.processed;

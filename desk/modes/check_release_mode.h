@@ -1,8 +1,9 @@
 // The check-release mode: the controls of Check_All_Panel and their handlers.
-// The user names an SFV file, and ChA_CheckNowClick checks every file it lists
-// in the SFV file's folder while Gauge2 follows each file, Status2 logs every
-// verdict and Status2b lists the bad and missing files. The start button is
-// the run's Abort button while the run goes on.
+// The user names an SFV file or a digest list (SHA256SUMS, .md5, ...), and
+// ChA_CheckNowClick checks every file it lists in the list's folder while
+// Gauge2 follows each file, Status2 logs every verdict and Status2b lists the
+// bad and missing files. The start button is the run's Abort button while the
+// run goes on.
 #pragma once
 
 #include <QByteArray>

@@ -36,6 +36,12 @@ QString ProcessingChecksumFileLine(const QString& list_name) {
   return QStringLiteral("Processing checksum file ") + list_name + QStringLiteral("...");
 }
 
+QString OneLineName(const QString& name) {
+  QString shown = name;
+  shown.replace(u'\n', QStringLiteral("\\n")).replace(u'\r', QStringLiteral("\\r"));
+  return shown;
+}
+
 QString CutName(const QString& name) {
   return LeftCharacters(name, kShownNameLength);
 }

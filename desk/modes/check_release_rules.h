@@ -29,6 +29,10 @@ QString EntryProcessingLine(const QString& name);
 // The whole name is read, however long.
 inline constexpr int kPaneNameCharacters = 255;
 
+// A name from a digest list as the panes show it: its LF and CR (coreutils
+// escapes them in its lines) as "\n" and "\r", so that it stays on one line.
+QString OneLineName(const QString& name);
+
 // A name as the GOOD and BAD texts show it: its first 12 characters.
 QString CutName(const QString& name);
 
