@@ -109,18 +109,20 @@ std::optional<std::string> Unescaped(std::string_view name) {
   return out;
 }
 
-// An entry, or nullopt when the name's escapes are broken.
+// The name as a line writes it, escapes undone when the line is escaped;
+// nullopt when they are broken.
+std::optional<std::string> LineName(std::string_view name, bool escaped) {
+  if (escaped) return Unescaped(name);
+  return std::string(name);
+}
+
+// An entry, or nullopt when the name is empty or its escapes are broken.
 std::optional<DigestLine> Entry(std::string_view name, bool escaped, std::vector<A> algorithms,
                                 std::string_view hex, std::string_view tag) {
+  std::optional<std::string> plain = LineName(name, escaped);
+  if (!plain || plain->empty()) return std::nullopt;
   DigestLine line;
-  if (escaped) {
-    std::optional<std::string> plain = Unescaped(name);
-    if (!plain) return std::nullopt;
-    line.name = std::move(*plain);
-  } else {
-    line.name.assign(name);
-  }
-  if (line.name.empty()) return std::nullopt;
+  line.name = std::move(*plain);
   line.kind = DigestLineKind::kEntry;
   line.algorithms = std::move(algorithms);
   line.digest = HexBytes(hex);

@@ -17,6 +17,10 @@
 #include "window/status_pane_saving.h"
 #include "window/status_writer.h"
 #include "zelvo/crc32.h"
+#include "zelvo/digest.h"
+#include "zelvo/digest_lines.h"
+#include "zelvo/digest_list_check.h"
+#include "zelvo/file_digests.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_end_repair.h"
 #include "zelvo/line_reader.h"
@@ -31,6 +35,12 @@ const QString kAbortCaption = QStringLiteral("Abort");
 
 QString ShownName(const std::string& name) {
   return DisplayPath(QByteArray::fromStdString(name));
+}
+
+// "SHA256", "MD5", "BLAKE2b", "XXH128": the tag the algorithm's tool writes.
+QString TagText(DigestAlgorithm algorithm) {
+  const std::string_view tag = DigestTag(algorithm);
+  return QString::fromLatin1(tag.data(), static_cast<qsizetype>(tag.size()));
 }
 
 // The SFV file's bytes, with the window's events handled before each block is
@@ -123,13 +133,14 @@ void CheckReleaseMode::ConnectHandlers() {
   // The button becomes "Abort" under the pointer: a double-click starts one run.
   GuardStartClicks({ChA_CheckNow});
 
-  // An SFV file dropped on this panel or on the intro view is checked at once.
+  // An SFV file or a digest list dropped on this panel or on the intro view is checked at once.
   const auto accepts = [this](const QList<QByteArray>& paths) {
     return (form_.ShowsIntro() || !form_.Check_All_Panel->isHidden()) &&
-           !form_.operation_lock().busy() && std::any_of(paths.begin(), paths.end(), IsSfvPath);
+           !form_.operation_lock().busy() &&
+           std::any_of(paths.begin(), paths.end(), IsChecksumListPath);
   };
   const auto check = [this](const QList<QByteArray>& paths) {
-    StartCheck(*std::find_if(paths.begin(), paths.end(), IsSfvPath));
+    StartCheck(*std::find_if(paths.begin(), paths.end(), IsChecksumListPath));
   };
   for (QWidget* control : {form_.IntroPanel, static_cast<QWidget*>(ChA_SFV_FN_Edit),
                            Status2->viewport(), Status2b->viewport()}) {
@@ -209,52 +220,119 @@ void CheckReleaseMode::RunCheck(RunScope& run, const QByteArray& sfv_path) {
   StatusPaneWriter& listed = run.pane(1);
   log.Clear();
   listed.Clear();
-  // The number of entries is not known before the end, so the run's progress
-  // is the share of the SFV file read, refined by the current file's percent.
-  RunProgress& progress = form_.run_progress();
 
-  log.Add(ProcessingSfvLine(ShownName(parts.name)));
+  // An SFV, or a digest list (SHA256SUMS, .md5, ...): its name, else its first lines, tell.
+  const ChecksumListFormat format = ChecksumListFormatOrSfv(path);
+  const bool digest_list = format.kind == ChecksumListKind::kDigest;
+  log.Add(digest_list ? ProcessingChecksumFileLine(ShownName(parts.name))
+                      : ProcessingSfvLine(ShownName(parts.name)));
   log.Add(QString());
   form_.PumpMessages();
 
   // A file that cannot be repaired (no SFV text, a read-only folder, a full
-  // disk) is read as it stands; bare LFs end lines all the same.
-  RepairLineEnds(path, [this] { form_.PumpMessages(); });
+  // disk) is read as it stands; bare LFs end lines all the same. A digest
+  // list is never rewritten: some of its readers take no CR LF.
+  if (!digest_list) RepairLineEnds(path, [this] { form_.PumpMessages(); });
   {
-    WorkPool& readers = run.Readers(directory);
     FileByteSource file(path);
     PumpingByteSource source(file, form_);
-    LineReader reader(source, kCheckReleaseRules.reading);
-    const auto sfv_size = static_cast<double>(posix_file::SizeIfKnown(path).value_or(0));
-    std::uint64_t line_start = 0;
-    ListedNameResolver names;  // each folder listed at most once per run
-    QString result_line;
-    std::string line;
-    while (reader.Next(line)) {
-      if (sfv_size > 0) {
-        progress.Span(static_cast<double>(line_start) / sfv_size,
-                      static_cast<double>(reader.bytes_consumed()) / sfv_size);
-      }
-      line_start = reader.bytes_consumed();
-      const LineOutcome outcome = ClassifyLine(std::move(line), kCheckReleaseRules);
-      if (outcome.kind != LineKind::kEntry) continue;
-      // Looked at once per line: a file whose check has begun is finished.
-      if (form_.AbortRequested == 0) {
-        result_line = CheckEntry(outcome, names, directory, counts, log, listed, readers);
-      }
-      log.ReplaceLast(result_line);
-      form_.PumpMessages();
+    ListChecking checking{log, listed, counts, directory,
+                          static_cast<double>(posix_file::SizeIfKnown(path).value_or(0))};
+    if (digest_list) {
+      CheckDigestLines(source, format, checking);
+    } else {
+      CheckSfvLines(run, source, checking);
     }
-  }  // the SFV file is closed here
+  }  // the list file is closed here
 
   log.Add(QStringLiteral(" "));
   const QString summary = SummaryLine(counts);
   log.Add(summary);
-  run.SetSummary(summary);
+  const QString not_every_file = NotEveryFileCheckedLine(counts.not_checked);
+  if (!not_every_file.isEmpty()) log.Add(not_every_file);
+  run.SetSummary(not_every_file.isEmpty() ? summary : summary + u'\n' + not_every_file);
   log.Add(QString());
   log.Add(QStringLiteral("Status: Ready..."));
   ChA_CheckNow->setText(kIdleCaption);
   listed.Add(QStringLiteral("---"));
+}
+
+void CheckReleaseMode::ListChecking::LineRead(RunProgress& progress, std::uint64_t bytes_consumed) {
+  // The number of entries is not known before the end, so the run's progress
+  // is the share of the list read, refined by the current file's percent.
+  if (list_size > 0) {
+    progress.Span(std::min(1.0, static_cast<double>(line_start) / list_size),
+                  std::min(1.0, static_cast<double>(bytes_consumed) / list_size));
+  }
+  line_start = bytes_consumed;
+}
+
+void CheckReleaseMode::ShowResult(ListChecking& checking) {
+  checking.log.ReplaceLast(checking.result_line);
+  form_.PumpMessages();
+}
+
+void CheckReleaseMode::CheckSfvLines(RunScope& run, ByteSource& source, ListChecking& checking) {
+  WorkPool& readers = run.Readers(checking.directory);
+  LineReader reader(source, kCheckReleaseRules.reading);
+  std::string line;
+  while (reader.Next(line)) {
+    checking.LineRead(form_.run_progress(), reader.bytes_consumed());
+    const LineOutcome outcome = ClassifyLine(std::move(line), kCheckReleaseRules);
+    if (outcome.kind != LineKind::kEntry) continue;
+    // Looked at once per line: a file whose check has begun is finished.
+    if (form_.AbortRequested == 0) {
+      checking.result_line = CheckEntry(outcome, checking.names, checking.directory,
+                                        checking.counts, checking.log, checking.listed, readers);
+    }
+    ShowResult(checking);
+  }
+}
+
+void CheckReleaseMode::CheckDigestLines(ByteSource& source, const ChecksumListFormat& format,
+                                        ListChecking& checking) {
+  DigestLineReader reader(source, format.named_algorithm);
+  DigestListJudge judge;
+  DigestLine line;
+  while (reader.Next(line)) {
+    checking.LineRead(form_.run_progress(), reader.bytes_consumed());
+    if (line.kind == DigestLineKind::kComment) continue;
+    // Looked at once per line: a file whose check has begun is finished.
+    if (form_.AbortRequested == 0) checking.result_line = CheckDigestEntry(line, judge, checking);
+    ShowResult(checking);
+  }
+}
+
+QString CheckReleaseMode::CheckDigestEntry(const DigestLine& line, DigestListJudge& judge,
+                                           ListChecking& checking) {
+  const QString name = LeftCharacters(OneLineName(ShownName(line.name)), kPaneNameCharacters);
+  checking.log.Add(EntryProcessingLine(name));
+  form_.PumpMessages();
+  ++checking.counts.processed;
+  if (line.kind == DigestLineKind::kNotSupported) {
+    ++checking.counts.not_checked;
+    return NotSupportedResultLine(name, ShownName(line.tag));
+  }
+
+  const std::vector<DigestAlgorithm> algorithms = judge.AlgorithmsFor(line);
+  DigestSet digests(algorithms);
+  if (const std::optional<ListedNameResolver::Found> found =
+          checking.names.Find(checking.directory, line.name)) {
+    FileDigests(found->path, found->facts, digests, ProgressTarget::kCheckReleaseBar,
+                form_.crc_hooks());
+  }
+  // Not found, no regular file, or gone before it was read.
+  if (!digests.finished()) {
+    ++checking.counts.missing;
+    checking.listed.Add(MissingListLine(name));
+    return MissingDigestResultLine(name, TagText(algorithms.front()));
+  }
+  const DigestListJudge::Verdict verdict = judge.Judge(line, digests);
+  const QString hex = QString::fromStdString(DigestHex(*digests.Result(verdict.algorithm)));
+  if (verdict.good) return GoodDigestResultLine(name, TagText(verdict.algorithm), hex);
+  ++checking.counts.bad;
+  checking.listed.Add(BadListLine(name, digests.size()));
+  return BadDigestResultLine(name, TagText(verdict.algorithm), hex);
 }
 
 QString CheckReleaseMode::CheckEntry(const LineOutcome& entry, ListedNameResolver& names,

@@ -13,6 +13,15 @@ QString LocalCrcText(std::uint32_t crc) {
          QStringLiteral(" ");
 }
 
+QString LocalDigestText(const QString& algorithm, const QString& value) {
+  return QStringLiteral(" ... local ") + algorithm + QStringLiteral(" = ") + value +
+         QStringLiteral(" ");
+}
+
+const QString kGoodEnd = QStringLiteral("... match  -> file is GOOD");
+const QString kBadEnd = QStringLiteral("... failed -> file is BAD");
+const QString kMissingEnd = QStringLiteral("... not found ->   MiSSiNG");
+
 }  // namespace
 
 QString ProcessingSfvLine(const QString& sfv_name) {
@@ -23,16 +32,26 @@ QString EntryProcessingLine(const QString& name) {
   return QStringLiteral("Processing ") + name + QStringLiteral("...");
 }
 
+QString ProcessingChecksumFileLine(const QString& list_name) {
+  return QStringLiteral("Processing checksum file ") + list_name + QStringLiteral("...");
+}
+
+QString OneLineName(const QString& name) {
+  QString shown = name;
+  shown.replace(u'\n', QStringLiteral("\\n")).replace(u'\r', QStringLiteral("\\r"));
+  return shown;
+}
+
 QString CutName(const QString& name) {
   return LeftCharacters(name, kShownNameLength);
 }
 
 QString GoodResultLine(const QString& name, std::uint32_t crc) {
-  return CutName(name) + LocalCrcText(crc) + QStringLiteral("... match  -> file is GOOD");
+  return CutName(name) + LocalCrcText(crc) + kGoodEnd;
 }
 
 QString BadResultLine(const QString& name, std::uint32_t crc) {
-  return CutName(name) + LocalCrcText(crc) + QStringLiteral("... failed -> file is BAD");
+  return CutName(name) + LocalCrcText(crc) + kBadEnd;
 }
 
 QString BadListLine(const QString& name, std::uint64_t size) {
@@ -41,19 +60,44 @@ QString BadListLine(const QString& name, std::uint64_t size) {
 }
 
 QString MissingResultLine(const QString& name) {
-  return name + QStringLiteral(" ... local CRC32 = 00000000 ... not found ->   MiSSiNG");
+  return name + QStringLiteral(" ... local CRC32 = 00000000 ") + kMissingEnd;
 }
 
 QString MissingListLine(const QString& name) {
   return QStringLiteral("MISSING: ") + name;
 }
 
+QString GoodDigestResultLine(const QString& name, const QString& algorithm, const QString& hex) {
+  return CutName(name) + LocalDigestText(algorithm, hex) + kGoodEnd;
+}
+
+QString BadDigestResultLine(const QString& name, const QString& algorithm, const QString& hex) {
+  return CutName(name) + LocalDigestText(algorithm, hex) + kBadEnd;
+}
+
+QString MissingDigestResultLine(const QString& name, const QString& algorithm) {
+  return name + LocalDigestText(algorithm, QStringLiteral("00000000")) + kMissingEnd;
+}
+
+QString NotSupportedResultLine(const QString& name, const QString& algorithm) {
+  return name + QStringLiteral(" ... ") + algorithm +
+         QStringLiteral(" is not supported -> not checked");
+}
+
 QString SummaryLine(const ReleaseCounts& counts) {
-  return QStringLiteral("[ %1 files processed ] - [ %2 good ] - [ %3 bad ] - [ %4 missing ]")
-      .arg(counts.processed)
-      .arg(counts.good())
-      .arg(counts.bad)
-      .arg(counts.missing);
+  QString line =
+      QStringLiteral("[ %1 files processed ] - [ %2 good ] - [ %3 bad ] - [ %4 missing ]")
+          .arg(counts.processed)
+          .arg(counts.good())
+          .arg(counts.bad)
+          .arg(counts.missing);
+  if (counts.not_checked > 0)
+    line += QStringLiteral(" - [ %1 not checked ]").arg(counts.not_checked);
+  return line;
+}
+
+QString NotEveryFileCheckedLine(int not_checked) {
+  return not_checked > 0 ? QStringLiteral("Not every file could be checked!") : QString();
 }
 
 }  // namespace zelvo::desk

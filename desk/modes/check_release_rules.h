@@ -9,21 +9,29 @@
 namespace zelvo::desk {
 
 // The counters of one run; good files are the rest of the processed ones.
+// Not checked: lines of a digest list whose algorithm is not supported.
 struct ReleaseCounts {
   int processed = 0;
   int bad = 0;
   int missing = 0;
-  int good() const { return processed - bad - missing; }
+  int not_checked = 0;
+  int good() const { return processed - bad - missing - not_checked; }
 };
 
 // "Processing SFV file <name>..."
 QString ProcessingSfvLine(const QString& sfv_name);
+// "Processing checksum file <name>..." (a digest list)
+QString ProcessingChecksumFileLine(const QString& list_name);
 // "Processing <name>..." (the whole name)
 QString EntryProcessingLine(const QString& name);
 
 // What the panes show of a listed name at most: its first 255 characters.
 // The whole name is read, however long.
 inline constexpr int kPaneNameCharacters = 255;
+
+// A name from a digest list as the panes show it: its LF and CR (coreutils
+// escapes them in its lines) as "\n" and "\r", so that it stays on one line.
+QString OneLineName(const QString& name);
 
 // A name as the GOOD and BAD texts show it: its first 12 characters.
 QString CutName(const QString& name);
@@ -39,7 +47,22 @@ QString MissingResultLine(const QString& name);
 // "MISSING: <name>" (the whole name)
 QString MissingListLine(const QString& name);
 
-// "[ 3 files processed ] - [ 1 good ] - [ 1 bad ] - [ 1 missing ]"
+// A digest list's entries: the SFV entries' texts with "local <ALGO> = <hex>"
+// in place of "local CRC32 = 0x<CRC>" (`algorithm`: its tag, "SHA256").
+// "<cut name> ... local <ALGO> = <hex> ... match  -> file is GOOD"
+QString GoodDigestResultLine(const QString& name, const QString& algorithm, const QString& hex);
+// "<cut name> ... local <ALGO> = <hex> ... failed -> file is BAD"
+QString BadDigestResultLine(const QString& name, const QString& algorithm, const QString& hex);
+// "<name> ... local <ALGO> = 00000000 ... not found ->   MiSSiNG" (the whole name)
+QString MissingDigestResultLine(const QString& name, const QString& algorithm);
+// "<name> ... <ALGO> is not supported -> not checked" (the whole name; the tag as written)
+QString NotSupportedResultLine(const QString& name, const QString& algorithm);
+
+// "[ 3 files processed ] - [ 1 good ] - [ 1 bad ] - [ 1 missing ]", and
+// " - [ <n> not checked ]" after it when lines were not checked.
 QString SummaryLine(const ReleaseCounts& counts);
+// The line under the summary of a run that did not check every file:
+// "Not every file could be checked!"; empty when it checked every file.
+QString NotEveryFileCheckedLine(int not_checked);
 
 }  // namespace zelvo::desk

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "modes/check_release_rules.h"
 #include "modes/check_single_rules.h"
 #include "modes/create_rules.h"
 #include "window/colors.h"
@@ -20,6 +21,10 @@
 #include "window/status_pane_saving.h"
 #include "window/status_writer.h"
 #include "zelvo/crc32.h"
+#include "zelvo/digest.h"
+#include "zelvo/digest_lines.h"
+#include "zelvo/digest_list_check.h"
+#include "zelvo/file_digests.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_end_repair.h"
 #include "zelvo/line_reader.h"
@@ -146,13 +151,16 @@ void CheckSingleMode::ConnectHandlers() {
   on(ListBox2, &QListWidget::itemDoubleClicked, &CheckSingleMode::ListBox2DblClick);
   on(SingleClearList, &QPushButton::clicked, &CheckSingleMode::SingleClearListClick);
   on(SingleCheckNow, &QPushButton::clicked, &CheckSingleMode::SingleCheckNowClick);
-  // Dropped files become targets; an SFV file dropped on its field is the SFV file.
+  // Dropped files become targets; an SFV file (or a digest list) dropped on
+  // its field is the file they are checked against.
   const auto idle = [this](const QList<QByteArray>&) { return !form_.operation_lock().busy(); };
   DropTarget::Install(ListBox2->viewport(), idle,
                       [this](const QList<QByteArray>& paths) { AddTargets(paths); });
   DropTarget::Install(
       SingleSFVName,
-      [idle](const QList<QByteArray>& paths) { return idle(paths) && IsSfvPath(paths.first()); },
+      [idle](const QList<QByteArray>& paths) {
+        return idle(paths) && IsChecksumListPath(paths.first());
+      },
       [this](const QList<QByteArray>& paths) { SetFieldPath(SingleSFVName, paths.first()); });
 }
 
@@ -280,12 +288,18 @@ void CheckSingleMode::CheckTargets(RunScope& run, const QByteArray& sfv_path,
   const std::string sfv = sfv_path.toStdString();
   int tested = 0;
   int failed = 0;
+  int not_checked = 0;
   StatusPaneWriter& pane = run.pane(0);
   pane.Clear();
+  // An SFV, or a digest list (SHA256SUMS, .md5, ...): its name, else its first lines, tell.
+  const ChecksumListFormat format = ChecksumListFormatOrSfv(sfv);
+  const bool digest_list = format.kind == ChecksumListKind::kDigest;
   // A file that cannot be repaired (no SFV text, a read-only folder, a full
-  // disk) is read as it stands; bare LFs end lines all the same.
-  RepairLineEnds(sfv, [this] { form_.PumpMessages(); });
+  // disk) is read as it stands; bare LFs end lines all the same. A digest
+  // list is never rewritten: some of its readers take no CR LF.
+  if (!digest_list) RepairLineEnds(sfv, [this] { form_.PumpMessages(); });
   WorkPool& readers = run.Readers(SplitPath(sfv).directory);
+  DigestListJudge judge;
 
   for (const QByteArray& target : targets) {
     form_.run_progress().FileOf(static_cast<std::size_t>(tested),
@@ -296,26 +310,64 @@ void CheckSingleMode::CheckTargets(RunScope& run, const QByteArray& sfv_path,
     form_.PumpMessages();
 
     const std::string path = target.toStdString();
-    std::optional<std::uint32_t> crc =
-        FileCrc32(path, ProgressTarget::kCheckSingleBar, form_.crc_hooks(), &readers);
-    // A target that is not there (or is no regular file) has no CRC, and is never good.
-    if (*crc == kMissingFileCrc && !IsExistingFile(path)) crc.reset();
-    // The SFV is read from its start for every target and closed before the result shows.
-    const TargetVerdict verdict = [&] {
-      FileByteSource source(sfv);
-      return LookUpTarget(source, fs_name.toStdString(), crc);
-    }();
-    if (verdict != TargetVerdict::kGood) ++failed;
+    QString result;
+    if (digest_list) {
+      const DigestTargetCheck check =
+          CheckAgainstDigestList(sfv, format, judge, path, fs_name.toStdString());
+      if (check.verdict == TargetVerdict::kNotChecked) {
+        ++not_checked;
+      } else if (check.verdict != TargetVerdict::kGood) {
+        ++failed;
+      }
+      result = ResultLine(check.verdict, name, DisplayPath(QByteArray::fromStdString(check.tag)));
+    } else {
+      std::optional<std::uint32_t> crc =
+          FileCrc32(path, ProgressTarget::kCheckSingleBar, form_.crc_hooks(), &readers);
+      // A target that is not there (or is no regular file) has no CRC, and is never good.
+      if (*crc == kMissingFileCrc && !IsExistingFile(path)) crc.reset();
+      // The SFV is read from its start for every target and closed before the result shows.
+      const TargetVerdict verdict = [&] {
+        FileByteSource source(sfv);
+        return LookUpTarget(source, fs_name.toStdString(), crc);
+      }();
+      if (verdict != TargetVerdict::kGood) ++failed;
+      result = ResultLine(verdict, name);
+    }
 
-    pane.ReplaceLast(ResultLine(verdict, name));
+    pane.ReplaceLast(result);
     form_.PumpMessages();
     ++tested;
   }
 
   pane.Add(QString());
-  const QString summary = SummaryLine(tested, failed);
+  const QString summary = SummaryLine(tested, failed, not_checked);
   pane.Add(summary);
-  run.SetSummary(summary);
+  const QString not_every_file = NotEveryFileCheckedLine(not_checked);
+  if (!not_every_file.isEmpty()) pane.Add(not_every_file);
+  run.SetSummary(not_every_file.isEmpty() ? summary : summary + u'\n' + not_every_file);
+}
+
+CheckSingleMode::DigestTargetCheck CheckSingleMode::CheckAgainstDigestList(
+    const std::string& list_path, const ChecksumListFormat& format, DigestListJudge& judge,
+    const std::string& path, const std::string& name) {
+  // The list is read from its start for every target and closed before the
+  // target is read; the first line that names the target decides.
+  const std::optional<DigestLine> line = [&] {
+    FileByteSource source(list_path);
+    DigestLineReader reader(source, format.named_algorithm);
+    return FindDigestLineOf(reader, name);
+  }();
+  if (!line) return {TargetVerdict::kNotListed, {}};
+  if (line->kind == DigestLineKind::kNotSupported) return {TargetVerdict::kNotChecked, line->tag};
+  // One read for every digest the line may be in.
+  DigestSet digests(judge.AlgorithmsFor(*line));
+  const FileFacts facts = LookAtFile(path);
+  if (facts.regular) {
+    FileDigests(path, facts, digests, ProgressTarget::kCheckSingleBar, form_.crc_hooks());
+  }
+  // A target that is not there (or is no regular file) is never good.
+  if (!digests.finished()) return {TargetVerdict::kBad, {}};
+  return {judge.Judge(*line, digests).good ? TargetVerdict::kGood : TargetVerdict::kBad, {}};
 }
 
 }  // namespace zelvo::desk

@@ -13,8 +13,12 @@
 #include <QObject>
 #include <QPushButton>
 #include <QStringList>
+#include <string>
 
+#include "modes/check_single_rules.h"
 #include "window/status_pane.h"
+#include "zelvo/digest_lines.h"
+#include "zelvo/digest_list_check.h"
 
 namespace zelvo::desk {
 
@@ -73,9 +77,21 @@ class CheckSingleMode : public QObject {
   QList<QByteArray> AddTargets(const QList<QByteArray>& paths);
   // The adding step for one file of the browser (its question, then the list).
   void AddTarget(const QByteArray& path);
-  // Steps 3 to 7 of a run: every target checked against the SFV at `sfv_path`.
-  // Throws FileError; what Status3 shows by then stays.
+  // Steps 3 to 7 of a run: every target checked against the SFV (or digest
+  // list) at `sfv_path`. Throws FileError; what Status3 shows by then stays.
   void CheckTargets(RunScope& run, const QByteArray& sfv_path, const QList<QByteArray>& targets);
+
+  struct DigestTargetCheck {
+    TargetVerdict verdict = TargetVerdict::kNotListed;
+    std::string tag;  // kNotChecked: the algorithm as the line writes it
+  };
+  // The target at `path`, named `name`, against the first line of the digest
+  // list at `list_path` whose name ends in `name` (any letter case, after "/"
+  // or "\"): read once for every digest that line may be in, and only when a
+  // line names it. Throws FileError.
+  DigestTargetCheck CheckAgainstDigestList(const std::string& list_path,
+                                           const ChecksumListFormat& format, DigestListJudge& judge,
+                                           const std::string& path, const std::string& name);
 
   Tmainform& form_;
   FileBrowser* browser_ = nullptr;

@@ -27,23 +27,28 @@ QString TargetProcessingLine(const QString& name) {
   return QStringLiteral("( Processing file ") + name + QStringLiteral(" )");
 }
 
-QString ResultLine(TargetVerdict verdict, const QString& name) {
+QString ResultLine(TargetVerdict verdict, const QString& name, const QString& algorithm) {
   switch (verdict) {
     case TargetVerdict::kGood:
       return QStringLiteral("GOOD      : ") + name;
     case TargetVerdict::kBad:
       return QStringLiteral("BAD       : ") + name;
+    case TargetVerdict::kNotChecked:
+      return QStringLiteral("NOT CHECKED: ") + name + QStringLiteral(" (") + algorithm +
+             QStringLiteral(" is not supported)");
     case TargetVerdict::kNotListed:
       break;
   }
   return QStringLiteral("NOT LISTED: ") + name;
 }
 
-QString SummaryLine(int tested, int failed) {
-  return QStringLiteral("[ %1 files tested ] - [ %2 good ] - [ %3 bad/not listed ]")
-      .arg(tested)
-      .arg(tested - failed)
-      .arg(failed);
+QString SummaryLine(int tested, int failed, int not_checked) {
+  QString line = QStringLiteral("[ %1 files tested ] - [ %2 good ] - [ %3 bad/not listed ]")
+                     .arg(tested)
+                     .arg(tested - failed - not_checked)
+                     .arg(failed);
+  if (not_checked > 0) line += QStringLiteral(" - [ %1 not checked ]").arg(not_checked);
+  return line;
 }
 
 }  // namespace zelvo::desk

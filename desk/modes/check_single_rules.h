@@ -17,7 +17,9 @@ namespace zelvo::desk {
 // those of the create mode's volume question.
 bool AsksNotListedQuestion(const QString& path);
 
-enum class TargetVerdict { kGood, kBad, kNotListed };
+// kNotChecked: the digest list names the target in a line whose algorithm
+// is not supported.
+enum class TargetVerdict { kGood, kBad, kNotListed, kNotChecked };
 
 // Reads `sfv` from its start until the first line that names the target: a
 // line without ";" (its first 250 characters, upper-cased) in which the
@@ -34,9 +36,13 @@ inline constexpr int kStatusNameCharacters = 250;
 
 // "( Processing file <name> )"
 QString TargetProcessingLine(const QString& name);
-// "GOOD      : <name>", "BAD       : <name>" or "NOT LISTED: <name>"
-QString ResultLine(TargetVerdict verdict, const QString& name);
-// "[ <tested> files tested ] - [ <good> good ] - [ <failed> bad/not listed ]"
-QString SummaryLine(int tested, int failed);
+// "GOOD      : <name>", "BAD       : <name>", "NOT LISTED: <name>" or
+// "NOT CHECKED: <name> (<algorithm> is not supported)" (`algorithm`: the
+// line's tag as written).
+QString ResultLine(TargetVerdict verdict, const QString& name, const QString& algorithm = {});
+// "[ <tested> files tested ] - [ <good> good ] - [ <failed> bad/not listed ]",
+// and " - [ <n> not checked ]" after it when targets were not checked (they
+// count among the tested, in neither good nor failed).
+QString SummaryLine(int tested, int failed, int not_checked = 0);
 
 }  // namespace zelvo::desk

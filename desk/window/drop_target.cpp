@@ -4,6 +4,9 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QWidget>
+#include <string_view>
+
+#include "zelvo/digest_lines.h"
 
 namespace zelvo::desk {
 
@@ -40,6 +43,11 @@ QList<QByteArray> DroppedPaths(const QMimeData* data) {
 
 bool IsSfvPath(const QByteArray& path) {
   return path.right(4).toLower() == ".sfv";
+}
+
+bool IsChecksumListPath(const QByteArray& path) {
+  return IsSfvPath(path) ||
+         AlgorithmOfListName(std::string_view(path.constData(), std::size_t(path.size())));
 }
 
 DropTarget::DropTarget(QWidget* control, Accepts accepts, Handler handler)

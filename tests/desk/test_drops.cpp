@@ -1,7 +1,8 @@
-// Files dropped on the window (text/uri-list): an SFV file on the intro view or
-// the check-release panel is checked, files on the create list are added under
-// its rules, files on the check-single list become targets and an SFV file on
-// its field sets it; nothing is taken during a run.
+// Files dropped on the window (text/uri-list): an SFV file or a digest list on
+// the intro view or the check-release panel is checked, files on the create
+// list are added under its rules, files on the check-single list become
+// targets and an SFV file or a digest list on its field sets it; nothing is
+// taken during a run.
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -14,6 +15,7 @@
 #include "modes/create_mode.h"
 #include "window/drop_target.h"
 #include "window/operation_lock.h"
+#include "zelvo/digest.h"
 
 using namespace zelvo::desk;
 using namespace zelvo::desk::testing;
@@ -66,6 +68,8 @@ class DropTest : public QObject, public ModeTestWindow {
   void notTakenElsewhereOrDuringRun();
   void filesOnCreateList();
   void checkSingleTargetsAndSfv();
+  void digestListsByName_data();
+  void digestListsByName();
 
  private:
   template <typename Mode>
@@ -199,6 +203,42 @@ void DropTest::checkSingleTargetsAndSfv() {
   QCOMPARE(mode->SingleSFVName->text(), Path("rel/rel.sfv"));
   QVERIFY(mode->Status3->toPlainText().isEmpty() ||
           !mode->Status3->toPlainText().contains("GOOD"));  // nothing runs by itself
+}
+
+void DropTest::digestListsByName_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("algorithm");  // of the list's line
+  QTest::addColumn<bool>("taken");
+  using A = zelvo::DigestAlgorithm;
+  QTest::newRow("SHA256SUMS") << "SHA256SUMS" << int(A::kSha256) << true;
+  QTest::newRow("md5sums.txt") << "md5sums.txt" << int(A::kMd5) << true;
+  QTest::newRow(".SHA512") << "rel.SHA512" << int(A::kSha512) << true;
+  QTest::newRow(".xxh128") << "rel.xxh128" << int(A::kXxh128) << true;
+  QTest::newRow("no telling name") << "checksums" << int(A::kSha256) << false;
+}
+
+// A digest list is taken by its name, as an SFV file is: on the intro view it
+// is checked at once, on the check-single field it is the list.
+void DropTest::digestListsByName() {
+  QFETCH(QString, name);
+  QFETCH(int, algorithm);
+  QFETCH(bool, taken);
+  WriteFile(Path("rel/cd1.r00"), kCheckData);
+  const std::string hex =
+      zelvo::DigestOf(static_cast<zelvo::DigestAlgorithm>(algorithm), kCheckData.toStdString());
+  WriteFile(Path("rel/" + name), QByteArray::fromStdString(hex) + "  cd1.r00\n");
+  QCOMPARE(IsChecksumListPath(QFile::encodeName(Path("rel/" + name))), taken);
+  auto* single = Find<CheckSingleMode>();
+  form_->cmdLabel3Click();
+  QCOMPARE(DropOn(single->SingleSFVName, {Path("rel/" + name)}), taken);
+  form_->cmdLabel2Click();
+  auto* release = Find<CheckReleaseMode>();
+  QCOMPARE(DropOn(release->Status2->viewport(), {Path("rel/cd1.r00"), Path("rel/" + name)}), taken);
+  if (taken) {
+    QCOMPARE(release->ChA_SFV_FN_Edit->text(), Path("rel/" + name));
+    QCOMPARE(single->SingleSFVName->text(), Path("rel/" + name));
+  }
+  QCOMPARE(release->Status2->toPlainText().contains("-> file is GOOD"), taken);
 }
 
 void DropTest::namesThatAreNotUtf8() {

@@ -108,6 +108,9 @@ class DigestLineReader {
   // The next line's outcome; false at the end. Throws FileError when the
   // source does.
   bool Next(DigestLine& line);
+  // The bytes of text used up so far (every line handed over and its line
+  // end; for a UTF-16 file, bytes of its UTF-8 text): a reader's progress.
+  std::uint64_t bytes_consumed() const { return lines_.bytes_consumed(); }
 
  private:
   Utf16TextSource text_;

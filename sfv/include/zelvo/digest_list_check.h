@@ -1,0 +1,51 @@
+// Checking against a digest list, for every checker: which digests to compute
+// for a line, whether a file's digests match it, and which line names a given
+// file. Reads and prints nothing itself.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zelvo/digest.h"
+#include "zelvo/digest_lines.h"
+
+namespace zelvo {
+
+// The judging of one list's entry lines. Where a line's digest fits several
+// algorithms (32 digits: MD5 or XXH128), each is computed in the same read and
+// the line is good when one of them matches; the first that matches is then
+// the only one computed for the list's later lines that fit it.
+class DigestListJudge {
+ public:
+  // The algorithms to compute for the entry `line`, in the order they are tried.
+  std::vector<DigestAlgorithm> AlgorithmsFor(const DigestLine& line) const;
+
+  struct Verdict {
+    bool good = false;
+    // The algorithm that matched; for a bad file, the first of AlgorithmsFor.
+    DigestAlgorithm algorithm = DigestAlgorithm::kMd5;
+  };
+  // Judges `digests`, finished and holding AlgorithmsFor(line), against the
+  // entry `line`.
+  Verdict Judge(const DigestLine& line, const DigestSet& digests);
+
+ private:
+  std::vector<DigestAlgorithm> settled_;
+};
+
+// Whether `line` (an entry or a line of an algorithm not supported) names the
+// file `file_name` (a bare name): the last part of the line's name, after its
+// last "/" or "\", equals `file_name` in any ASCII letter case.
+bool DigestLineNamesFile(const DigestLine& line, std::string_view file_name);
+
+// Reads `reader` to the first line that names `file_name` (DigestLineNamesFile);
+// none when no line does. Throws FileError when the reader does.
+std::optional<DigestLine> FindDigestLineOf(DigestLineReader& reader, std::string_view file_name);
+
+// DetectChecksumListFile, with a file that cannot be read taken for an SFV:
+// the SFV reader then reports the error as it does for any SFV file.
+ChecksumListFormat ChecksumListFormatOrSfv(const std::string& path);
+
+}  // namespace zelvo
