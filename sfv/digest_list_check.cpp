@@ -7,21 +7,22 @@
 
 namespace zelvo {
 
-std::vector<DigestAlgorithm> DigestListJudge::AlgorithmsFor(const DigestLine& line) const {
+std::vector<DigestAlgorithm> DigestListJudge::AlgorithmsFor(
+    std::span<const DigestAlgorithm> candidates) const {
   for (const DigestAlgorithm settled : settled_) {
-    if (std::find(line.algorithms.begin(), line.algorithms.end(), settled) !=
-        line.algorithms.end()) {
+    if (std::find(candidates.begin(), candidates.end(), settled) != candidates.end()) {
       return {settled};
     }
   }
-  return line.algorithms;
+  return {candidates.begin(), candidates.end()};
 }
 
-DigestListJudge::Verdict DigestListJudge::Judge(const DigestLine& line, const DigestSet& digests) {
-  const std::vector<DigestAlgorithm> algorithms = AlgorithmsFor(line);
+DigestListJudge::Verdict DigestListJudge::Judge(std::span<const DigestAlgorithm> candidates,
+                                                const DigestBytes& digest, const Results& results) {
+  const std::vector<DigestAlgorithm> algorithms = AlgorithmsFor(candidates);
   for (const DigestAlgorithm algorithm : algorithms) {
-    const DigestBytes* result = digests.Result(algorithm);
-    if (result == nullptr || *result != line.digest) continue;
+    const DigestBytes* result = results(algorithm);
+    if (result == nullptr || *result != digest) continue;
     if (algorithms.size() > 1) settled_.push_back(algorithm);
     return {true, algorithm};
   }

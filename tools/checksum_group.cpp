@@ -132,26 +132,6 @@ FileRead ReadOfDigests(const DigestSet& digests, std::span<const DigestAlgorithm
   return read;
 }
 
-bool DigestLineMatches(const GroupLine& line, const FileRead& read,
-                       std::optional<DigestAlgorithm>& chosen) {
-  const auto matches = [&](DigestAlgorithm algorithm) {
-    const DigestBytes* result = read.Result(algorithm);
-    return result != nullptr && *result == line.digest;
-  };
-  const std::vector<DigestAlgorithm>& candidates = line.algorithms;
-  const bool ambiguous = candidates.size() > 1;
-  if (ambiguous && chosen &&
-      std::find(candidates.begin(), candidates.end(), *chosen) != candidates.end()) {
-    return matches(*chosen);
-  }
-  for (const DigestAlgorithm algorithm : candidates) {
-    if (!matches(algorithm)) continue;
-    if (ambiguous && !chosen) chosen = algorithm;
-    return true;
-  }
-  return false;
-}
-
 std::string WithoutDotParts(std::string_view path) {
   std::string plain;
   for (std::string_view rest = path; !rest.empty();) {

@@ -82,13 +82,6 @@ struct FileRead {
 FileRead ReadOfDigests(const DigestSet& digests, std::span<const DigestAlgorithm> algorithms,
                        std::uint32_t crc);
 
-// Whether a digest line's file is good. A line whose digest may be in several
-// algorithms is good when one of them matches; the first that matches is
-// kept in `chosen`, and the checksum file's later lines that may be in it
-// count that algorithm only.
-bool DigestLineMatches(const GroupLine& line, const FileRead& read,
-                       std::optional<DigestAlgorithm>& chosen);
-
 // `path` without its "." parts and doubled slashes ("./a//b" is "a/b"), as a
 // folder listing names the file; a leading '/' is dropped too.
 std::string WithoutDotParts(std::string_view path);

@@ -156,7 +156,7 @@ std::pair<VerifyRun::ActivePlan*, const GroupList*> VerifyRun::PlannedList(
 }
 
 void VerifyRun::CheckPlanned(ActivePlan& plan, const GroupList& list) {
-  chosen_.reset();
+  judge_ = {};
   for (const GroupLine& line : list.lines) {
     checked_any_ = true;
     CheckTask task{list.directory, line.entry, &names_};
@@ -475,8 +475,10 @@ void VerifyRun::EndPlannedLine(const CheckTask& task, const CheckOutcome& outcom
   }
   ListedFileState verdict = ListedFileState::kMissing;
   if (read.found) {
-    const bool good = line.kind == GroupLine::Kind::kSfv ? LineHoldsCrc(line.entry.text, read.crc)
-                                                         : DigestLineMatches(line, read, chosen_);
+    const auto results = [&read](DigestAlgorithm algorithm) { return read.Result(algorithm); };
+    const bool good = line.kind == GroupLine::Kind::kSfv
+                          ? LineHoldsCrc(line.entry.text, read.crc)
+                          : judge_.Judge(line.algorithms, line.digest, results).good;
     verdict = good ? ListedFileState::kGood : ListedFileState::kBad;
   }
   ReportVerdict(verdict, task, read.found ? opened : std::string());

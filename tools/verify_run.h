@@ -21,6 +21,7 @@
 #include "progress_line.h"
 #include "sfv_tree.h"
 #include "verify_options.h"
+#include "zelvo/digest_list_check.h"
 
 namespace zelvo {
 
@@ -129,9 +130,9 @@ class VerifyRun : public CheckReporter {
   std::uint64_t unlisted_ = 0;                       // -u: UNLISTED lines printed
   std::set<std::string> unreadable_sfvs_;            // -u: SFVs reported as unreadable
 
-  std::vector<ActivePlan> plans_;          // a run's plan, or a tree's folders on the way down
-  std::deque<Turn> turns_;                 // planned lines added to the checker, not yet reported
-  std::optional<DigestAlgorithm> chosen_;  // what the planned list's ambiguous lines settled on
+  std::vector<ActivePlan> plans_;  // a run's plan, or a tree's folders on the way down
+  std::deque<Turn> turns_;         // planned lines added to the checker, not yet reported
+  DigestListJudge judge_;          // what the planned list's ambiguous lines settled on
 
   bool checked_any_ = false;
   bool found_bad_ = false;

@@ -12,6 +12,7 @@
 #include "checksum_group.h"
 #include "test_support.h"
 #include "zelvo/digest.h"
+#include "zelvo/digest_list_check.h"
 
 namespace zelvo::testing {
 namespace {
@@ -55,7 +56,7 @@ TEST(ChecksumGroupTest, OneFileForEveryPathToIt) {
 }
 
 // Lines of 32 digits that may be MD5 or XXH128, judged in turn against the
-// digests of their files; `chosen` carries from line to line.
+// digests of their read by the list's judge, which carries from line to line.
 TEST(ChecksumGroupTest, FirstMatchSettlesTheAmbiguity) {
   const auto line = [](std::vector<A> candidates, const DigestBytes& digest) {
     GroupLine made;
@@ -84,17 +85,20 @@ TEST(ChecksumGroupTest, FirstMatchSettlesTheAmbiguity) {
        {line(both, m), true, A::kMd5},
        {line({A::kXxh128}, x), true, A::kMd5}},
   };
+  const auto results = [&read](A algorithm) { return read.Result(algorithm); };
   for (const std::vector<Step>& run : runs) {
-    std::optional<A> chosen;
+    DigestListJudge judge;
     for (const Step& step : run) {
-      EXPECT_EQ(DigestLineMatches(step.line, read, chosen), step.good);
-      EXPECT_EQ(chosen, step.chosen_after);
+      EXPECT_EQ(judge.Judge(step.line.algorithms, step.line.digest, results).good, step.good);
+      // What is settled is all a later ambiguous line computes.
+      EXPECT_EQ(judge.AlgorithmsFor(both),
+                step.chosen_after ? std::vector<A>{*step.chosen_after} : both);
     }
   }
   read.found = true;
   read.digests.clear();  // a digest the read did not compute never matches
-  std::optional<A> chosen;
-  EXPECT_FALSE(DigestLineMatches(line(both, m), read, chosen));
+  DigestListJudge judge;
+  EXPECT_FALSE(judge.Judge(both, m, results).good);
 }
 
 }  // namespace

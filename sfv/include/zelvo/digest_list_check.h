@@ -3,7 +3,9 @@
 // file. Reads and prints nothing itself.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,17 +21,30 @@ namespace zelvo {
 // the only one computed for the list's later lines that fit it.
 class DigestListJudge {
  public:
-  // The algorithms to compute for the entry `line`, in the order they are tried.
-  std::vector<DigestAlgorithm> AlgorithmsFor(const DigestLine& line) const;
+  // The algorithms to compute for a line whose digest may be in `candidates`,
+  // in the order they are tried.
+  std::vector<DigestAlgorithm> AlgorithmsFor(std::span<const DigestAlgorithm> candidates) const;
+  std::vector<DigestAlgorithm> AlgorithmsFor(const DigestLine& line) const {
+    return AlgorithmsFor(line.algorithms);
+  }
 
   struct Verdict {
     bool good = false;
     // The algorithm that matched; for a bad file, the first of AlgorithmsFor.
     DigestAlgorithm algorithm = DigestAlgorithm::kMd5;
   };
+  // What a read computed: the result of an algorithm, nullptr when not computed.
+  using Results = std::function<const DigestBytes*(DigestAlgorithm)>;
+  // Judges a line whose digest `digest` may be in `candidates` by the
+  // results of its file's read; an algorithm not computed never matches.
+  Verdict Judge(std::span<const DigestAlgorithm> candidates, const DigestBytes& digest,
+                const Results& results);
   // Judges `digests`, finished and holding AlgorithmsFor(line), against the
   // entry `line`.
-  Verdict Judge(const DigestLine& line, const DigestSet& digests);
+  Verdict Judge(const DigestLine& line, const DigestSet& digests) {
+    return Judge(line.algorithms, line.digest,
+                 [&digests](DigestAlgorithm algorithm) { return digests.Result(algorithm); });
+  }
 
  private:
   std::vector<DigestAlgorithm> settled_;
