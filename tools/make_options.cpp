@@ -1,5 +1,7 @@
 #include "make_options.h"
 
+#include "option_scan.h"
+
 #include <optional>
 
 #include "zelvo/ascii_case.h"
@@ -38,30 +40,15 @@ std::optional<std::string> TakeAlgorithm(MakeOptions& options, std::string_view 
 
 std::variant<MakeOptions, std::string> ParseMakeOptions(const std::vector<std::string>& args) {
   MakeOptions options;
-  std::optional<std::string> help;  // --help or --version, as given
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg == "--") {
-      options.names_only = true;
-      options.arguments.insert(options.arguments.end(),
-                               args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-      break;
-    }
-    if (arg.size() < 2 || arg[0] != '-') {
-      options.arguments.emplace_back(arg);
-      continue;
-    }
-    if (arg == "--help" || arg == "--version") {
-      if (!help) help = std::string(arg);
-      continue;
-    }
+  const auto take = [&options](std::string_view arg,
+                               const auto& next) -> std::optional<std::string> {
     if (arg == "--recursive") {
       options.tree = true;
-      continue;
+      return std::nullopt;
     }
     if (arg == "--tag") {
       options.tagged = true;
-      continue;
+      return std::nullopt;
     }
     // -a's value: what follows "--algorithm=" or the letter, else the next argument.
     std::string_view value;
@@ -76,22 +63,23 @@ std::variant<MakeOptions, std::string> ParseMakeOptions(const std::vector<std::s
       std::size_t k = 1;
       while (k < arg.size() && arg[k] == 'r') ++k;
       if (k > 1) options.tree = true;
-      if (k == arg.size()) continue;
+      if (k == arg.size()) return std::nullopt;
       if (arg[k] != 'a') return "Unknown option: " + std::string(arg);
       value = arg.substr(k + 1);
       value_given = !value.empty();
     }
     if (!value_given) {
-      if (i + 1 == args.size()) return NeedsAlgorithm();
-      value = args[++i];
+      const std::optional<std::string_view> following = next();
+      if (!following) return NeedsAlgorithm();
+      value = *following;
     }
-    if (std::optional<std::string> refusal = TakeAlgorithm(options, value)) return *refusal;
-  }
-  if (help) {
-    options.arguments = {*help};
-    options.names_only = false;
-    return options;
-  }
+    return TakeAlgorithm(options, value);
+  };
+  ScannedArguments scanned;
+  if (std::optional<std::string> refusal = ScanArguments(args, take, scanned)) return *refusal;
+  options.names_only = scanned.names_only;
+  options.arguments = std::move(scanned.arguments);
+  if (scanned.help) return options;
   if (options.tagged && !options.algorithm) {
     return std::string("--tag goes with -a and a digest algorithm: an SFV has no tagged lines");
   }

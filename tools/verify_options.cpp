@@ -1,5 +1,7 @@
 #include "verify_options.h"
 
+#include "option_scan.h"
+
 #include <charconv>
 #include <optional>
 
@@ -50,26 +52,11 @@ char LetterOf(std::string_view option) {
 
 std::variant<VerifyOptions, std::string> ParseVerifyOptions(const std::vector<std::string>& args) {
   VerifyOptions options;
-  std::optional<std::string> help;  // --help or --version, as given
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg == "--") {
-      options.names_only = true;
-      options.arguments.insert(options.arguments.end(),
-                               args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-      break;
-    }
-    if (arg.size() < 2 || arg[0] != '-') {
-      options.arguments.emplace_back(arg);
-      continue;
-    }
-    if (arg == "--help" || arg == "--version") {
-      if (!help) help = std::string(arg);
-      continue;
-    }
+  const auto take = [&options](std::string_view arg,
+                               const auto& next) -> std::optional<std::string> {
     if (arg == "--status") {
       options.status_only = true;
-      continue;
+      return std::nullopt;
     }
     // A long option is read as its letter ("--jobs=4" as "-j4"); a group of
     // letters one by one.
@@ -91,8 +78,9 @@ std::variant<VerifyOptions, std::string> ParseVerifyOptions(const std::vector<st
       if (letters[k] != 'j') return "Unknown option: " + std::string(arg);
       std::string value = letters.substr(k + 1);
       if (value.empty() && arg.find('=') == std::string_view::npos) {
-        if (i + 1 == args.size()) return std::string("Option -j needs a number");
-        value = args[++i];
+        const std::optional<std::string_view> following = next();
+        if (!following) return std::string("Option -j needs a number");
+        value = *following;
       }
       const std::optional<int> jobs = ParseJobs(value);
       if (!jobs) {
@@ -101,11 +89,12 @@ std::variant<VerifyOptions, std::string> ParseVerifyOptions(const std::vector<st
       options.jobs = *jobs;
       break;
     }
-  }
-  if (help) {
-    options.arguments = {*help};
-    options.names_only = false;
-  }
+    return std::nullopt;
+  };
+  ScannedArguments scanned;
+  if (std::optional<std::string> refusal = ScanArguments(args, take, scanned)) return *refusal;
+  options.names_only = scanned.names_only;
+  options.arguments = std::move(scanned.arguments);
   return options;
 }
 
