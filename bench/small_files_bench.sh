@@ -80,13 +80,18 @@ ratio() {  # <label> <k> <of k> <target>
     'BEGIN { printf "  %-44s = %.2f   (target %s)\n", n, a / b, t }'
 }
 
-# System calls of one run per file, without the writes of the output.
+# System calls of one run per file, without the writes of the output, and
+# the writes. Counted from the trace: strace -c leaves out the calls it has no
+# name for (strace 6.1: cachestat). A call another thread interrupted goes on
+# in a "resumed" line, counted once.
 calls_per_file() {  # <files> command args...
   local files=$1
   shift
-  strace -f -c -o calls.txt "$@" > out.txt || true
-  awk -v files="$files" '$NF != "write" && $NF != "total" && $4 ~ /^[0-9]+$/ { n += $4 }
-    END { printf "%.2f", n / files }' calls.txt
+  strace -f -qq -o calls.txt "$@" > out.txt || true
+  awk -v files="$files" '/resumed>/ || /^[0-9]+ +(\+\+\+|---)/ { next }
+    { name = $2; sub(/\(.*/, "", name); if (name == "write") w++; else n++ }
+    END { printf "%.2f (and %d writes)", n / files, w }' calls.txt
+  rm -f calls.txt
 }
 
 small_files_in() {  # <base> <where>

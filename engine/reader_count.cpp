@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <vector>
@@ -53,6 +55,24 @@ Spins DeviceSpins(const std::string& device, int depth) {
   return value == 1 ? Spins::kYes : Spins::kNo;
 }
 
+// cachestat(2), Linux 6.5: how many pages of a range of a file are in the
+// page cache. The same number on every architecture; the C library of this
+// system does not declare it yet.
+#ifndef SYS_cachestat
+#define SYS_cachestat 451
+#endif
+struct CachestatRange {
+  std::uint64_t offset;
+  std::uint64_t length;
+};
+struct Cachestat {
+  std::uint64_t nr_cache;
+  std::uint64_t nr_dirty;
+  std::uint64_t nr_writeback;
+  std::uint64_t nr_evicted;
+  std::uint64_t nr_recently_evicted;
+};
+
 }  // namespace
 
 bool IsRotationalDevice(dev_t device, const std::string& sysfs_root) {
@@ -75,6 +95,24 @@ int DefaultReaderCount(const std::string& folder, const std::string& sysfs_root)
 
 int DefaultRangeReaderCount() {
   return UsableCpuCount();
+}
+
+bool IsRangeCached(int fd, std::uint64_t offset, std::uint64_t length) {
+  CachestatRange range{offset, length};
+  Cachestat stat{};
+  if (::syscall(SYS_cachestat, fd, &range, &stat, 0) != 0) return false;
+  static const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  return stat.nr_cache * page >= length;
+}
+
+bool IsFileCached(const std::string& name, std::uint64_t size, int folder) {
+  if (size == 0) return true;  // nothing to read
+  // O_NONBLOCK: a FIFO put in the file's place since its stat must not hang the open.
+  const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  const bool cached = IsRangeCached(fd, 0, size);
+  ::close(fd);
+  return cached;
 }
 
 }  // namespace zelvo
