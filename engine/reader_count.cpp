@@ -6,7 +6,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <vector>
 
 #include "zelvo/work_pool.h"
@@ -49,10 +48,15 @@ Spins DeviceSpins(const std::string& device, int depth) {
   }
   // A partition: its disk is the folder above.
   if (Exists(device + "/partition")) return DeviceSpins(device + "/..", depth + 1);
-  std::ifstream flag(device + "/queue/rotational");
-  int value = -1;
-  if (!(flag >> value)) return Spins::kUnknown;
-  return value == 1 ? Spins::kYes : Spins::kNo;
+  // Read without a stream: the first stream of a process sets up the C++
+  // locale, half a megabyte of resident memory in a run of small files.
+  const int fd = ::open((device + "/queue/rotational").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Spins::kUnknown;
+  char flag[2] = {};
+  const ssize_t got = ::read(fd, flag, sizeof flag);
+  ::close(fd);
+  if (got < 1 || (flag[0] != '0' && flag[0] != '1')) return Spins::kUnknown;
+  return flag[0] == '1' ? Spins::kYes : Spins::kNo;
 }
 
 // cachestat(2), Linux 6.5: how many pages of a range of a file are in the
