@@ -140,6 +140,11 @@ OrderedChecker::OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* 
     range_pool_ = std::make_unique<WorkPool>(range_readers - 1, WorkPool::Start::kOnFirstTask);
     spinning_ = true;
     jobs_ = range_readers;
+  } else if (jobs_ > 1) {
+    // The few files checked here before a first batch is full (a release of
+    // large files) have their ranges read on every reader all the same.
+    const int readers = range_readers > 0 ? range_readers : jobs_;
+    range_pool_ = std::make_unique<WorkPool>(readers - 1, WorkPool::Start::kOnFirstTask);
   }
 }
 
@@ -206,6 +211,7 @@ void OrderedChecker::SubmitPending() {
     return;
   }
   if (!spinning_ && !pool_) {
+    range_pool_.reset();  // the batches' threads read the ranges from now on
     pool_ = std::make_unique<WorkPool>(jobs_);
     // A process or memory limit may leave fewer threads than asked for.
     jobs_ = pool_->workers();

@@ -69,7 +69,8 @@ class OrderedChecker {
   // Files go to the threads in batches (kBatchFiles files; a thread hands the
   // rest of its batch on once it has read kBatchBytes), and the threads start
   // only when the first batch is full: a few small files are checked on the
-  // calling thread, where threads would cost more than they save.
+  // calling thread, where threads would cost more than they save (a large
+  // one among them has its ranges read on every thread).
   //
   // `range_readers` (0: as many as `jobs`) threads read the ranges of a large
   // file when files are read one at a time (a spinning disk). There a batch

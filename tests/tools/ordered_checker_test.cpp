@@ -169,6 +169,18 @@ TEST_F(OrderedCheckerTest, OnASpinningDiskCachedBatchesGoToTheThreadsTheOthersAr
   }
 }
 
+TEST_F(OrderedCheckerTest, ALargeFileAmongAFewIsReadOnSeveralThreads) {
+  // Too few files for a batch: they are checked on this thread, but the
+  // large one's ranges are read on the others too.
+  const std::vector<std::string> lines = {"check.txt CBF43926", "big.bin 00000000"};
+  const std::string one = Run(lines, 1, 0, "");
+  for (const auto& [jobs, range_readers] : {std::pair{4, 0}, std::pair{1, 4}}) {
+    int threads = 0;
+    EXPECT_EQ(Run(lines, jobs, range_readers, "", &threads), one) << jobs << " jobs";
+    EXPECT_GT(threads, 0) << jobs << " jobs, " << range_readers << " range readers";
+  }
+}
+
 TEST_F(OrderedCheckerTest, ResultsBeforeALargeFileAreReportedWhileItIsRead) {
   // The batch's last file takes far too long to read: the results before it
   // in the same batch are reported meanwhile, and the run ends at them.
