@@ -11,7 +11,9 @@
 #   3. 200 folders of 100 small files: sfvverify -r and sfvmake -r, default
 #      and -j 1 (sfvmake has no -j: its default only).
 #   4. A warm 1 GiB file and a warm release of 16 x 64 MiB on disk, default
-#      options, next to cat (ZELVO_BENCH_COLD=1, as root: also a cold read).
+#      options, next to cat.
+# ZELVO_BENCH_COLD=1 (as root): also the 20,000 files on disk and the 1 GiB
+# file from a dropped page cache, default options next to -j 1.
 #
 # The machine may be shared: only the ratios of one run mean something.
 # ZELVO_BENCH_PARTS picks parts: "small shm million tree large" (all, default).
@@ -80,13 +82,50 @@ ratio() {  # <label> <k> <of k> <target>
     'BEGIN { printf "  %-44s = %.2f   (target %s)\n", n, a / b, t }'
 }
 
-# System calls of one run per file, without the writes of the output.
+# System calls of one run per file, without the writes, counted from the
+# trace: strace -c leaves out the calls it has no name for (strace 6.1:
+# cachestat); a call another thread interrupted goes on in a "resumed" line,
+# counted once. Then the write calls of a run without a tracer (the kernel's
+# count in /proc/PID/io): under strace the run is slow enough for the output's
+# 50 ms timer to cut its blocks short.
 calls_per_file() {  # <files> command args...
   local files=$1
   shift
-  strace -f -c -o calls.txt "$@" > out.txt || true
-  awk -v files="$files" '$NF != "write" && $NF != "total" && $4 ~ /^[0-9]+$/ { n += $4 }
+  strace -f -qq -o calls.txt "$@" > out.txt || true
+  awk -v files="$files" '/resumed>/ || /^[0-9]+ +(\+\+\+|---)/ { next }
+    { name = $2; sub(/\(.*/, "", name); if (name != "write") n++ }
     END { printf "%.2f", n / files }' calls.txt
+  rm -f calls.txt
+  python3 - "$@" << 'EOF'
+import os, subprocess, sys
+with open('out.txt', 'wb') as out:
+    child = subprocess.Popen(sys.argv[1:], stdout=out)
+    os.waitid(os.P_PID, child.pid, os.WEXITED | os.WNOWAIT)  # exited, not yet reaped
+    with open('/proc/%d/io' % child.pid) as io:
+        counts = dict(line.split(': ') for line in io.read().splitlines())
+    child.wait()
+print(', %s write calls for %d bytes of output' % (counts['syscw'], os.path.getsize('out.txt')),
+      end='')
+EOF
+}
+
+# With ZELVO_BENCH_COLD=1, as root: sfvverify on a dropped page cache, default
+# options next to -j 1 in alternating rounds (what today's one reader does).
+cold_rounds() {  # <what> <sfv>
+  [[ ${ZELVO_BENCH_COLD:-0} == 1 && $(id -u) == 0 ]] || return 0
+  local round default="" one=""
+  for ((round = 1; round <= rounds; round++)); do
+    sync
+    echo 1 > /proc/sys/vm/drop_caches
+    default+="$(seconds_to_file "$sfvverify" "$2") "
+    sync
+    echo 1 > /proc/sys/vm/drop_caches
+    one+="$(seconds_to_file "$sfvverify" -j 1 "$2") "
+  done
+  awk -v n="$1" -v a="$(echo "$default" | median)" -v b="$(echo "$one" | median)" 'BEGIN {
+    printf "  cold %s: default %.3f s, -j 1 %.3f s, ratio %.2f (target <= 1.0)\n", n, a, b, a / b }'
+  echo "    default: $default"
+  echo "    -j 1:    $one"
 }
 
 small_files_in() {  # <base> <where>
@@ -124,12 +163,13 @@ small_files_in() {  # <base> <where>
   }
   time_rounds
   ratio "sfvmake / cksfv" 1 0 "<= 0.8"
-  echo "  system calls per file, output writes left out (target <= 5):"
+  echo "  system calls per file, writes left out (target <= 5), and the writes:"
   echo "    sfvverify all.sfv      $(calls_per_file 20000 "$sfvverify" all.sfv)"
   echo "    sfvverify -j 2 all.sfv $(calls_per_file 20000 "$sfvverify" -j 2 all.sfv)"
   rm -f x.sfv
   echo "    sfvmake x.sfv '*.dat'  $(calls_per_file 20000 "$sfvmake" x.sfv '*.dat')"
   echo "    cksfv -q -f all.sfv    $(calls_per_file 20000 cksfv -q -f all.sfv)"
+  [[ $1 == /dev/shm ]] || cold_rounds "20,000 files" all.sfv
 }
 
 million_lines() {
@@ -195,7 +235,7 @@ tree() {
   time_rounds
   ratio "sfvverify -r (default) / -j 1" 1 0 "<= 1.0"
   ratio "sfvverify -r -j 2 / -j 1" 2 0 "<= 1.05"
-  echo "  system calls per file, output writes left out:"
+  echo "  system calls per file, writes left out, and the writes:"
   echo "    sfvverify -r .          $(calls_per_file 20000 "$sfvverify" -r .)"
   echo "    sfvmake -r all.sfv      $(calls_per_file 20000 "$sfvmake" -r all.sfv '*.mp3')"
 }
@@ -226,20 +266,7 @@ large_files() {
   time_rounds
   ratio "sfvverify one.sfv / cat" 1 0 "<= 1.05"
   ratio "sfvverify release.sfv / cat" 3 2 "<= 0.8"
-  if [[ ${ZELVO_BENCH_COLD:-0} == 1 && $(id -u) == 0 ]]; then
-    local k cold=()
-    for k in default "-j 1"; do
-      sync
-      echo 1 > /proc/sys/vm/drop_caches
-      if [[ $k == default ]]; then
-        cold+=("$(seconds_to_file "$sfvverify" one.sfv)")
-      else
-        cold+=("$(seconds_to_file "$sfvverify" -j 1 one.sfv)")
-      fi
-    done
-    awk -v a="${cold[0]}" -v b="${cold[1]}" 'BEGIN {
-      printf "  cold 1 GiB: default %.2f s, -j 1 %.2f s, ratio %.2f (target <= 1.0)\n", a, b, a / b }'
-  fi
+  cold_rounds "1 GiB file" one.sfv
 }
 
 rotational_note() {

@@ -7,7 +7,6 @@
 // file or several. The ranges' CRCs are joined at the end.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,32 +39,6 @@ static_assert(kFileRangeSize % kReadSize == 0);
 // Thrown by a read that finds the path no longer names a regular file: it was
 // swapped for a FIFO, device or folder between the existence test and the open.
 struct NotRegular {};
-
-// cachestat(2), Linux 6.5: how many pages of a range of a file are in the
-// page cache, without reading or faulting anything in. The same number on
-// every architecture; the C library of this system does not declare it yet.
-#ifndef SYS_cachestat
-#define SYS_cachestat 451
-#endif
-struct CachestatRange {
-  std::uint64_t offset;
-  std::uint64_t length;
-};
-struct Cachestat {
-  std::uint64_t nr_cache;
-  std::uint64_t nr_dirty;
-  std::uint64_t nr_writeback;
-  std::uint64_t nr_evicted;
-  std::uint64_t nr_recently_evicted;
-};
-
-bool CachedPages(int fd, std::uint64_t offset, std::uint64_t length, std::uint64_t& pages) {
-  CachestatRange range{offset, length};
-  Cachestat stat{};
-  if (::syscall(SYS_cachestat, fd, &range, &stat, 0) != 0) return false;
-  pages = stat.nr_cache;
-  return true;
-}
 
 // Whether the block device numbered `device` spins, asked of sysfs once per
 // device and process.
@@ -279,16 +252,11 @@ class SharedRead {
     return got;
   }
 
-  // Whether every page of the range is in the page cache. Where the kernel
-  // cannot tell (before Linux 6.5, or not allowed), it counts as not cached.
+  // Whether every page of the range is in the page cache.
   bool IsCached(std::size_t index) const {
     const std::uint64_t start = index * kFileRangeSize;
     if (start >= size_) return false;
-    const std::uint64_t length = std::min<std::uint64_t>(kFileRangeSize, size_ - start);
-    std::uint64_t pages = 0;
-    if (!CachedPages(fd_, start, length, pages)) return false;
-    static const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    return pages * page >= length;
+    return IsRangeCached(fd_, start, std::min<std::uint64_t>(kFileRangeSize, size_ - start));
   }
 
   // The open took what stands at the path now, without a second look at it:

@@ -2,9 +2,10 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
-#include <fstream>
 #include <vector>
 
 #include "zelvo/work_pool.h"
@@ -47,11 +48,34 @@ Spins DeviceSpins(const std::string& device, int depth) {
   }
   // A partition: its disk is the folder above.
   if (Exists(device + "/partition")) return DeviceSpins(device + "/..", depth + 1);
-  std::ifstream flag(device + "/queue/rotational");
-  int value = -1;
-  if (!(flag >> value)) return Spins::kUnknown;
-  return value == 1 ? Spins::kYes : Spins::kNo;
+  // Read without a stream: the first stream of a process sets up the C++
+  // locale, half a megabyte of resident memory in a run of small files.
+  const int fd = ::open((device + "/queue/rotational").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Spins::kUnknown;
+  char flag[2] = {};
+  const ssize_t got = ::read(fd, flag, sizeof flag);
+  ::close(fd);
+  if (got < 1 || (flag[0] != '0' && flag[0] != '1')) return Spins::kUnknown;
+  return flag[0] == '1' ? Spins::kYes : Spins::kNo;
 }
+
+// cachestat(2), Linux 6.5: how many pages of a range of a file are in the
+// page cache. The same number on every architecture; the C library of this
+// system does not declare it yet.
+#ifndef SYS_cachestat
+#define SYS_cachestat 451
+#endif
+struct CachestatRange {
+  std::uint64_t offset;
+  std::uint64_t length;
+};
+struct Cachestat {
+  std::uint64_t nr_cache;
+  std::uint64_t nr_dirty;
+  std::uint64_t nr_writeback;
+  std::uint64_t nr_evicted;
+  std::uint64_t nr_recently_evicted;
+};
 
 }  // namespace
 
@@ -75,6 +99,24 @@ int DefaultReaderCount(const std::string& folder, const std::string& sysfs_root)
 
 int DefaultRangeReaderCount() {
   return UsableCpuCount();
+}
+
+bool IsRangeCached(int fd, std::uint64_t offset, std::uint64_t length) {
+  CachestatRange range{offset, length};
+  Cachestat stat{};
+  if (::syscall(SYS_cachestat, fd, &range, &stat, 0) != 0) return false;
+  static const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  return stat.nr_cache * page >= length;
+}
+
+bool IsFileCached(const std::string& name, std::uint64_t size, int folder) {
+  if (size == 0) return true;  // nothing to read
+  // O_NONBLOCK: a FIFO put in the file's place since its stat must not hang the open.
+  const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  const bool cached = IsRangeCached(fd, 0, size);
+  ::close(fd);
+  return cached;
 }
 
 }  // namespace zelvo

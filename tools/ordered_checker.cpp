@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+
+#include "zelvo/file_search.h"
+#include "zelvo/reader_count.h"
 
 namespace zelvo {
 namespace {
@@ -53,6 +57,19 @@ std::int64_t Ticks(ProgressLine::Clock::time_point t) {
 constexpr std::size_t kBatchFiles = 64;
 constexpr std::uint64_t kBatchBytes = std::uint64_t{1} << 20;
 
+// Whether the page cache holds the task's file, named as it stands (a name
+// found only in another spelling counts as not held). Looked at first: a
+// device or FIFO is never opened.
+bool IsTaskFileCached(const CheckTask& task) {
+  if (task.crc_of) {
+    const FileFacts facts =
+        task.facts ? *task.facts : LookAtFileAt(task.crc_of_folder, *task.crc_of);
+    return facts.regular && IsFileCached(*task.crc_of, facts.size, task.crc_of_folder);
+  }
+  const auto found = ListedNameResolver::FindAsItStands(task.directory, task.entry.name);
+  return found && IsFileCached(found->path, found->facts.size);
+}
+
 }  // namespace
 
 struct OrderedChecker::Slot {
@@ -60,6 +77,7 @@ struct OrderedChecker::Slot {
   CheckTask task;
   bool begun = false;      // Begin was called; the adding thread only
   bool submitted = false;  // given to a thread; the adding thread only
+  bool here = false;       // to be read on the adding thread when it is the head
   // Written by the reading thread, read for the progress line.
   std::atomic<std::uint64_t> size{0};
   std::atomic<int> percent{0};
@@ -70,10 +88,14 @@ struct OrderedChecker::Slot {
 };
 
 // Records a file's progress in its slot and stops it when the checker stops.
+// Before a file larger than a block is read, `before_large` publishes the
+// results read before it, so that their lines need not wait for it.
 class OrderedChecker::SlotWatcher : public ReadWatcher {
  public:
-  SlotWatcher(Slot& slot, const std::atomic<bool>& stop) : slot_(slot), stop_(stop) {}
+  SlotWatcher(Slot& slot, const std::atomic<bool>& stop, const std::function<void()>& before_large)
+      : slot_(slot), stop_(stop), before_large_(before_large) {}
   void Started(std::uint64_t size) override {
+    if (size > kFileBlockSize) before_large_();
     slot_.size = size;
     slot_.started = std::max<std::int64_t>(Ticks(ProgressLine::Clock::now()), 1);
   }
@@ -85,6 +107,7 @@ class OrderedChecker::SlotWatcher : public ReadWatcher {
  private:
   Slot& slot_;
   const std::atomic<bool>& stop_;
+  const std::function<void()>& before_large_;
 };
 
 // Draws the progress line straight from the reading, on the calling thread.
@@ -110,11 +133,19 @@ class OrderedChecker::ProgressWatcher : public ReadWatcher {
 OrderedChecker::OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* progress,
                                int range_readers)
     : jobs_(jobs < 1 ? 1 : jobs), reporter_(reporter), progress_(progress) {
-  // One file at a time, its cached ranges on every reader.
-  // Its threads start with the first large file: many small ones are read
-  // by a process that stays single-threaded.
+  // One file at a time, its cached ranges on every reader, and batches the
+  // page cache holds on every reader too. Its threads start with the first
+  // such batch or large file: many small files from the disk are read by a
+  // process that stays single-threaded.
   if (jobs_ == 1 && range_readers > 1) {
     range_pool_ = std::make_unique<WorkPool>(range_readers - 1, WorkPool::Start::kOnFirstTask);
+    spinning_ = true;
+    jobs_ = range_readers;
+  } else if (jobs_ > 1) {
+    // The few files checked here before a first batch is full (a release of
+    // large files) have their ranges read on every reader all the same.
+    const int readers = range_readers > 0 ? range_readers : jobs_;
+    range_pool_ = std::make_unique<WorkPool>(readers - 1, WorkPool::Start::kOnFirstTask);
   }
 }
 
@@ -122,6 +153,7 @@ OrderedChecker::~OrderedChecker() {
   stop_reading_ = true;
   // Drops the files no thread took and waits for the others.
   const std::unique_ptr<WorkPool> pool = std::move(pool_);
+  const std::unique_ptr<WorkPool> range_pool = std::move(range_pool_);
   if (progress_ != nullptr) progress_->Erase();
 }
 
@@ -140,7 +172,7 @@ void OrderedChecker::Add(CheckTask task) {
 }
 
 void OrderedChecker::Drain() {
-  if (!pool_) {
+  if (!pool_ && !sampled_) {
     CheckWindowHere();
     return;
   }
@@ -173,7 +205,14 @@ void OrderedChecker::CheckWindowHere() {
 
 void OrderedChecker::SubmitPending() {
   if (pending_.empty()) return;
-  if (!pool_) {
+  if (spinning_ && !PendingCached()) {
+    for (Slot* slot : pending_) slot->here = true;
+    pending_.clear();
+    pending_bytes_ = 0;
+    return;
+  }
+  if (!spinning_ && !pool_) {
+    range_pool_.reset();  // the batches' threads read the ranges from now on
     pool_ = std::make_unique<WorkPool>(jobs_);
     // A process or memory limit may leave fewer threads than asked for.
     jobs_ = pool_->workers();
@@ -188,13 +227,43 @@ void OrderedChecker::SubmitPending() {
   pending_.clear();
   pending_bytes_ = 0;
   for (Slot* slot : *batch) slot->submitted = true;
-  pool_->Submit([this, batch, pool = pool_.get()] { Work(batch, 0, *pool); });
+  WorkPool* pool = spinning_ ? range_pool_.get() : pool_.get();
+  pool->Submit([this, batch, pool] { Work(batch, 0, *pool); });
+}
+
+// On a spinning disk a batch goes to the threads only when the page cache
+// holds its first file; the others are read here, in order. One file is
+// looked at per batch (a short batch within kBatchFiles files of the last
+// sample keeps its answer), so the sample costs a fraction of a system call
+// per file.
+bool OrderedChecker::PendingCached() {
+  const bool full = pending_.size() >= kBatchFiles || pending_bytes_ >= kBatchBytes;
+  if (sampled_ && !full && files_since_sample_ < kBatchFiles) {
+    files_since_sample_ += pending_.size();
+    return sample_cached_;
+  }
+  // After a batch from the disk, that batch is read before the next sample:
+  // no thread reads while the disk does, and the sample looks where the one
+  // reader goes next.
+  if (sampled_ && !sample_cached_) {
+    while (window_.front().get() != pending_.front()) ReportHead();
+  }
+  sampled_ = true;
+  sample_cached_ = IsTaskFileCached(pending_.front()->task);
+  files_since_sample_ = 0;
+  return sample_cached_;
 }
 
 void OrderedChecker::ReportHead() {
-  if (!window_.front()->submitted) {
+  if (!window_.front()->submitted && !window_.front()->here) {
     SubmitPending();
     if (window_.empty()) return;  // checked here: no thread could be started
+  }
+  if (window_.front()->here) {
+    const std::unique_ptr<Slot> slot = std::move(window_.front());
+    window_.pop_front();
+    CheckHere(std::move(slot->task));
+    return;
   }
   Slot& head = *window_.front();
   if (!head.begun) {
@@ -233,7 +302,8 @@ void OrderedChecker::ShowHeadProgress(const Slot& head) {
 
 // Reads the batch's files from `from` on, and hands the rest on once it has
 // read kBatchBytes. The results are published together, with one wake-up of
-// the adding thread; with a progress line (a person watching) each at once.
+// the adding thread, and before a file larger than a block; with a progress
+// line (a person watching) each at once.
 void OrderedChecker::Work(const std::shared_ptr<Batch>& batch, std::size_t from, WorkPool& pool) {
   std::uint64_t bytes = 0;
   std::size_t next = from;
@@ -248,13 +318,14 @@ void OrderedChecker::Work(const std::shared_ptr<Batch>& batch, std::size_t from,
     }
     if (wake) work_done_.notify_one();
   };
+  const std::function<void()> before_large = settle;
   while (next < batch->size() && !stop_reading_.load(std::memory_order_relaxed)) {
     if (next > from && bytes >= kBatchBytes) {
       pool.SubmitFirst([this, batch, next, &pool] { Work(batch, next, pool); });
       break;
     }
     Slot& slot = *(*batch)[next];
-    SlotWatcher watcher(slot, stop_reading_);
+    SlotWatcher watcher(slot, stop_reading_, before_large);
     slot.outcome = Run(slot.task, &watcher, &pool);
     bytes += slot.outcome.result.bytes;
     ++next;

@@ -75,10 +75,13 @@ class OrderedChecker {
   // Files go to the threads in batches (kBatchFiles files; a thread hands the
   // rest of its batch on once it has read kBatchBytes), and the threads start
   // only when the first batch is full: a few small files are checked on the
-  // calling thread, where threads would cost more than they save.
+  // calling thread, where threads would cost more than they save (a large
+  // one among them has its ranges read on every thread).
   //
   // `range_readers` (0: as many as `jobs`) threads read the ranges of a large
-  // file when files are read one at a time (a spinning disk).
+  // file when files are read one at a time (a spinning disk). There a batch
+  // whose first file the page cache holds goes to those threads as well; the
+  // others are read on the calling thread, one file at a time, in order.
   OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* progress, int range_readers = 0);
   // Stops reading files not yet reported and waits for the threads.
   ~OrderedChecker();
@@ -102,6 +105,9 @@ class OrderedChecker {
   // Gives the files added since the last batch to the threads, starting
   // them the first time.
   void SubmitPending();
+  // On a spinning disk: whether the files added since the last batch are in
+  // the page cache, by a sample.
+  bool PendingCached();
   void ReportHead();
   void ShowHeadProgress(const Slot& head);
   void Work(const std::shared_ptr<Batch>& batch, std::size_t from, WorkPool& pool);
@@ -113,6 +119,12 @@ class OrderedChecker {
   Batch pending_;                             // the last of window_, given to no thread yet
   std::uint64_t pending_bytes_ = 0;           // their sizes where known
   std::atomic<bool> stop_reading_{false};
+  // One file at a time but cached batches on range_pool_'s threads; the last
+  // sample taken and the files handed out since. The adding thread only.
+  bool spinning_ = false;
+  bool sampled_ = false;
+  bool sample_cached_ = false;
+  std::size_t files_since_sample_ = 0;
 
   std::mutex mutex_;
   std::condition_variable work_done_;

@@ -1,7 +1,9 @@
 // The default number of readers: the rotational answer read from a made-up
 // sysfs tree laid out as the kernel lays out disks, partitions, md and dm.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,41 @@ TEST_F(ReaderCountTest, OneReaderOnASpinningDiskElseEveryCpu) {
     EXPECT_EQ(DefaultReaderCount(root_.string(), root_.string()),
               rotational == 1 ? 1 : UsableCpuCount());
   }
+}
+
+// What the page cache holds of a file, by range and as a whole: written,
+// dropped, then its first 64 KiB read back.
+TEST(PageCacheTest, CachedRangesOfAFile) {
+  testing::TempDir dir;
+  const std::string path = dir / "data.bin";
+  constexpr std::uint64_t kSize = std::uint64_t{4} << 20;
+  testing::WriteFile(path, std::string(kSize, 'd'));
+  if (!IsFileCached(path, kSize)) GTEST_SKIP() << "the kernel does not tell (cachestat)";
+  EXPECT_TRUE(IsFileCached("", 0)) << "nothing to read";
+  EXPECT_FALSE(IsFileCached(dir / "none", 10)) << "no file";
+  if (!testing::DropFromPageCache(path) || IsFileCached(path, kSize)) {
+    GTEST_SKIP() << "the page cache keeps the files of this file system";
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);  // no read-ahead past what is read
+  std::string block(64 << 10, '\0');
+  ASSERT_EQ(::pread(fd, block.data(), block.size(), 0), static_cast<ssize_t>(block.size()));
+  const struct {
+    std::uint64_t offset, length;
+    bool cached;
+  } cases[] = {
+      {0, 64 << 10, true},          // what was read
+      {4096, 8192, true},           // inside it
+      {0, kSize, false},            // the whole file
+      {32 << 10, 64 << 10, false},  // partly read
+      {1 << 20, 1 << 20, false},    // never read
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsRangeCached(fd, c.offset, c.length), c.cached) << c.offset << "+" << c.length;
+  }
+  ::close(fd);
+  EXPECT_FALSE(IsFileCached(path, kSize));
 }
 
 }  // namespace

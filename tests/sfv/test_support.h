@@ -30,6 +30,10 @@ class TempDir {
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);  // any kind of entry, links not followed
+// Writes the file's pages out and drops them from the page cache, so that a
+// read must come from the disk; false when the kernel refused. A file system
+// in memory (tmpfs) keeps them all the same.
+bool DropFromPageCache(const std::string& path);
 // The names in a folder, sorted, "." and ".." left out.
 std::vector<std::string> FolderNames(const std::string& path);
 
