@@ -10,7 +10,8 @@ namespace zelvo {
 
 // The most files checked at once.
 inline constexpr int kMaxJobs = 256;
-// No -j: one reading thread per CPU, or one on a spinning disk.
+// No -j: one reading thread per CPU; on a spinning disk, one for data that
+// must come from the disk.
 inline constexpr int kAutomaticJobs = 0;
 
 struct VerifyOptions {
@@ -46,16 +47,17 @@ inline constexpr std::string_view kVerifyOptionsHelp =
     "Options, anywhere before \"--\":\n"
     "  -r, --recursive  check every *.sfv and digest file (by the names above) under\n"
     "                   the given folders, each against its own folder\n"
-    "  -j, --jobs N     read with N threads (default: one per CPU, one on a spinning\n"
-    "                   disk); lines keep the order of the SFV\n"
-    "  -q, --quiet      print only bad, missing, unlisted and not checked files and the\n"
-    "                   closing line; nothing at all when every file is good\n"
+    "  -j, --jobs N     read with N threads (default: one per CPU; on a spinning disk\n"
+    "                   one for what is not in the page cache); lines keep the order\n"
+    "                   of the SFV\n"
+    "  -q, --quiet      print only bad, missing, unlisted and not checked files and\n"
+    "                   the closing line; nothing at all when every file is good\n"
     "      --status     print nothing; the exit status tells the result\n"
     "  -e, --embedded   check each file against the CRC in its name, as in\n"
     "                   \"Show - 01 [1A2B3C4D].mkv\"; with -r every such file below the\n"
     "                   folders\n"
-    "  -u, --unlisted   after each SFV's lines, name the files of its folder that no SFV\n"
-    "                   or digest file there lists\n"
+    "  -u, --unlisted   after each SFV's lines, name the files of its folder that no\n"
+    "                   SFV or digest file there lists\n"
     "  --               end of options (for an SFV whose name begins with '-')\n"
     "  --help           show this text\n"
     "  --version        show the title line";
