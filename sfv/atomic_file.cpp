@@ -14,7 +14,7 @@
 namespace zelvo {
 namespace {
 
-constexpr std::size_t kFlushSize = 16384;
+constexpr std::size_t kFlushSize = 65536;
 constexpr int kNameAttempts = 100;
 
 constexpr std::string_view kTempPrefix = ".zelvo-";

@@ -238,7 +238,14 @@ void OrderedChecker::SubmitPending() {
 // per file.
 bool OrderedChecker::PendingCached() {
   const bool full = pending_.size() >= kBatchFiles || pending_bytes_ >= kBatchBytes;
-  if (sampled_ && !full && files_since_sample_ < kBatchFiles) {
+  // Each sample in a row that finds small files cached stands for twice as
+  // many files, up to kBatchFiles << kMostSampleDoublings: a warm run pays
+  // for a sample every thousand files. A batch of kBatchBytes is always
+  // looked at, so that large files from the disk are never read at once.
+  const std::size_t cover =
+      sample_cached_ ? kBatchFiles << std::min(cached_samples_, kMostSampleDoublings) : kBatchFiles;
+  const bool covered = sample_cached_ ? pending_bytes_ < kBatchBytes : !full;
+  if (sampled_ && covered && files_since_sample_ < cover) {
     files_since_sample_ += pending_.size();
     return sample_cached_;
   }
@@ -250,6 +257,7 @@ bool OrderedChecker::PendingCached() {
   }
   sampled_ = true;
   sample_cached_ = IsTaskFileCached(pending_.front()->task);
+  cached_samples_ = sample_cached_ ? cached_samples_ + 1 : 0;
   files_since_sample_ = 0;
   return sample_cached_;
 }

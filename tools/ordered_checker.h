@@ -125,6 +125,8 @@ class OrderedChecker {
   bool sampled_ = false;
   bool sample_cached_ = false;
   std::size_t files_since_sample_ = 0;
+  std::size_t cached_samples_ = 0;  // samples in a row that found the cache warm
+  static constexpr std::size_t kMostSampleDoublings = 4;
 
   std::mutex mutex_;
   std::condition_variable work_done_;
