@@ -40,7 +40,12 @@ cat "${files[@]}" > /dev/null  # warm the page cache
 cat "${files[@]}" > /dev/null
 
 names=("cat" "sfvverify rel.sha256" "sha256sum -c" "openssl dgst -sha256" "sfvverify rel.md5"
-  "md5sum -c" "sfvverify rel.xxh128" "sfvverify rel.sfv rel.sha256" "sfvverify -j 2 rel.sha256")
+  "md5sum -c" "sfvverify rel.xxh128" "sfvverify rel.sfv rel.sha256" "sfvverify -j 2 rel.sha256"
+  "2 cores, no SHA-NI: sfvverify" "2 cores: sha256sum -c")
+# A CPU without SHA-NI on two cores: OpenSSL is told to leave the SHA
+# extensions alone (OPENSSL_ia32cap masks CPUID leaf 7's EBX bit 29), and
+# both programs run on two CPUs.
+two_cores=(taskset -c 0,1)
 run() {
   case $1 in
     0) cat "${files[@]}" > /dev/null ;;
@@ -52,6 +57,8 @@ run() {
     6) "$sfvverify" rel.xxh128 > /dev/null ;;
     7) "$sfvverify" rel.sfv rel.sha256 > /dev/null ;;
     8) "$sfvverify" -j 2 rel.sha256 > /dev/null ;;
+    9) OPENSSL_ia32cap=":~0x20000000" "${two_cores[@]}" "$sfvverify" rel.sha256 > /dev/null ;;
+    10) "${two_cores[@]}" sha256sum -c rel.sha256 > /dev/null ;;
   esac
 }
 
@@ -62,10 +69,12 @@ echo "1 GiB release from the page cache, median of $rounds alternating rounds, $
 median_table 30
 m() { echo "${times[$1]}" | median; }
 awk -v cat="$(m 0)" -v sha="$(m 1)" -v shasum="$(m 2)" -v ossl="$(m 3)" -v md5="$(m 4)" \
-  -v md5sum="$(m 5)" -v xxh="$(m 6)" -v both="$(m 7)" -v two="$(m 8)" -v cores="$(nproc)" 'BEGIN {
+  -v md5sum="$(m 5)" -v xxh="$(m 6)" -v both="$(m 7)" -v two="$(m 8)" -v cores="$(nproc)" \
+  -v plain="$(m 9)" -v plainsum="$(m 10)" 'BEGIN {
     printf "\n  sfvverify rel.sha256 / sha256sum -c            = %.3f   (target <= 0.35 with SHA-NI)\n", sha / shasum;
     printf "  sfvverify rel.sha256 / (openssl dgst / cores)  = %.2f    (target <= 1.1)\n", sha / (ossl / cores);
     printf "  sfvverify -j 2 rel.sha256 / (openssl dgst / 2) = %.2f    (each file on one core)\n", two / (ossl / 2);
+    printf "  without SHA-NI, 2 cores: / sha256sum -c       = %.3f   (target <= 0.6)\n", plain / plainsum;
     printf "  sfvverify rel.md5 / md5sum -c                  = %.3f   (target <= 0.7)\n", md5 / md5sum;
     printf "  sfvverify rel.xxh128 / cat                     = %.2f    (target <= 1.3)\n", xxh / cat;
     printf "  sfvverify rel.sfv rel.sha256 / rel.sha256      = %.2f    (target <= 1.1)\n", both / sha }'

@@ -14,7 +14,6 @@
 namespace zelvo {
 namespace {
 
-constexpr std::size_t kFlushSize = 65536;
 constexpr int kNameAttempts = 100;
 
 constexpr std::string_view kTempPrefix = ".zelvo-";
@@ -90,7 +89,7 @@ void AtomicFileWriter::WriteLine(std::string_view line) {
 void AtomicFileWriter::Write(std::string_view bytes) {
   if (fd_ < 0) throw FileError(EBADF, path_);
   buffer_ += bytes;
-  if (buffer_.size() >= kFlushSize) Flush();
+  if (buffer_.size() >= kAtomicFileFlushSize) Flush();
 }
 
 void AtomicFileWriter::Commit() {

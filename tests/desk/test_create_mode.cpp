@@ -32,6 +32,7 @@
 #include "window/message_pump.h"
 #include "window/operation_lock.h"
 #include "window/status_pane.h"
+#include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
 #include "zelvo/file_error.h"
 
@@ -932,7 +933,8 @@ void CreateModeTest::writeErrorLeavesTheProcessingLine() {
   // makes that write fail.
   const QString name = QString(240, u'a') + QStringLiteral(".r00");
   WriteFile(Path("rel/") + name, "123456789");
-  WriteFile(Path("banner.nfo"), QByteArray(16384 - 116 - 100, 'b'));
+  WriteFile(Path("banner.nfo"),
+            QByteArray(static_cast<qsizetype>(zelvo::kAtomicFileFlushSize) - 116 - 100, 'b'));
   AddFolder(Path("rel"));
   mode_->AddFS_Chk->setChecked(false);
   mode_->BannerName->setText(Path("banner.nfo"));

@@ -3,10 +3,15 @@
 // half-written file and an older file stays as it was until then.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace zelvo {
+
+// The writer keeps this many bytes before it writes them: one write per
+// 64 KiB, as the console does.
+inline constexpr std::size_t kAtomicFileFlushSize = 65536;
 
 // Whether `name` has the form of the writer's temporary files, whichever run
 // made it; searches for files to list leave such names out.
