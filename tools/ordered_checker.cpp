@@ -138,7 +138,9 @@ OrderedChecker::OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* 
   // such batch or large file: many small files from the disk are read by a
   // process that stays single-threaded.
   if (jobs_ == 1 && range_readers > 1) {
-    range_pool_ = std::make_unique<WorkPool>(range_readers - 1, WorkPool::Start::kOnFirstTask);
+    // As many workers as readers: the adding thread waits while a batch is
+    // read (it helps only with the ranges of a file it reads itself).
+    range_pool_ = std::make_unique<WorkPool>(range_readers, WorkPool::Start::kOnFirstTask);
     spinning_ = true;
     jobs_ = range_readers;
   } else if (jobs_ > 1) {
