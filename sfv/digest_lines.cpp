@@ -185,7 +185,8 @@ HexStart TakeHexStart(std::string_view& body) {
 
 // `HEX  name`, `HEX *name`, `HEX name`, `HEX<tab>name`, `XXH3_HEX  name`.
 std::optional<DigestLine> ParseUntagged(std::string_view body, bool escaped,
-                                        std::optional<A> named_algorithm) {
+                                        std::optional<A> named_algorithm,
+                                        std::string_view unsupported_algorithm) {
   const auto [xxh3_prefix, digits] = TakeHexStart(body);
   if (digits == 0 || digits == body.size()) return std::nullopt;
   const std::string_view hex = body.substr(0, digits);
@@ -198,6 +199,13 @@ std::optional<DigestLine> ParseUntagged(std::string_view body, bool escaped,
     return std::nullopt;
   }
 
+  if (!unsupported_algorithm.empty() && !xxh3_prefix) {
+    // A list named for an algorithm that cannot be computed: its lines say
+    // which file was not checked, whatever their length.
+    std::optional<DigestLine> line = Entry(rest, escaped, {}, {}, unsupported_algorithm);
+    if (line) line->kind = DigestLineKind::kNotSupported;
+    return line;
+  }
   std::vector<A> algorithms;
   if (xxh3_prefix) {
     algorithms = {A::kXxh3};
@@ -266,7 +274,22 @@ std::optional<DigestAlgorithm> AlgorithmOfListName(std::string_view file_name) {
   return std::nullopt;
 }
 
-DigestLine ParseDigestLine(std::string_view text, std::optional<DigestAlgorithm> named_algorithm) {
+std::string_view UnsupportedAlgorithmOfListName(std::string_view file_name) {
+  if (const std::size_t slash = file_name.rfind('/'); slash != std::string_view::npos) {
+    file_name.remove_prefix(slash + 1);
+  }
+  for (const std::string_view extension : {".b3", ".blake3"}) {
+    if (file_name.size() > extension.size() && EndsWithIgnoringCase(file_name, extension)) {
+      return "BLAKE3";
+    }
+  }
+  std::string_view stem = file_name;
+  if (EndsWithIgnoringCase(stem, ".txt")) stem.remove_suffix(4);
+  return SameIgnoringCase(stem, "B3SUMS") ? "BLAKE3" : "";
+}
+
+DigestLine ParseDigestLine(std::string_view text, std::optional<DigestAlgorithm> named_algorithm,
+                           std::string_view unsupported_algorithm) {
   const auto finish = [&](std::optional<DigestLine> line) {
     DigestLine out = line ? std::move(*line) : DigestLine{};
     out.text.assign(text);
@@ -280,7 +303,8 @@ DigestLine ParseDigestLine(std::string_view text, std::optional<DigestAlgorithm>
   if (tagged && tagged->kind == DigestLineKind::kEntry) return finish(std::move(tagged));
   // An untagged line whose name looks like the rest of a tagged one
   // ("HEX  (a) = b") is untagged: no tag is made of hexadecimal digits alone.
-  if (std::optional<DigestLine> untagged = ParseUntagged(body, escaped, named_algorithm)) {
+  if (std::optional<DigestLine> untagged =
+          ParseUntagged(body, escaped, named_algorithm, unsupported_algorithm)) {
     return finish(std::move(untagged));
   }
   return finish(std::move(tagged));
@@ -294,6 +318,8 @@ ChecksumListFormat DetectChecksumList(std::string_view file_name, std::string_vi
   }
   if (EndsWithIgnoringCase(base, ".sfv")) return format;
   format.named_algorithm = AlgorithmOfListName(base);
+  format.unsupported_algorithm = UnsupportedAlgorithmOfListName(base);
+  const bool named = format.named_algorithm || !format.unsupported_algorithm.empty();
 
   MemoryByteSource bytes(head);
   Utf16TextSource text(bytes);
@@ -301,13 +327,13 @@ ChecksumListFormat DetectChecksumList(std::string_view file_name, std::string_vi
   std::string line;
   while (lines.Next(line)) {
     if (IsCommentLine(line)) continue;
-    if (!format.named_algorithm && !LooksLikeDigestLine(line)) return format;  // an SFV
+    if (!named && !LooksLikeDigestLine(line)) return format;  // an SFV
     format.kind = ChecksumListKind::kDigest;
-    DigestLine first = ParseDigestLine(line, format.named_algorithm);
+    DigestLine first = ParseDigestLine(line, format.named_algorithm, format.unsupported_algorithm);
     if (first.kind == DigestLineKind::kEntry) format.first_line_algorithms = first.algorithms;
     return format;
   }
-  if (format.named_algorithm) format.kind = ChecksumListKind::kDigest;
+  if (named) format.kind = ChecksumListKind::kDigest;
   return format;
 }
 
@@ -326,12 +352,16 @@ ChecksumListFormat DetectChecksumListFile(const std::string& path) {
 }
 
 DigestLineReader::DigestLineReader(ByteSource& source,
-                                   std::optional<DigestAlgorithm> named_algorithm)
-    : text_(source), lines_(text_, DigestReading()), named_algorithm_(named_algorithm) {}
+                                   std::optional<DigestAlgorithm> named_algorithm,
+                                   std::string_view unsupported_algorithm)
+    : text_(source),
+      lines_(text_, DigestReading()),
+      named_algorithm_(named_algorithm),
+      unsupported_algorithm_(unsupported_algorithm) {}
 
 bool DigestLineReader::Next(DigestLine& line) {
   if (!lines_.Next(buffer_)) return false;
-  line = ParseDigestLine(buffer_, named_algorithm_);
+  line = ParseDigestLine(buffer_, named_algorithm_, unsupported_algorithm_);
   return true;
 }
 

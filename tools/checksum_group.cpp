@@ -31,7 +31,8 @@ class Planner {
         if (where.kind == ChecksumListKind::kSfv) {
           ReadSfv(source, list);
         } else {
-          ReadDigests(source, where.named_algorithm, list);
+          ReadDigests(source, where.named_algorithm, UnsupportedAlgorithmOfListName(where.name),
+                      list);
         }
       } catch (const FileError&) {
         list.error = std::current_exception();
@@ -52,8 +53,9 @@ class Planner {
     }
   }
 
-  void ReadDigests(ByteSource& source, std::optional<DigestAlgorithm> named, GroupList& list) {
-    DigestLineReader reader(source, named);
+  void ReadDigests(ByteSource& source, std::optional<DigestAlgorithm> named,
+                   std::string_view unsupported, GroupList& list) {
+    DigestLineReader reader(source, named, unsupported);
     for (DigestLine digest; reader.Next(digest);) {
       if (digest.kind == DigestLineKind::kComment) continue;
       GroupLine& line = list.lines.emplace_back();

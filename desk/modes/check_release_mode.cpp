@@ -291,7 +291,7 @@ void CheckReleaseMode::CheckSfvLines(RunScope& run, ByteSource& source, ListChec
 
 void CheckReleaseMode::CheckDigestLines(ByteSource& source, const ChecksumListFormat& format,
                                         ListChecking& checking) {
-  DigestLineReader reader(source, format.named_algorithm);
+  DigestLineReader reader(source, format);
   DigestListJudge judge;
   DigestLine line;
   while (reader.Next(line)) {

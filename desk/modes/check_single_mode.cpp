@@ -354,7 +354,7 @@ CheckSingleMode::DigestTargetCheck CheckSingleMode::CheckAgainstDigestList(
   // target is read; the first line that names the target decides.
   const std::optional<DigestLine> line = [&] {
     FileByteSource source(list_path);
-    DigestLineReader reader(source, format.named_algorithm);
+    DigestLineReader reader(source, format);
     return FindDigestLineOf(reader, name);
   }();
   if (!line) return {TargetVerdict::kNotListed, {}};

@@ -178,6 +178,31 @@ TEST(DigestListDetect, FilesOnDisk) {
   EXPECT_THROW(DetectChecksumListFile(folder / "gone.md5"), FileError);
 }
 
+// A list named for BLAKE3 (b3sum's output): its untagged lines are not
+// supported whatever their length; tagged and XXH3_ lines keep their tags.
+TEST(DigestListDetect, ListsNamedForBlake3) {
+  const std::string zeros(64, '0');
+  for (const char* name : {"B3SUMS", "b3sums.txt", "release.b3", "x.BLAKE3"}) {
+    EXPECT_EQ(UnsupportedAlgorithmOfListName(name), "BLAKE3") << name;
+    const ChecksumListFormat format = DetectChecksumList(name, "plain words\n");
+    EXPECT_EQ(format.kind, ChecksumListKind::kDigest) << name;
+    EXPECT_EQ(format.unsupported_algorithm, "BLAKE3") << name;
+  }
+  for (const char* name : {"SHA256SUMS", "b3", ".b3", "a.b32", "list"}) {
+    EXPECT_EQ(UnsupportedAlgorithmOfListName(name), "") << name;
+  }
+  const DigestLine untagged = ParseDigestLine(zeros + "  a b", std::nullopt, "BLAKE3");
+  EXPECT_EQ(untagged.kind, K::kNotSupported);
+  EXPECT_EQ(untagged.name, "a b");
+  EXPECT_EQ(untagged.tag, "BLAKE3");
+  const DigestLine tagged =
+      ParseDigestLine("SHA256 (a) = " + std::string(kSha256Empty), std::nullopt, "BLAKE3");
+  EXPECT_EQ(tagged.kind, K::kEntry);
+  EXPECT_EQ(tagged.algorithms, std::vector<A>{A::kSha256});
+  EXPECT_EQ(ParseDigestLine("XXH3_" + std::string(16, '1') + "  a", std::nullopt, "BLAKE3").kind,
+            K::kEntry);
+}
+
 struct LineRow {
   std::string line;
   std::optional<A> named;

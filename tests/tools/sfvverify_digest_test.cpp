@@ -194,6 +194,8 @@ TEST_F(SfvVerifyDigestTest, LinesOfAlgorithmsNotSupported) {
            "BLAKE3 (a.txt) = " + zeros + "\nBLAKE2b-256 (sub/d.bin) = " + zeros +
                "\nTTH (gone) = LWPNACQDBZRYXW3VHJVCJ64QBZNGHOHHHZWCLNQ\n" + *tagged);
   MakeFile(dir_ / "bad.sha256", zeros + "  a.txt\n");
+  // b3sum's untagged lines in a list named for BLAKE3: not judged as SHA-256.
+  MakeFile(dir_ / "B3SUMS", zeros + "  a.txt\n");
   const std::string lines =
       "Checking file a.txt ... not checked: BLAKE3 is not supported\n"
       "Checking file sub/d.bin ... not checked: BLAKE2b-256 is not supported\n"
@@ -214,6 +216,9 @@ TEST_F(SfvVerifyDigestTest, LinesOfAlgorithmsNotSupported) {
        kTitle + Heading("mixed.txt") + lines + Heading("bad.sha256") + Checked("a.txt", false) +
            kBadFiles},
       {{"-q", "mixed.txt", "bad.sha256"}, quiet + "BAD: a.txt\n" + kBadFiles},
+      {{"B3SUMS"},
+       kTitle + Heading("B3SUMS") +
+           "Checking file a.txt ... not checked: BLAKE3 is not supported\n" + kNotEvery},
   };
   for (const Case& c : cases) {
     const RunResult result = Verify(c.args);

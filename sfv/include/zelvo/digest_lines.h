@@ -36,6 +36,10 @@ struct ChecksumListFormat {
   // an algorithm not supported, or a digest file named so with no entry line
   // in the head.
   std::vector<DigestAlgorithm> first_line_algorithms;
+  // The algorithm the file's name gives when it is one this suite cannot
+  // compute ("BLAKE3" for .b3, .blake3 and B3SUMS): its untagged lines are
+  // not supported, never judged by their length. Empty otherwise.
+  std::string unsupported_algorithm;
 };
 
 // The algorithm a digest file's name gives: extensions .md5, .sha1, .sha224,
@@ -43,6 +47,11 @@ struct ChecksumListFormat {
 // MD5SUMS, SHA1SUMS, SHA256SUMS, SHA512SUMS, B2SUMS with or without .txt, all
 // in any letter case. `file_name` may be a path.
 std::optional<DigestAlgorithm> AlgorithmOfListName(std::string_view file_name);
+
+// The algorithm, as a tag, of a digest file whose name gives one that cannot
+// be computed: "BLAKE3" for the extensions .b3 and .blake3 and the name
+// B3SUMS (with or without .txt), in any letter case; empty for any other.
+std::string_view UnsupportedAlgorithmOfListName(std::string_view file_name);
 
 // Which reader a file needs. A name ending in ".sfv" (any case) is an SFV; a
 // name AlgorithmOfListName knows is a digest file; any other file is a digest
@@ -89,8 +98,10 @@ struct DigestLine {
 
 // Judges one line (without its line end). `named_algorithm` is the file's,
 // from AlgorithmOfListName.
+// `unsupported_algorithm`: the file's ChecksumListFormat::unsupported_algorithm.
 DigestLine ParseDigestLine(std::string_view line,
-                           std::optional<DigestAlgorithm> named_algorithm = std::nullopt);
+                           std::optional<DigestAlgorithm> named_algorithm = std::nullopt,
+                           std::string_view unsupported_algorithm = {});
 
 // Bytes of a line that are kept; a longer line fits no form (a comment).
 inline constexpr std::size_t kDigestLineByteLimit = 65536;
@@ -101,7 +112,11 @@ inline constexpr std::size_t kDigestLineByteLimit = 65536;
 // suite, at a lone CR; a byte 0x1A ends the file).
 class DigestLineReader {
  public:
-  DigestLineReader(ByteSource& source, std::optional<DigestAlgorithm> named_algorithm);
+  DigestLineReader(ByteSource& source, std::optional<DigestAlgorithm> named_algorithm,
+                   std::string_view unsupported_algorithm = {});
+  // The reader a detected file needs.
+  DigestLineReader(ByteSource& source, const ChecksumListFormat& format)
+      : DigestLineReader(source, format.named_algorithm, format.unsupported_algorithm) {}
   // The line reader holds on to text_: neither may move.
   DigestLineReader(const DigestLineReader&) = delete;
   DigestLineReader& operator=(const DigestLineReader&) = delete;
@@ -116,6 +131,7 @@ class DigestLineReader {
   Utf16TextSource text_;
   LineReader lines_;
   std::optional<DigestAlgorithm> named_algorithm_;
+  std::string unsupported_algorithm_;
   std::string buffer_;
 };
 
