@@ -53,16 +53,7 @@ class SfvVerifyDigestTest : public ::testing::Test {
 
   // Runs sfvverify in the test folder, once as asked and once on four threads.
   RunResult Verify(const std::vector<std::string>& args) {
-    RunResult result = RunProgram(kSfvVerify, args, {dir_.path()});
-    EXPECT_FALSE(result.hung);
-    EXPECT_EQ(result.errors, "");
-    result.output = MaskTimes(result.output);
-    std::vector<std::string> four{"-j", "4"};
-    four.insert(four.end(), args.begin(), args.end());
-    const RunResult again = RunProgram(kSfvVerify, four, {dir_.path()});
-    EXPECT_EQ(again.status, result.status);
-    EXPECT_EQ(MaskTimes(again.output), result.output);
-    return result;
+    return VerifyAlsoOnFourThreads(dir_.path(), args);
   }
   // What a reference tool prints for `args` in the test folder; none where it is not installed.
   std::optional<std::string> Reference(const std::string& tool,

@@ -17,18 +17,9 @@ const std::string kTitle = "Zelvo 1.2 command line utilities - Complete SFV Chec
 
 class SfvVerifyNamesTest : public ::testing::Test {
  protected:
+  // Every run is the same on four threads.
   RunResult Verify(const std::vector<std::string>& args) {
-    RunResult result = RunProgram(kSfvVerify, args, {dir_.path()});
-    EXPECT_FALSE(result.hung);
-    EXPECT_EQ(result.errors, "");
-    result.output = MaskTimes(result.output);
-    // Every run is the same on four threads.
-    std::vector<std::string> four{"-j", "4"};
-    four.insert(four.end(), args.begin(), args.end());
-    const RunResult again = RunProgram(kSfvVerify, four, {dir_.path()});
-    EXPECT_EQ(again.status, result.status);
-    EXPECT_EQ(MaskTimes(again.output), result.output);
-    return result;
+    return VerifyAlsoOnFourThreads(dir_.path(), args);
   }
   void Folder(const std::string& name) { ASSERT_EQ(::mkdir((dir_ / name).c_str(), 0755), 0); }
 

@@ -20,6 +20,19 @@ std::string MaskTimes(const std::string& output) {
   return std::regex_replace(output, times, "in S seconds (R MB/s)");
 }
 
+RunResult VerifyAlsoOnFourThreads(const std::string& folder, const std::vector<std::string>& args) {
+  RunResult result = RunProgram(kSfvVerify, args, {folder});
+  EXPECT_FALSE(result.hung);
+  EXPECT_EQ(result.errors, "");
+  result.output = MaskTimes(result.output);
+  std::vector<std::string> four{"-j", "4"};
+  four.insert(four.end(), args.begin(), args.end());
+  const RunResult again = RunProgram(kSfvVerify, four, {folder});
+  EXPECT_EQ(again.status, result.status);
+  EXPECT_EQ(MaskTimes(again.output), result.output);
+  return result;
+}
+
 std::vector<std::string> EntryLines(const std::string& sfv) {
   std::vector<std::string> lines;
   std::size_t at = 0;

@@ -28,6 +28,12 @@ void MakeFile(const std::string& path, const std::string& bytes);
 // "in S seconds (R MB/s)".
 std::string MaskTimes(const std::string& output);
 
+// Runs sfvverify with `args` in `folder`, once as asked and once more on four
+// threads, which must print the same (times masked) and end alike; the
+// first run's result, its times masked. Neither run may hang or write to
+// standard error.
+RunResult VerifyAlsoOnFourThreads(const std::string& folder, const std::vector<std::string>& args);
+
 // The lines of an SFV file that are not comments (CR LF ends).
 std::vector<std::string> EntryLines(const std::string& sfv);
 
