@@ -33,13 +33,7 @@ sha256sum "${files[@]}" > SHA256SUMS
 cat "${files[@]}" > /dev/null  # warm
 release_bytes=$(cat "${files[@]}" | wc -c)
 
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5> display > xvfb.log 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s display ]] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 display)"
-unset QT_QPA_PLATFORM
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_xvfb
 
 # The launcher's updates as the bus carries them (line-buffered, so each one is
 # in the file once it is sent).

@@ -22,13 +22,7 @@ trap 'kill "${pids[@]}" 2> /dev/null || true; rm -rf "$work"' EXIT
 mkdir Files
 for i in $(seq -w 0 9999); do head -c 512 /dev/urandom > "Files/f$i.bin"; done
 
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5> display > xvfb.log 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s display ]] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 display)"
-unset QT_QPA_PLATFORM
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_xvfb
 
 # Prints the id of the first visible window whose title matches, polling every 10 ms.
 wait_window() {

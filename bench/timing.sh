@@ -43,6 +43,19 @@ enter_work_dir() {
   cd "$work"
 }
 
+# Usage: start_xvfb   (in $work: an X server of its own for the real window,
+# its id added to pids; DISPLAY and a private XDG_RUNTIME_DIR set, the
+# offscreen platform unset)
+start_xvfb() {
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5> display > xvfb.log 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [[ -s display ]] && break; sleep 0.1; done
+  export DISPLAY=":$(head -n 1 display)"
+  unset QT_QPA_PLATFORM
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
 # Usage: make_release   (release.r00 .. release.r15 of 64 MiB random bytes each, listed in files)
 make_release() {
   echo "Making the release in $work ..."
