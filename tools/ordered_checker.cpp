@@ -60,13 +60,18 @@ constexpr std::uint64_t kBatchBytes = std::uint64_t{1} << 20;
 // Whether the page cache holds the task's file, named as it stands (a name
 // found only in another spelling counts as not held). Looked at first: a
 // device or FIFO is never opened.
-bool IsTaskFileCached(const CheckTask& task) {
+// Whether the page cache holds the task's file; `size` gets its size (0 when
+// it is not found).
+bool IsTaskFileCached(const CheckTask& task, std::uint64_t& size) {
+  size = 0;
   if (task.crc_of) {
     const FileFacts facts =
         task.facts ? *task.facts : LookAtFileAt(task.crc_of_folder, *task.crc_of);
+    size = facts.size;
     return facts.regular && IsFileCached(*task.crc_of, facts.size, task.crc_of_folder);
   }
   const auto found = ListedNameResolver::FindAsItStands(task.directory, task.entry.name);
+  if (found) size = found->facts.size;
   return found && IsFileCached(found->path, found->facts.size);
 }
 
@@ -236,17 +241,20 @@ void OrderedChecker::SubmitPending() {
 // On a spinning disk a batch goes to the threads only when the page cache
 // holds its first file; the others are read here, in order. One file is
 // looked at per batch (a short batch within kBatchFiles files of the last
-// sample keeps its answer), so the sample costs a fraction of a system call
-// per file.
+// sample keeps its answer, and a warm sample of a small file stands for more
+// files, below), so the sample costs a fraction of a system call per file.
 bool OrderedChecker::PendingCached() {
   const bool full = pending_.size() >= kBatchFiles || pending_bytes_ >= kBatchBytes;
-  // Each sample in a row that finds small files cached stands for twice as
-  // many files, up to kBatchFiles << kMostSampleDoublings: a warm run pays
-  // for a sample every thousand files. A batch of kBatchBytes is always
-  // looked at, so that large files from the disk are never read at once.
+  // Each sample in a row that finds a small file cached stands for twice as
+  // many files, up to kBatchFiles << kMostSampleDoublings: a warm run of
+  // small files pays for a sample every thousand files. A batch of
+  // kBatchBytes (where the sizes are known) is always looked at, and a
+  // sample of a larger file stands for its batch alone, so that large files
+  // from the disk are never read at once.
+  const bool doubled = sample_cached_ && cached_samples_ > 0;
   const std::size_t cover =
-      sample_cached_ ? kBatchFiles << std::min(cached_samples_, kMostSampleDoublings) : kBatchFiles;
-  const bool covered = sample_cached_ ? pending_bytes_ < kBatchBytes : !full;
+      doubled ? kBatchFiles << std::min(cached_samples_, kMostSampleDoublings) : kBatchFiles;
+  const bool covered = doubled ? pending_bytes_ < kBatchBytes : !full;
   if (sampled_ && covered && files_since_sample_ < cover) {
     files_since_sample_ += pending_.size();
     return sample_cached_;
@@ -258,8 +266,10 @@ bool OrderedChecker::PendingCached() {
     while (window_.front().get() != pending_.front()) ReportHead();
   }
   sampled_ = true;
-  sample_cached_ = IsTaskFileCached(pending_.front()->task);
-  cached_samples_ = sample_cached_ ? cached_samples_ + 1 : 0;
+  std::uint64_t sampled_size = 0;
+  sample_cached_ = IsTaskFileCached(pending_.front()->task, sampled_size);
+  const bool small = sampled_size <= kBatchBytes / kBatchFiles;
+  cached_samples_ = sample_cached_ && small ? cached_samples_ + 1 : 0;
   files_since_sample_ = 0;
   return sample_cached_;
 }
