@@ -46,12 +46,13 @@ bool IsNoSuchFile(int error) {
   return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
 }
 
-// CheckEntry for a name whose path is longer than a path may be: each
-// spelling is opened by walking its folder parts. No other letter case is
-// looked for.
-EntryResult CheckLongEntry(const std::string& directory, const LineOutcome& entry,
-                           ReadWatcher* watcher, WorkPool* pool) {
-  for (const std::string& spelling : ListedNameSpellings(entry.name)) {
+// The file `listed` stands for when its path is longer than a path may be:
+// each spelling is opened by walking its folder parts; no other letter case
+// is looked for. `read(name, facts, folder)` reads the file found and says
+// how it stands (kMissing: gone by then).
+template <class Read>
+EntryResult ReadLongEntry(const std::string& directory, std::string_view listed, Read&& read) {
+  for (const std::string& spelling : ListedNameSpellings(listed)) {
     const std::string path = spelling.starts_with('/') ? spelling : directory + spelling;
     const PathParts parts = SplitPath(path);
     if (parts.name.empty()) continue;
@@ -67,10 +68,9 @@ EntryResult CheckLongEntry(const std::string& directory, const LineOutcome& entr
       if (found == 0 || IsNoSuchFile(found)) continue;
       throw FileError(found, path);
     }
-    const std::uint64_t size = facts.size;
-    std::uint32_t crc = 0;
+    ListedFileState state = ListedFileState::kMissing;
     try {
-      crc = WatchedFileCrc32(parts.name, facts, watcher, pool, folder);
+      state = read(parts.name, facts, folder);
     } catch (const FileError& error) {
       ::close(folder);
       throw FileError(error.error_number(), path);
@@ -79,10 +79,20 @@ EntryResult CheckLongEntry(const std::string& directory, const LineOutcome& entr
       throw;
     }
     ::close(folder);
-    return {LineHoldsCrc(entry.text, crc) ? ListedFileState::kGood : ListedFileState::kBad, size,
-            path};
+    if (state == ListedFileState::kMissing) return {};
+    return {state, facts.size, path};
   }
   return {};
+}
+
+// CheckEntry for a name whose path is longer than a path may be.
+EntryResult CheckLongEntry(const std::string& directory, const LineOutcome& entry,
+                           ReadWatcher* watcher, WorkPool* pool) {
+  return ReadLongEntry(
+      directory, entry.name, [&](const std::string& name, const FileFacts& facts, int folder) {
+        const std::uint32_t crc = WatchedFileCrc32(name, facts, watcher, pool, folder);
+        return LineHoldsCrc(entry.text, crc) ? ListedFileState::kGood : ListedFileState::kBad;
+      });
 }
 
 FileCrcHooks WatcherHooks(ReadWatcher* watcher) {
@@ -131,6 +141,14 @@ std::uint32_t WatchedFileDigests(const std::string& path, const FileFacts& facts
 EntryResult ReadListedFileDigests(SharedNameResolver& names, const std::string& directory,
                                   const std::string& name, ReadWatcher* watcher, DigestSet& digests,
                                   std::uint32_t& crc) {
+  // A tree list may name files deeper than a path may be long.
+  if (directory.size() + name.size() >= PATH_MAX) {
+    return ReadLongEntry(
+        directory, name, [&](const std::string& file, const FileFacts& facts, int folder) {
+          crc = WatchedFileDigests(file, facts, watcher, digests, folder);
+          return digests.finished() ? ListedFileState::kGood : ListedFileState::kMissing;
+        });
+  }
   std::optional<ListedNameResolver::Found> found = FindListedFile(names, directory, name);
   if (!found || !found->facts.regular) return {};
   crc = WatchedFileDigests(found->path, found->facts, watcher, digests);

@@ -309,6 +309,17 @@ TEST_F(SfvVerifyOptionsTest, TreeSfvDeeperThanAPathMayBeLong) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.output, "BAD: deep/" + path + "x.txt\nMISSING: deep/" + path +
                                "gone.txt\nThere were bad files!\n");
+  // A digest list of the same tree (MD5 of "x" and of "123456789").
+  MakeFile(dir_ / "deep/tree.md5",
+           "25f9e794323b453885f5181f1b624d0b  top.txt\n"
+           "9dd4e461268c8034f5c8564e155c67a6  " +
+               path +
+               "x.txt\n"
+               "9dd4e461268c8034f5c8564e155c67a6  " +
+               path + "gone.txt\n");
+  const RunResult digests = Verify({"-q", "deep/tree.md5"});
+  EXPECT_EQ(digests.status, 1);
+  EXPECT_EQ(digests.output, "MISSING: deep/" + path + "gone.txt\nThere were bad files!\n");
 }
 
 // Options anywhere before "--"; -q says nothing about a good run, --status
