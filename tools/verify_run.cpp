@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <limits.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -44,7 +46,8 @@ VerifyRun::ActivePlan VerifyRun::MakePlan(const std::vector<SfvToCheck>& lists) 
   const bool digests = std::any_of(lists.begin(), lists.end(), [](const SfvToCheck& list) {
     return list.kind == ChecksumListKind::kDigest;
   });
-  if (digests) {
+  // A list alone shares no file with another: it is checked as it is read.
+  if (digests && lists.size() > 1) {
     plan.group = PlanGroup(lists, names_);
     plan.files.resize(plan.group.files.size());
   }
@@ -119,12 +122,73 @@ void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
   SfvToCheck here = sfv;
   here.directory = directory;
   if (sfv.kind == ChecksumListKind::kDigest) {
-    // A digest file no plan holds: a plan of its own.
-    ActivePlan alone = MakePlan({here});
-    CheckPlanned(alone, alone.group.lists.front());
+    CheckDigestLines(here);
     return;
   }
   CheckLines(here);
+}
+
+// A digest file that no plan holds is checked as it is read, as an SFV is:
+// memory does not grow with its length.
+void VerifyRun::CheckDigestLines(const SfvToCheck& list) {
+  judge_ = {};
+  FileByteSource source(list.directory + list.name);
+  DigestLineReader reader(source, list.named_algorithm, UnsupportedAlgorithmOfListName(list.name));
+  for (DigestLine digest;;) {
+    bool more = false;
+    try {
+      more = reader.Next(digest);
+    } catch (const FileError&) {
+      checker_.Drain();  // the lines before the failure are reported first
+      throw;
+    }
+    if (!more) break;
+    if (digest.kind == DigestLineKind::kComment) continue;
+    checked_any_ = true;
+    Turn turn;
+    GroupLine& line = turn.own_line.emplace();
+    line.entry.kind = LineKind::kEntry;
+    line.entry.name = std::move(digest.name);
+    CheckTask task{list.directory, line.entry, &names_};
+    if (digest.kind == DigestLineKind::kNotSupported) {
+      line.kind = GroupLine::Kind::kNotSupported;
+      line.tag = std::move(digest.tag);
+      task.reads = false;
+    } else {
+      line.kind = GroupLine::Kind::kDigest;
+      line.algorithms = std::move(digest.algorithms);
+      line.digest = std::move(digest.digest);
+      PlanLoneLine(line, task);
+    }
+    turns_.push_back(std::move(turn));
+    checker_.Add(std::move(task));
+  }
+  checker_.Drain();
+  if (options_.unlisted) ReportUnlisted(list.directory);
+}
+
+void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task) {
+  line.file = kFindLater;  // the outcome holds the read
+  // What was settled so far narrows what is computed; the judge decides.
+  task.digests = judge_.AlgorithmsFor(line.algorithms);
+  task.digests_with_crc = false;
+  // Found here, so that the batches know the sizes; a name too long to look
+  // up as it stands, or in a folder that cannot be read, is looked up by the
+  // check, which reports what it meets.
+  if (task.directory.size() + line.entry.name.size() >= PATH_MAX) return;
+  std::optional<ListedNameResolver::Found> found;
+  try {
+    found = FindListedFile(names_, task.directory, line.entry.name);
+  } catch (const FileError&) {
+    return;
+  }
+  if (!found) {
+    line.file = kNoFile;
+    task.reads = false;  // missing
+    return;
+  }
+  task.crc_of = std::move(found->path);
+  task.facts = found->facts;
 }
 
 std::pair<VerifyRun::ActivePlan*, const GroupList*> VerifyRun::PlannedList(
@@ -437,7 +501,7 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
 
 void VerifyRun::EndPlannedLine(const CheckTask& task, const CheckOutcome& outcome,
                                const Turn& turn) {
-  const GroupLine& line = *turn.line;
+  const GroupLine& line = turn.own_line ? *turn.own_line : *turn.line;
   if (line.kind == GroupLine::Kind::kNotSupported) {
     ReportNotChecked(task, line.tag + std::string(console::kIsNotSupported));
     return;
@@ -449,6 +513,7 @@ void VerifyRun::EndPlannedLine(const CheckTask& task, const CheckOutcome& outcom
     if (!failure && outcome.digests) {
       read = ReadOfDigests(*outcome.digests, line.algorithms, outcome.crc);
     }
+    if (task.crc_of) opened = *task.crc_of;  // found when it was added
     bytes_ += outcome.result.bytes;
   } else if (line.file != kNoFile) {
     const GroupFile& file = turn.plan->group.files[line.file];

@@ -79,11 +79,16 @@ class VerifyRun : public CheckReporter {
     const GroupLine* line = nullptr;
     bool reads_file = false;  // its task reads the file for every line naming it
     bool plain = false;       // an SFV line checked as in a run of SFV files alone
+    std::optional<GroupLine> own_line =
+        std::nullopt;  // a lone digest list's line, in place of `line`
   };
 
   // `sfv`'s lines, opened in `directory` (its own, or "" within its folder).
   void CheckList(const SfvToCheck& sfv, const std::string& directory);
   void CheckLines(const SfvToCheck& sfv);
+  void CheckDigestLines(const SfvToCheck& list);
+  // The task of a lone digest list's entry line: its file found now.
+  void PlanLoneLine(GroupLine& line, CheckTask& task);
   // The plan `sfv` is to be checked from, with its list; none when no plan
   // holds it (an SFV is then checked as it is read).
   std::pair<ActivePlan*, const GroupList*> PlannedList(const SfvToCheck& sfv,
