@@ -164,7 +164,7 @@ void VerifyRun::CheckDigestLines(const SfvToCheck& list) {
     checker_.Add(std::move(task));
   }
   checker_.Drain();
-  if (options_.unlisted) ReportUnlisted(list.directory);
+  if (options_.unlisted) ReportUnlisted(list.directory, list.name);
 }
 
 void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task) {
@@ -255,7 +255,10 @@ void VerifyRun::CheckPlanned(ActivePlan& plan, const GroupList& list) {
   }
   checker_.Drain();
   if (list.error) std::rethrow_exception(list.error);
-  if (options_.unlisted) ReportUnlisted(list.directory);
+  if (options_.unlisted) {
+    ReportUnlisted(list.directory,
+                   list.kind == ChecksumListKind::kDigest ? list.name : std::string());
+  }
 }
 
 void VerifyRun::CheckLines(const SfvToCheck& sfv) {
@@ -296,7 +299,7 @@ bool IsSubfolder(std::string_view folder) {
 
 }  // namespace
 
-void VerifyRun::ReportUnlisted(const std::string& directory) {
+void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& checked_digests) {
   // Once per folder and run, after the first of its SFVs checked.
   struct stat folder_st {};
   if (::stat(directory.empty() ? "." : directory.c_str(), &folder_st) != 0) {
@@ -330,11 +333,14 @@ void VerifyRun::ReportUnlisted(const std::string& directory) {
     listed.emplace(below);
   };
   for (const FoundEntry& found : lists) {
-    if (!IsChecksumListName(found.name)) continue;
+    // The digest file just checked counts whatever its name.
+    const bool checked = !checked_digests.empty() && found.name == checked_digests;
+    if (!IsChecksumListName(found.name) && !checked) continue;
     try {
       FileByteSource source(directory + found.name);
-      if (const std::optional<DigestAlgorithm> named = AlgorithmOfListName(found.name)) {
-        DigestLineReader reader(source, named);
+      const std::optional<DigestAlgorithm> named = AlgorithmOfListName(found.name);
+      if (named || checked) {
+        DigestLineReader reader(source, named, UnsupportedAlgorithmOfListName(found.name));
         for (DigestLine line; reader.Next(line);) {
           if (line.kind != DigestLineKind::kComment) list_name(line.name);
         }
@@ -362,6 +368,7 @@ void VerifyRun::ReportUnlisted(const std::string& directory) {
     }
     for (const FoundEntry& file : files) {
       if (IsChecksumListName(file.name) || IsTemporaryName(file.name)) continue;
+      if (folder.empty() && !checked_digests.empty() && file.name == checked_digests) continue;
       if (!listed.contains(folder + file.name)) unlisted.push_back(directory + folder + file.name);
     }
   }

@@ -111,7 +111,9 @@ class VerifyRun : public CheckReporter {
   // -u: the files in the SFV's folder (and in subfolders its lines name) that
   // no SFV of that folder names, once per folder and run. An SFV, or a folder,
   // that cannot be read is reported and the rest go on.
-  void ReportUnlisted(const std::string& directory);
+  // `checked_digests`: a digest file of the folder just checked, which counts
+  // as a list whatever its name (empty: none).
+  void ReportUnlisted(const std::string& directory, const std::string& checked_digests = {});
   void ReportError(const FileError& error);
   // A tree run's SFV that could not be read.
   void ReportUnreadableSfv(const FileError& error);

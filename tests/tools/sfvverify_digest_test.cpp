@@ -333,6 +333,12 @@ TEST_F(SfvVerifyDigestTest, UnlistedBesideDigestFiles) {
                                "UNLISTED: extra.txt\n" + kAllGood);
   result = Verify({"-qu", "SHA256SUMS"});
   EXPECT_EQ(result.output, "UNLISTED: extra.txt\n" + kAllGood);
+  // A digest file known by its first line counts as a list when it is the one checked.
+  MakeFile(dir_ / "sums.txt", *sha);
+  ASSERT_EQ(::unlink((dir_ / "SHA256SUMS").c_str()), 0);
+  result = Verify({"-u", "sums.txt"});
+  EXPECT_EQ(result.output, kTitle + Heading("sums.txt") + Checked("a.txt", true) +
+                               "UNLISTED: extra.txt\n" + kAllGood);
 }
 
 // -r checks the digest files of a tree too, the lists of each folder read
