@@ -16,6 +16,11 @@ namespace {
 // Thrown between blocks to stop reading a file whose result is not wanted.
 struct Stopped {};
 
+// What the search saw of a crc_of task's file, or a fresh look at it.
+FileFacts FactsOf(const CheckTask& task) {
+  return task.facts ? *task.facts : LookAtFileAt(task.crc_of_folder, *task.crc_of);
+}
+
 CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher, WorkPool* pool) {
   CheckOutcome outcome;
   if (!task.reads) return outcome;
@@ -23,8 +28,7 @@ CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher, WorkPool* pool) {
     if (!task.digests.empty()) {
       outcome.digests.emplace(task.digests, task.digests_with_crc);
       if (task.crc_of) {
-        const FileFacts facts =
-            task.facts ? *task.facts : LookAtFileAt(task.crc_of_folder, *task.crc_of);
+        const FileFacts facts = FactsOf(task);
         outcome.crc =
             WatchedFileDigests(*task.crc_of, facts, watcher, *outcome.digests, task.crc_of_folder);
         outcome.result.bytes = facts.size;
@@ -33,8 +37,7 @@ CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher, WorkPool* pool) {
                                                watcher, *outcome.digests, outcome.crc);
       }
     } else if (task.crc_of) {
-      const FileFacts facts =
-          task.facts ? *task.facts : LookAtFileAt(task.crc_of_folder, *task.crc_of);
+      const FileFacts facts = FactsOf(task);
       outcome.crc = WatchedFileCrc32(*task.crc_of, facts, watcher, pool, task.crc_of_folder);
       outcome.result.bytes = facts.size;
     } else {
@@ -65,8 +68,7 @@ constexpr std::uint64_t kBatchBytes = std::uint64_t{1} << 20;
 bool IsTaskFileCached(const CheckTask& task, std::uint64_t& size) {
   size = 0;
   if (task.crc_of) {
-    const FileFacts facts =
-        task.facts ? *task.facts : LookAtFileAt(task.crc_of_folder, *task.crc_of);
+    const FileFacts facts = FactsOf(task);
     size = facts.size;
     return facts.regular && IsFileCached(*task.crc_of, facts.size, task.crc_of_folder);
   }

@@ -66,9 +66,10 @@ struct FileCrcHooks {
   // Handles pending window events; called five times before and five times
   // after each block is folded.
   std::function<void()> pump_messages;
-  // Sees the bytes of each block, in file order, as the block is folded: the
-  // digests that ride along with the CRC. A file read with it is read as one
-  // range on the calling thread, whatever the pool.
+  // Sees the bytes of each block, in file order, as the block is folded, for
+  // a caller that computes more from the same read (ReadFileBlocks hands it
+  // the blocks with no CRC folded). A file read with it is read as one range
+  // on the calling thread, whatever the pool.
   std::function<void(const unsigned char* data, std::size_t size)> see_block;
 };
 
