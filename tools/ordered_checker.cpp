@@ -59,10 +59,20 @@ std::int64_t Ticks(ProgressLine::Clock::time_point t) {
 // and large ones still spread over the threads.
 constexpr std::size_t kBatchFiles = 64;
 constexpr std::uint64_t kBatchBytes = std::uint64_t{1} << 20;
+// A file of which a batch holds many: a warm sample of one stands for more
+// files on a spinning disk.
+constexpr std::uint64_t kSmallFile = kBatchBytes / kBatchFiles;
 
 // Whether the page cache holds the task's file, named as it stands (a name
 // found only in another spelling counts as not held). Looked at first: a
 // device or FIFO is never opened.
+// The size of the task's file (0 when it is not found): one stat at most.
+std::uint64_t TaskFileSize(const CheckTask& task) {
+  if (task.crc_of) return FactsOf(task).size;
+  const auto found = ListedNameResolver::FindAsItStands(task.directory, task.entry.name);
+  return found ? found->facts.size : 0;
+}
+
 // Whether the page cache holds the task's file; `size` gets its size (0 when
 // it is not found).
 bool IsTaskFileCached(const CheckTask& task, std::uint64_t& size) {
@@ -256,7 +266,11 @@ bool OrderedChecker::PendingCached() {
   const bool doubled = sample_cached_ && cached_samples_ > 0;
   const std::size_t cover =
       doubled ? kBatchFiles << std::min(cached_samples_, kMostSampleDoublings) : kBatchFiles;
-  const bool covered = doubled ? pending_bytes_ < kBatchBytes : !full;
+  // A doubled sample still takes a look at the size of each batch's first
+  // file (a stat per batch): a large one is sampled afresh.
+  const bool covered =
+      doubled ? pending_bytes_ < kBatchBytes && TaskFileSize(pending_.front()->task) <= kSmallFile
+              : !full;
   if (sampled_ && covered && files_since_sample_ < cover) {
     files_since_sample_ += pending_.size();
     return sample_cached_;
@@ -270,7 +284,7 @@ bool OrderedChecker::PendingCached() {
   sampled_ = true;
   std::uint64_t sampled_size = 0;
   sample_cached_ = IsTaskFileCached(pending_.front()->task, sampled_size);
-  const bool small = sampled_size <= kBatchBytes / kBatchFiles;
+  const bool small = sampled_size <= kSmallFile;
   cached_samples_ = sample_cached_ && small ? cached_samples_ + 1 : 0;
   files_since_sample_ = 0;
   return sample_cached_;
@@ -311,6 +325,9 @@ void OrderedChecker::ReportHead() {
   if (progress_ != nullptr) progress_->Erase();
   const std::unique_ptr<Slot> done = std::move(window_.front());
   window_.pop_front();
+  // A large file among those a small one's sample stood for: the next batch
+  // is looked at again.
+  if (done->outcome.result.bytes > kSmallFile) cached_samples_ = 0;
   reporter_.End(done->task, done->outcome);
 }
 
