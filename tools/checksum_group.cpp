@@ -58,18 +58,8 @@ class Planner {
     DigestLineReader reader(source, named, unsupported);
     for (DigestLine digest; reader.Next(digest);) {
       if (digest.kind == DigestLineKind::kComment) continue;
-      GroupLine& line = list.lines.emplace_back();
-      line.entry.kind = LineKind::kEntry;
-      line.entry.name = std::move(digest.name);
-      if (digest.kind == DigestLineKind::kNotSupported) {
-        line.kind = GroupLine::Kind::kNotSupported;
-        line.tag = std::move(digest.tag);
-        continue;
-      }
-      line.kind = GroupLine::Kind::kDigest;
-      line.algorithms = std::move(digest.algorithms);
-      line.digest = std::move(digest.digest);
-      Find(line, list.directory);
+      GroupLine& line = list.lines.emplace_back(GroupLineOf(std::move(digest)));
+      if (line.kind == GroupLine::Kind::kDigest) Find(line, list.directory);
     }
   }
 
@@ -108,6 +98,21 @@ class Planner {
 };
 
 }  // namespace
+
+GroupLine GroupLineOf(DigestLine&& digest) {
+  GroupLine line;
+  line.entry.kind = LineKind::kEntry;
+  line.entry.name = std::move(digest.name);
+  if (digest.kind == DigestLineKind::kNotSupported) {
+    line.kind = GroupLine::Kind::kNotSupported;
+    line.tag = std::move(digest.tag);
+    return line;
+  }
+  line.kind = GroupLine::Kind::kDigest;
+  line.algorithms = std::move(digest.algorithms);
+  line.digest = std::move(digest.digest);
+  return line;
+}
 
 GroupPlan PlanGroup(const std::vector<SfvToCheck>& lists, SharedNameResolver& names) {
   return Planner(names).Plan(lists);

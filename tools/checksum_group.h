@@ -17,6 +17,7 @@
 #include "entry_check.h"
 #include "sfv_tree.h"
 #include "zelvo/digest.h"
+#include "zelvo/digest_lines.h"
 #include "zelvo/line_classifier.h"
 
 namespace zelvo {
@@ -62,6 +63,9 @@ struct GroupPlan {
   std::vector<GroupList> lists;
   std::vector<GroupFile> files;
 };
+
+// A digest list's entry or not-supported line as a group line (no file found yet).
+GroupLine GroupLineOf(DigestLine&& digest);
 
 // Reads every list of `lists` (each by the reader its kind needs) and finds
 // the files its lines name, in their folders, as an SFV check finds them. A

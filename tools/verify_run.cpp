@@ -146,18 +146,11 @@ void VerifyRun::CheckDigestLines(const SfvToCheck& list) {
     if (digest.kind == DigestLineKind::kComment) continue;
     checked_any_ = true;
     Turn turn;
-    GroupLine& line = turn.own_line.emplace();
-    line.entry.kind = LineKind::kEntry;
-    line.entry.name = std::move(digest.name);
+    GroupLine& line = turn.own_line.emplace(GroupLineOf(std::move(digest)));
     CheckTask task{list.directory, line.entry, &names_};
-    if (digest.kind == DigestLineKind::kNotSupported) {
-      line.kind = GroupLine::Kind::kNotSupported;
-      line.tag = std::move(digest.tag);
+    if (line.kind == GroupLine::Kind::kNotSupported) {
       task.reads = false;
     } else {
-      line.kind = GroupLine::Kind::kDigest;
-      line.algorithms = std::move(digest.algorithms);
-      line.digest = std::move(digest.digest);
       PlanLoneLine(line, task);
     }
     turns_.push_back(std::move(turn));
@@ -484,7 +477,7 @@ void VerifyRun::ReportNotChecked(const CheckTask& task, const std::string& why) 
 
 void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
   if (!turns_.empty()) {
-    const Turn turn = turns_.front();
+    const Turn turn = std::move(turns_.front());  // a lone list's line goes with it
     turns_.pop_front();
     if (!turn.plain) {
       EndPlannedLine(task, outcome, turn);
