@@ -153,7 +153,7 @@ EntryResult ReadListedFileDigests(SharedNameResolver& names, const std::string& 
   if (!found || !found->facts.regular) return {};
   crc = WatchedFileDigests(found->path, found->facts, watcher, digests);
   // Gone, or no regular file any more, since it was found.
-  if (crc == kMissingFileCrc && !digests.finished()) return {};
+  if (!digests.finished()) return {};
   return {ListedFileState::kGood, found->facts.size, std::move(found->path)};
 }
 

@@ -63,28 +63,24 @@ constexpr std::uint64_t kBatchBytes = std::uint64_t{1} << 20;
 // files on a spinning disk.
 constexpr std::uint64_t kSmallFile = kBatchBytes / kBatchFiles;
 
-// Whether the page cache holds the task's file, named as it stands (a name
-// found only in another spelling counts as not held). Looked at first: a
-// device or FIFO is never opened.
-// The size of the task's file (0 when it is not found): one stat at most.
-std::uint64_t TaskFileSize(const CheckTask& task) {
-  if (task.crc_of) return FactsOf(task).size;
-  const auto found = ListedNameResolver::FindAsItStands(task.directory, task.entry.name);
-  return found ? found->facts.size : 0;
+// The task's file as its name stands (a name found only in another spelling
+// counts as not found): its path, its folder and one stat of it.
+struct TaskFile {
+  std::string path;
+  FileFacts facts;
+  int folder = AT_FDCWD;
+};
+TaskFile LookAtTaskFile(const CheckTask& task) {
+  if (task.crc_of) return {*task.crc_of, FactsOf(task), task.crc_of_folder};
+  auto found = ListedNameResolver::FindAsItStands(task.directory, task.entry.name);
+  if (!found) return {};
+  return {std::move(found->path), found->facts};
 }
 
-// Whether the page cache holds the task's file; `size` gets its size (0 when
-// it is not found).
-bool IsTaskFileCached(const CheckTask& task, std::uint64_t& size) {
-  size = 0;
-  if (task.crc_of) {
-    const FileFacts facts = FactsOf(task);
-    size = facts.size;
-    return facts.regular && IsFileCached(*task.crc_of, facts.size, task.crc_of_folder);
-  }
-  const auto found = ListedNameResolver::FindAsItStands(task.directory, task.entry.name);
-  if (found) size = found->facts.size;
-  return found && IsFileCached(found->path, found->facts.size);
+// Whether the page cache holds the file. Looked at first: a device or FIFO
+// is never opened.
+bool IsCached(const TaskFile& file) {
+  return file.facts.regular && IsFileCached(file.path, file.facts.size, file.folder);
 }
 
 }  // namespace
@@ -268,9 +264,9 @@ bool OrderedChecker::PendingCached() {
       doubled ? kBatchFiles << std::min(cached_samples_, kMostSampleDoublings) : kBatchFiles;
   // A doubled sample still takes a look at the size of each batch's first
   // file (a stat per batch): a large one is sampled afresh.
-  const bool covered =
-      doubled ? pending_bytes_ < kBatchBytes && TaskFileSize(pending_.front()->task) <= kSmallFile
-              : !full;
+  const bool covered = doubled ? pending_bytes_ < kBatchBytes &&
+                                     LookAtTaskFile(pending_.front()->task).facts.size <= kSmallFile
+                               : !full;
   if (sampled_ && covered && files_since_sample_ < cover) {
     files_since_sample_ += pending_.size();
     return sample_cached_;
@@ -282,9 +278,9 @@ bool OrderedChecker::PendingCached() {
     while (window_.front().get() != pending_.front()) ReportHead();
   }
   sampled_ = true;
-  std::uint64_t sampled_size = 0;
-  sample_cached_ = IsTaskFileCached(pending_.front()->task, sampled_size);
-  const bool small = sampled_size <= kSmallFile;
+  const TaskFile sampled = LookAtTaskFile(pending_.front()->task);
+  sample_cached_ = IsCached(sampled);
+  const bool small = sampled.facts.size <= kSmallFile;
   cached_samples_ = sample_cached_ && small ? cached_samples_ + 1 : 0;
   files_since_sample_ = 0;
   return sample_cached_;
