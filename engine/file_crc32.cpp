@@ -36,10 +36,6 @@ constexpr std::uint32_t kPreset = 0xFFFFFFFFu;
 constexpr std::size_t kReadSize = 4 * kFileBlockSize;
 static_assert(kFileRangeSize % kReadSize == 0);
 
-// Thrown by a read that finds the path no longer names a regular file: it was
-// swapped for a FIFO, device or folder between the existence test and the open.
-struct NotRegular {};
-
 // Whether the block device numbered `device` spins, asked of sysfs once per
 // device and process.
 bool DeviceSpins(dev_t device) {
@@ -94,8 +90,9 @@ struct Range {
 // helper that starts after the call has closed it leaves at once.
 class SharedRead {
  public:
-  // `spinning`: the file lies on a rotational disk, where helpers read only
-  // ranges already in the page cache.
+  // `size`: the file's size when it was opened; the reads must yield exactly
+  // that many bytes. `spinning`: the file lies on a rotational disk, where
+  // helpers read only ranges already in the page cache.
   SharedRead(int fd, std::string path, std::uint64_t size, std::size_t range_count, bool spinning)
       : fd_(fd), path_(std::move(path)), size_(size), spinning_(spinning), ranges_(range_count) {}
 
@@ -140,23 +137,18 @@ class SharedRead {
                  const FileCrcHooks* see_block = nullptr, bool fold_crc = true) {
     Range& range = ranges_[index];
     const std::uint64_t start = index * kFileRangeSize;
-    // The last range reads until a read returns nothing.
-    const std::uint64_t end = index + 1 == ranges_.size()
-                                  ? std::numeric_limits<std::uint64_t>::max()
-                                  : start + kFileRangeSize;
+    const bool last = index + 1 == ranges_.size();
+    const std::uint64_t end = last ? size_ : start + kFileRangeSize;
     std::uint64_t at = start;
     std::uint32_t crc = kPreset;
-    bool at_end = false;
-    while (!at_end && at < end && !stopped()) {
+    while (at < end && !stopped()) {
       const std::size_t want =
           static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - at));
       std::size_t got = 0;
       try {
-        got = ReadBlocks(buffer.data(), want, at, at_end);
+        got = ReadBlocks(buffer.data(), want, at);
       } catch (...) {
-        // A FileError, or NotRegular: the caller rethrows it.
-        range.error = std::current_exception();
-        stop_.store(true, std::memory_order_release);
+        Fail(range);
         break;
       }
       for (std::size_t done = 0; done < got;) {
@@ -169,7 +161,17 @@ class SharedRead {
         Publish();
         after_block();
       }
-      if (got == 0) break;
+    }
+    // The file must end where its size said: a read past it that yields
+    // bytes means the file grew (or never ends, as some /proc files).
+    if (last && !stopped()) {
+      try {
+        if (ReadBlocks(buffer.data(), std::min(buffer.size(), kFileBlockSize), size_, true) != 0) {
+          throw FileError::ChangedWhileRead(path_);
+        }
+      } catch (...) {
+        Fail(range);
+      }
     }
     range.crc = crc ^ kPreset;
     range.length = at - start;
@@ -227,27 +229,27 @@ class SharedRead {
   }
 
  private:
-  // Fills the buffer from `offset` unless the file ends first.
+  // Records the current exception (a FileError) as the range's and stops every range.
+  void Fail(Range& range) {
+    range.error = std::current_exception();
+    stop_.store(true, std::memory_order_release);
+  }
+
+  // Fills the buffer with `want` bytes from `offset`. A file that ends first
+  // has changed since it was opened (cut short), unless `probe`: then the
+  // bytes found past the expected end are returned, the file's end gives 0.
   std::size_t ReadBlocks(unsigned char* buffer, std::size_t want, std::uint64_t offset,
-                         bool& at_end) {
+                         bool probe = false) {
     std::size_t got = 0;
     while (got < want) {
       const ssize_t n = ::pread(fd_, buffer + got, want - got, static_cast<off_t>(offset + got));
       if (n < 0) {
         if (errno == EINTR) continue;
-        const int error = errno;
-        CheckStillRegular();
-        throw FileError(error, path_);
+        throw FileError(errno, path_);
       }
-      if (n == 0) {
-        // Fewer bytes than the size looked at: a file cut short, or no file any more.
-        if (offset + got < size_ && !checked_kind_.exchange(true)) CheckStillRegular();
-        at_end = true;
-        break;
-      }
+      if (probe) return static_cast<std::size_t>(n);
+      if (n == 0) throw FileError::ChangedWhileRead(path_);
       got += static_cast<std::size_t>(n);
-      // More than the size looked at: a file that grows, or no file any more.
-      if (offset + got > size_ && !checked_kind_.exchange(true)) CheckStillRegular();
     }
     return got;
   }
@@ -257,14 +259,6 @@ class SharedRead {
     const std::uint64_t start = index * kFileRangeSize;
     if (start >= size_) return false;
     return IsRangeCached(fd_, start, std::min<std::uint64_t>(kFileRangeSize, size_ - start));
-  }
-
-  // The open took what stands at the path now, without a second look at it:
-  // the first surprise (a failed read, more bytes than expected) makes sure
-  // it is still a regular file.
-  void CheckStillRegular() const {
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode)) throw NotRegular{};
   }
 
   // Tells a waiting caller that a block or range is done. The sequentially
@@ -279,10 +273,9 @@ class SharedRead {
 
   const int fd_;
   const std::string path_;
-  const std::uint64_t size_;  // as looked at before the open
+  const std::uint64_t size_;  // when the file was opened
   const bool spinning_;
   std::size_t in_order_ = 0;  // the calling thread's next range
-  std::atomic<bool> checked_kind_{false};
   std::vector<Range> ranges_;
   std::atomic<bool> stop_{false};
   std::atomic<std::uint64_t> events_{0};
@@ -405,19 +398,21 @@ std::optional<std::uint32_t> ReadFile(const std::string& path, const FileFacts& 
     throw FileError(errno, path);
   }
   FdCloser closer(fd);
-  if (facts.size >= kAdviseFrom) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // What was opened decides: the path may have been swapped for a FIFO, a
+  // device or a folder since the test, and the size now is the size to read.
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) throw FileError(errno, path);
+  if (!S_ISREG(opened.st_mode)) return std::nullopt;
+  const auto size = static_cast<std::uint64_t>(opened.st_size);
+  if (size >= kAdviseFrom) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-  const auto file_size = static_cast<long long>(facts.size);
+  const auto file_size = static_cast<long long>(size);
   // Bytes that must be seen in file order are read by this thread alone.
   const FileCrcHooks* see_block = hooks != nullptr && hooks->see_block ? hooks : nullptr;
   const std::size_t range_count = RangeCount(file_size, pool, see_block != nullptr);
   // Only a file read in ranges asks where it lies.
-  bool spinning = false;
-  if (range_count > 1) {
-    struct stat st {};
-    spinning = ::fstat(fd, &st) == 0 && DeviceSpins(st.st_dev);
-  }
-  const auto read = std::make_shared<SharedRead>(fd, path, facts.size, range_count, spinning);
+  const bool spinning = range_count > 1 && DeviceSpins(opened.st_dev);
+  const auto read = std::make_shared<SharedRead>(fd, path, size, range_count, spinning);
   const std::size_t helpers =
       std::min<std::size_t>(range_count - 1, static_cast<std::size_t>(pool ? pool->workers() : 0));
   for (std::size_t i = 0; i < helpers; ++i) pool->SubmitFirst([read] { read->Help(); });
@@ -441,13 +436,7 @@ std::optional<std::uint32_t> ReadFile(const std::string& path, const FileFacts& 
     throw;
   }
   read->Close();
-  if (read->stopped()) {
-    try {
-      read->ThrowFirstError();
-    } catch (const NotRegular&) {
-      return std::nullopt;
-    }
-  }
+  if (read->stopped()) read->ThrowFirstError();
   replay.Block(0);  // the read that returned 0 bytes
 
   std::uint32_t crc = read->range(0).crc;

@@ -73,7 +73,7 @@ EntryResult ReadLongEntry(const std::string& directory, std::string_view listed,
       state = read(parts.name, facts, folder);
     } catch (const FileError& error) {
       ::close(folder);
-      throw FileError(error.error_number(), path);
+      throw error.WithPath(path);
     } catch (...) {
       ::close(folder);
       throw;

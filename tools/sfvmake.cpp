@@ -150,7 +150,7 @@ class EntryWriter : public CheckReporter {
       } catch (const FileError& error) {
         // Named from the start directory, also when read within its folder.
         if (task.directory.empty()) throw;
-        throw FileError(error.error_number(), task.directory + *task.crc_of);
+        throw error.WithPath(task.directory + *task.crc_of);
       }
     }
     if (form_.algorithm) {

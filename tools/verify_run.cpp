@@ -428,7 +428,7 @@ void VerifyRun::ReportError(const FileError& error) {
   if (shown_prefix_.empty()) {
     out_.Report(error);
   } else {
-    out_.Report(FileError(error.error_number(), Shown(error.path())));
+    out_.Report(error.WithPath(Shown(error.path())));
   }
   ++unreadable_;
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <string>
@@ -269,38 +270,68 @@ TEST_F(FileCrc32Test, RangesGiveTheSameCrcAndHookCalls) {
   }
 }
 
-// The last range reads until a read returns nothing, so bytes appended during
-// the read count as they do for a read from start to end. The pool's worker is
-// held, so the calling thread reads every range in order and the append (at
-// the first pump) comes before the last range is reached.
-TEST_F(FileCrc32Test, BytesAppendedDuringTheReadCount) {
-  auto bytes = RandomBytes(kSplitFileFrom + 5000, 3);
-  const std::string path = Write("growing", bytes);
+// A read must yield exactly the size the file had when it was opened: bytes
+// appended during the read, or a file cut short, make the read an error of the
+// file, never a CRC of part of it. The pool's worker is held, so the calling
+// thread reads every range in order and the change (at the first pump) comes
+// before the last range is reached.
+TEST_F(FileCrc32Test, AFileThatChangesWhileItIsReadIsAnError) {
+  const auto bytes = RandomBytes(kSplitFileFrom + 5000, 3);
   const auto appended = RandomBytes(70000, 4);
-  WorkPool pool(1);
-  // The pool's one thread is held busy before the call, so the calling thread
-  // reads every range (its helper task would otherwise be queued first).
-  std::promise<void> release;
-  std::promise<void> holding;
-  pool.Submit([held = release.get_future().share(), &holding] {
-    holding.set_value();
-    held.wait();
-  });
-  holding.get_future().wait();
-  bool grown = false;
-  const FileCrcHooks hooks{nullptr,
-                           [&] {
-                             if (grown) return;
-                             grown = true;
-                             std::ofstream out(path, std::ios::binary | std::ios::app);
-                             out.write(reinterpret_cast<const char*>(appended.data()),
-                                       static_cast<std::streamsize>(appended.size()));
-                           },
-                           nullptr};
-  const std::uint32_t crc = FileCrc32(path, ProgressTarget::kNone, hooks, &pool);
-  release.set_value();
-  bytes.insert(bytes.end(), appended.begin(), appended.end());
-  EXPECT_EQ(crc, ReferenceCrc32(bytes));
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> changes = {
+      {"grown",
+       [&](const std::string& path) {
+         std::ofstream out(path, std::ios::binary | std::ios::app);
+         out.write(reinterpret_cast<const char*>(appended.data()),
+                   static_cast<std::streamsize>(appended.size()));
+       }},
+      {"cut short", [](const std::string& path) { fs::resize_file(path, kSplitFileFrom - 1000); }},
+  };
+  for (const auto& [what, change] : changes) {
+    for (bool pooled : {false, true}) {
+      const std::string path = Write("changing", bytes);
+      WorkPool pool(1);
+      std::promise<void> release;
+      std::promise<void> holding;
+      pool.Submit([held = release.get_future().share(), &holding] {
+        holding.set_value();
+        held.wait();
+      });
+      holding.get_future().wait();
+      bool changed = false;
+      const FileCrcHooks hooks{nullptr,
+                               [&] {
+                                 if (changed) return;
+                                 changed = true;
+                                 change(path);
+                               },
+                               nullptr};
+      try {
+        FileCrc32(path, ProgressTarget::kNone, hooks, pooled ? &pool : nullptr);
+        ADD_FAILURE() << what << ": a CRC of a file that changed";
+      } catch (const FileError& error) {
+        EXPECT_EQ(error.error_number(), EIO) << what;
+        EXPECT_EQ(std::string(error.what()),
+                  "I/O error 5: the file changed while it was read: " + path)
+            << what;
+      }
+      release.set_value();
+    }
+  }
+}
+
+// Files whose size says 0 but whose reads never end (/proc): the read stops
+// after one block past the size and is an error, in every read path.
+TEST_F(FileCrc32Test, AFileThatNeverEndsIsReadOneBlockAtMost) {
+  const std::string path = "/proc/self/pagemap";
+  if (!IsExistingFile(path)) GTEST_SKIP() << path << " is not available here";
+  WorkPool pool(2);
+  EXPECT_THROW(FileCrc32(path, &pool), FileError);
+  std::size_t seen = 0;
+  FileCrcHooks hooks{nullptr, nullptr,
+                     [&seen](const unsigned char*, std::size_t size) { seen += size; }};
+  EXPECT_THROW(ReadFileBlocks(path, LookAtFile(path), ProgressTarget::kNone, hooks), FileError);
+  EXPECT_EQ(seen, 0u);
 }
 
 std::size_t OpenDescriptors() {

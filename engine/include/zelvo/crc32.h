@@ -78,14 +78,16 @@ inline constexpr std::uint64_t kSplitFileFrom = std::uint64_t{16} << 20;
 // The length of each range but the last (a whole number of blocks).
 inline constexpr std::uint64_t kFileRangeSize = std::uint64_t{4} << 20;
 
-// CRC-32 of the file's whole contents, read in 64 KiB blocks until a read
-// returns 0 bytes. Returns kMissingFileCrc, without opening anything, when
-// `path` is not an existing regular file (after following links). A file that
-// exists but cannot be opened or read throws FileError.
+// CRC-32 of the file's whole contents, read in 64 KiB blocks. Returns
+// kMissingFileCrc, without opening anything, when `path` is not an existing
+// regular file (after following links). A file that exists but cannot be
+// opened or read throws FileError. The reads must yield exactly the size the
+// file had when it was opened: one that ends early, or a file that goes on
+// past it (it grew, or never ends, as some /proc files), throws
+// FileError::ChangedWhileRead; the read stops one block past that size.
 //
 // With a pool that has workers, a file of kSplitFileFrom bytes or more is read
-// in ranges on the pool's threads and on the calling thread at once; the last
-// range reads until a read returns 0 bytes, so bytes appended meanwhile count.
+// in ranges on the pool's threads and on the calling thread at once.
 // The hooks are still called on the calling thread only, block after block in
 // file order, exactly as for a file read from start to end; a read error in
 // any range is the file's error. A hook may throw: the other ranges stop and
