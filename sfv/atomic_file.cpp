@@ -53,23 +53,29 @@ bool IsTemporaryName(std::string_view name) {
   return random.find_first_not_of(kTempLetters) == std::string_view::npos;
 }
 
+TemporaryFile CreateTemporaryFile(const std::string& directory, unsigned mode,
+                                  const std::string& for_path) {
+  std::random_device seed;
+  std::mt19937 random(seed());
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    TemporaryFile file;
+    file.name = std::string(kTempPrefix) + RandomSuffix(random) + std::string(kTempSuffix);
+    file.path = directory + file.name;
+    file.fd = posix_file::CreateExclusive(file.path, mode);
+    if (file.fd >= 0) return file;
+    if (errno != EEXIST) break;
+  }
+  throw FileError(errno, for_path);
+}
+
 AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)) {
   // Everything that would stop the rename is found now, before any work.
   target_ = posix_file::FollowLinks(path_);
   CheckReplaceable(target_, path_);
-  const std::string directory = SplitPath(target_).directory;
-  std::random_device seed;
-  std::mt19937 random(seed());
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    temp_name_ = std::string(kTempPrefix) + RandomSuffix(random) + std::string(kTempSuffix);
-    temp_path_ = directory + temp_name_;
-    fd_ = posix_file::CreateExclusive(temp_path_, 0666);
-    if (fd_ >= 0) return;
-    if (errno != EEXIST) break;
-  }
-  const int error = errno;
-  temp_path_.clear();
-  throw FileError(error, path_);
+  TemporaryFile file = CreateTemporaryFile(SplitPath(target_).directory, 0666, path_);
+  fd_ = file.fd;
+  temp_name_ = std::move(file.name);
+  temp_path_ = std::move(file.path);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {

@@ -7,16 +7,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
+#include "zelvo/atomic_file.h"
 
 namespace zelvo {
 namespace {
 
-using testing::Exists;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -101,7 +103,7 @@ TEST(LineEndRepairTest, RepairsFilesInPlace) {
     EXPECT_EQ(RepairLineEnds(sfv).outcome, expected) << c.what;
 
     EXPECT_EQ(ReadFile(sfv), c.after) << c.what;
-    EXPECT_FALSE(Exists(sfv + ".tmp")) << c.what;
+    EXPECT_EQ(testing::FolderNames(dir.path()), std::vector<std::string>{"release.sfv"}) << c.what;
     struct stat after {};
     ASSERT_EQ(::stat(sfv.c_str(), &after), 0);
     if (c.before == c.after) {
@@ -121,27 +123,22 @@ TEST(LineEndRepairTest, KeepsPermissionBits) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-TEST(LineEndRepairTest, LeftoverTempFileIsReplaced) {
+// The copy has a name of its own: files beside the SFV, a user's
+// "release.sfv.tmp" or a link planted under that name, are never touched.
+TEST(LineEndRepairTest, FilesBesideTheSfvAreNeverTouched) {
   TempDir dir;
   const std::string sfv = dir / "release.sfv";
   WriteFile(sfv, "a\nb\n");
-  WriteFile(sfv + ".tmp", "old leftover that is longer than the repaired file");
-  RepairLineEnds(sfv);
+  WriteFile(dir / "release.sfv.tmp", "the user's own file");
+  WriteFile(dir / "precious.txt", "keep me");
+  ASSERT_EQ(::symlink("precious.txt", (dir / "release.tmp").c_str()), 0);
+  EXPECT_EQ(RepairLineEnds(sfv).outcome, RepairOutcome::kRepaired);
   EXPECT_EQ(ReadFile(sfv), "a\r\nb\r\n");
-  EXPECT_FALSE(Exists(sfv + ".tmp"));
-}
-
-TEST(LineEndRepairTest, PlantedTempLinkIsNotFollowed) {
-  TempDir dir;
-  const std::string sfv = dir / "release.sfv";
-  const std::string target = dir / "precious.txt";
-  WriteFile(sfv, "a\nb\n");
-  WriteFile(target, "keep me");
-  ASSERT_EQ(::symlink(target.c_str(), (sfv + ".tmp").c_str()), 0);
-  RepairLineEnds(sfv);
-  EXPECT_EQ(ReadFile(target), "keep me");
-  EXPECT_EQ(ReadFile(sfv), "a\r\nb\r\n");
-  EXPECT_FALSE(Exists(sfv + ".tmp"));
+  EXPECT_EQ(ReadFile(dir / "release.sfv.tmp"), "the user's own file");
+  EXPECT_EQ(ReadFile(dir / "precious.txt"), "keep me");
+  EXPECT_EQ(
+      testing::FolderNames(dir.path()),
+      (std::vector<std::string>{"precious.txt", "release.sfv", "release.sfv.tmp", "release.tmp"}));
 }
 
 TEST(LineEndRepairTest, FailuresAreOutcomesNotErrors) {
@@ -149,8 +146,79 @@ TEST(LineEndRepairTest, FailuresAreOutcomesNotErrors) {
   const RepairResult missing = RepairLineEnds(dir / "missing.sfv");
   EXPECT_EQ(missing.outcome, RepairOutcome::kFailed);
   EXPECT_EQ(missing.error, ENOENT);
-  ASSERT_EQ(::symlink("loop.sfv", (dir / "loop.sfv").c_str()), 0);
-  EXPECT_EQ(RepairLineEnds(dir / "loop.sfv").error, ELOOP);
+}
+
+// A release may point its SFV anywhere (a user's ~/.bashrc): a link is read
+// as it stands and never rewritten, nor the file it ends in.
+TEST(LineEndRepairTest, LinksAreNeverRepaired) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir((dir / "home").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir / "release").c_str(), 0755), 0);
+  const std::string bashrc = dir / "home/.bashrc";
+  WriteFile(bashrc, "export A=1\nexport B=2\n");
+  const std::vector<std::pair<const char*, std::string>> links = {
+      {"a link out of the release", bashrc},
+      {"a relative link", "../home/.bashrc"},
+      {"a chain of links", "chain.sfv"},
+      {"a link to itself", "loop.sfv"},
+  };
+  ASSERT_EQ(::symlink(bashrc.c_str(), (dir / "release/chain.sfv").c_str()), 0);
+  for (const auto& [what, target] : links) {
+    const std::string sfv = dir / "release/release.sfv";
+    ::unlink(sfv.c_str());
+    ASSERT_EQ(::symlink(target == "loop.sfv" ? "release.sfv" : target.c_str(), sfv.c_str()), 0);
+    EXPECT_EQ(RepairLineEnds(sfv).outcome, RepairOutcome::kNotWritable) << what;
+    EXPECT_EQ(ReadFile(bashrc), "export A=1\nexport B=2\n") << what;
+    struct stat st {};
+    ASSERT_EQ(::lstat(sfv.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << what;
+    EXPECT_EQ(testing::FolderNames(dir / "home"), std::vector<std::string>{".bashrc"}) << what;
+    EXPECT_EQ(testing::FolderNames(dir / "release"),
+              (std::vector<std::string>{"chain.sfv", "release.sfv"}))
+        << what;
+  }
+}
+
+// The copy replaces the SFV only while the SFV is the file that was read. A
+// second window that repaired it meanwhile, a writer that put a new SFV in
+// place, or a change in place wins: that file stays, the copy goes.
+TEST(LineEndRepairTest, AFileReplacedOrChangedDuringTheRepairStays) {
+  std::string text;
+  while (text.size() < 3 * kRepairBlockSize) text += "cd1.r00 0A1B2C3D\n";
+  std::string repaired;
+  for (char c : text) repaired += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& sfv)> meanwhile;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"another repair", [](const std::string& sfv) { RepairLineEnds(sfv); }, repaired},
+      {"a writer's new SFV",
+       [](const std::string& sfv) {
+         AtomicFileWriter writer(sfv);
+         writer.WriteLine("new.r00 11111111");
+         writer.Commit();
+       },
+       "new.r00 11111111\r\n"},
+      {"a change in place",
+       [](const std::string& sfv) {
+         std::ofstream(sfv, std::ios::app | std::ios::binary) << "z.r00 22222222\n";
+       },
+       text + "z.r00 22222222\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string sfv = dir / "release.sfv";
+    WriteFile(sfv, text);
+    int blocks = 0;
+    const RepairResult result = RepairLineEnds(sfv, [&] {
+      if (++blocks == 2) c.meanwhile(sfv);
+    });
+    EXPECT_EQ(result.outcome, RepairOutcome::kChanged) << c.what;
+    EXPECT_EQ(ReadFile(sfv), c.after) << c.what;
+    EXPECT_EQ(testing::FolderNames(dir.path()), std::vector<std::string>{"release.sfv"}) << c.what;
+  }
 }
 
 // A file that is not SFV text is never rewritten, wherever the byte that
@@ -194,33 +262,6 @@ TEST(LineEndRepairTest, FilesThatAreNoSfvTextStayAsTheyAre) {
   WriteFile(dir / "x.sfv", "a\tb 0A1B2C3D\n\x7E\x80\xFF\xE4\n\x1A");
   EXPECT_EQ(RepairLineEnds(dir / "x.sfv").outcome, RepairOutcome::kRepaired);
   EXPECT_EQ(ReadFile(dir / "x.sfv"), "a\tb 0A1B2C3D\r\n\x7E\x80\xFF\xE4\r\n\x1A");
-}
-
-// A link to an SFV is repaired where it ends, with the copy beside the file,
-// and stays a link.
-TEST(LineEndRepairTest, SymbolicLinkStaysALink) {
-  TempDir dir;
-  ASSERT_EQ(::mkdir((dir / "real").c_str(), 0755), 0);
-  ASSERT_EQ(::mkdir((dir / "links").c_str(), 0755), 0);
-  WriteFile(dir / "real/release.sfv", "a\nb\n");
-  ASSERT_EQ(::symlink("../real/release.sfv", (dir / "links/release.sfv").c_str()), 0);
-  ASSERT_EQ(::symlink("release.sfv", (dir / "links/again.sfv").c_str()), 0);  // a chain
-  std::vector<std::string> copies_seen;
-  const RepairResult result = RepairLineEnds(dir / "links/again.sfv", [&] {
-    for (const std::string& name : testing::FolderNames(dir / "real")) copies_seen.push_back(name);
-  });
-  EXPECT_EQ(result.outcome, RepairOutcome::kRepaired);
-  EXPECT_EQ(ReadFile(dir / "real/release.sfv"), "a\r\nb\r\n");
-  struct stat st {};
-  ASSERT_EQ(::lstat((dir / "links/release.sfv").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  ASSERT_EQ(::lstat((dir / "links/again.sfv").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(testing::FolderNames(dir / "links"),
-            (std::vector<std::string>{"again.sfv", "release.sfv"}));
-  EXPECT_EQ(testing::FolderNames(dir / "real"), std::vector<std::string>{"release.sfv"});
-  EXPECT_NE(std::find(copies_seen.begin(), copies_seen.end(), "release.sfv.tmp"),
-            copies_seen.end());
 }
 
 // The hook runs between blocks; what it throws stops the repair with the file
@@ -275,7 +316,7 @@ TEST(LineEndRepairTest, UnprivilegedUser) {
                 }),
             2);
   EXPECT_EQ(ReadFile(sfv), "a\nb\n");
-  EXPECT_FALSE(Exists(sfv + ".tmp"));
+  EXPECT_EQ(testing::FolderNames(dir.path()), std::vector<std::string>{"release.sfv"});
 
   // In the user's own folder it is repaired and stays the user's.
   ASSERT_EQ(::chown(dir.path().c_str(), nobody->uid, nobody->gid), 0);

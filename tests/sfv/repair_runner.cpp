@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const zelvo::RepairResult result = zelvo::RepairLineEnds(argv[1]);
-  static const char* const kNames[] = {"not needed", "repaired", "not SFV text", "not writable",
-                                       "failed"};
+  static const char* const kNames[] = {"not needed",   "repaired", "not SFV text",
+                                       "not writable", "changed",  "failed"};
   std::printf("%s", kNames[static_cast<int>(result.outcome)]);
   if (result.error != 0) std::printf(": %s", std::strerror(result.error));
   std::printf("\n");

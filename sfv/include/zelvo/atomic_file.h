@@ -17,6 +17,18 @@ inline constexpr std::size_t kAtomicFileFlushSize = 65536;
 // made it; searches for files to list leave such names out.
 bool IsTemporaryName(std::string_view name);
 
+// A new file under a temporary name of the writers' form (IsTemporaryName)
+// in `directory` (a prefix as SplitPath gives it), created with O_EXCL and
+// links not followed: never a file that stood there before.
+struct TemporaryFile {
+  int fd = -1;  // open for writing; the caller closes it
+  std::string name;
+  std::string path;
+};
+// Throws FileError naming `for_path` when no such file can be made.
+TemporaryFile CreateTemporaryFile(const std::string& directory, unsigned mode,
+                                  const std::string& for_path);
+
 class AtomicFileWriter {
  public:
   // Creates the temporary file (new, never an existing one) beside `path`, or

@@ -37,7 +37,8 @@ enum class RepairOutcome {
   kNotNeeded,    // the first block holds no bare LF
   kRepaired,     // every bare LF got a CR before it
   kNotSfvText,   // the file holds a byte no SFV text holds (IsSfvText)
-  kNotWritable,  // no regular file, or one the user may not write
+  kNotWritable,  // a symbolic link, no regular file, or one the user may not write
+  kChanged,      // the file was replaced or changed during the repair: it stays
   kFailed,       // reading, the copy or the rename failed; `error` says why
 };
 
@@ -47,15 +48,17 @@ struct RepairResult {
 };
 
 // When the file's first block holds a bare LF, rewrites the whole file with a
-// CR before every bare LF: the copy goes to "<file>.tmp" beside it (a leftover
-// of that name is removed first; links are never followed there), gets the
-// file's permission bits and replaces the file in one rename. A symbolic link
-// at `path` is repaired at the file it ends in and stays a link. Each block is
-// checked before its copy is written, and a file that proves not to be SFV
-// text is left alone (the copy is dropped). Never throws a file error: a
-// failure leaves the file as it was and no copy behind. `between_blocks`, when
-// set, runs after every block read (a window pumps its events there); what it
-// throws ends the repair the same way and is passed on.
+// CR before every bare LF: the copy goes to a new file of the writers'
+// temporary form beside it (IsTemporaryName; no file the repair did not make
+// is ever removed), gets the file's permission bits and replaces the file in
+// one rename, only if the name still holds the file that was read (device,
+// inode, size, change time). A symbolic link is never repaired, nor followed:
+// it is read as it stands. Each block is checked before its copy is written,
+// and a file that proves not to be SFV text is left alone (the copy is
+// dropped). Never throws a file error: a failure leaves the file as it was
+// and no copy behind. `between_blocks`, when set, runs after every block read
+// (a window pumps its events there); what it throws ends the repair the same
+// way and is passed on.
 RepairResult RepairLineEnds(const std::string& path,
                             const std::function<void()>& between_blocks = {});
 
