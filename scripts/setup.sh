@@ -10,7 +10,7 @@ PACKAGES=(
   cksfv rhash
   libssl-dev libxxhash-dev xxhash
   xvfb xauth xdotool x11-utils imagemagick
-  util-linux time strace
+  util-linux time strace python3-fusepy fuse3
   openbox trayer xclip desktop-file-utils xdg-utils libglib2.0-bin shared-mime-info dpkg-dev file
   dbus-daemon
   lintian appstream blhc parallel groff-base

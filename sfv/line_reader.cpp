@@ -1,5 +1,6 @@
 #include "zelvo/line_reader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,16 +28,30 @@ std::size_t MemoryByteSource::Read(char* buffer, std::size_t size) {
 }
 
 FileByteSource::FileByteSource(std::string path)
-    : path_(std::move(path)), fd_(posix_file::OpenForReading(path_)) {}
+    : path_(std::move(path)), fd_(posix_file::OpenForReading(path_)) {
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) left_ = static_cast<std::uint64_t>(st.st_size);
+}
 
 FileByteSource::~FileByteSource() {
   ::close(fd_);
 }
 
 std::size_t FileByteSource::Read(char* buffer, std::size_t size) {
+  if (size == 0) return 0;
+  // A regular file is asked for one byte past its end at most, which must not come.
+  const std::size_t want =
+      left_ ? static_cast<std::size_t>(std::min<std::uint64_t>(size, *left_ + 1)) : size;
   for (;;) {
-    const ssize_t n = ::read(fd_, buffer, size);
-    if (n >= 0) return static_cast<std::size_t>(n);
+    const ssize_t n = ::read(fd_, buffer, want);
+    if (n >= 0) {
+      const auto got = static_cast<std::size_t>(n);
+      if (left_) {
+        if (got > *left_ || (got == 0 && *left_ != 0)) throw FileError::ChangedWhileRead(path_);
+        *left_ -= got;
+      }
+      return got;
+    }
     if (errno == EAGAIN) return 0;  // a FIFO without data: nothing to read
     if (errno != EINTR) throw FileError(errno, path_);
   }

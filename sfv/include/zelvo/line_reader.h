@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,9 @@ class MemoryByteSource : public ByteSource {
 
 // A file opened for reading. Opening never blocks (a FIFO gives no data);
 // a directory or other unreadable file throws FileError on the first read.
+// A regular file must yield exactly the size it had when it was opened: a
+// read that ends early or goes past it (a file that never ends, as some /proc
+// files) throws FileError::ChangedWhileRead, one byte past the size at most.
 class FileByteSource : public ByteSource {
  public:
   explicit FileByteSource(std::string path);  // throws FileError
@@ -44,6 +48,7 @@ class FileByteSource : public ByteSource {
  private:
   std::string path_;
   int fd_;
+  std::optional<std::uint64_t> left_;  // a regular file's bytes still to come
 };
 
 inline constexpr std::size_t kNoLineLimit = std::numeric_limits<std::size_t>::max();
