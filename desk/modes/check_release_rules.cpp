@@ -6,8 +6,6 @@
 namespace zelvo::desk {
 namespace {
 
-constexpr int kShownNameLength = 12;
-
 QString LocalCrcText(std::uint32_t crc) {
   return QStringLiteral(" ... local CRC32 = 0x") + QString::fromStdString(FormatCrc(crc)) +
          QStringLiteral(" ");
@@ -42,20 +40,16 @@ QString OneLineName(const QString& name) {
   return shown;
 }
 
-QString CutName(const QString& name) {
-  return LeftCharacters(name, kShownNameLength);
-}
-
 QString GoodResultLine(const QString& name, std::uint32_t crc) {
-  return CutName(name) + LocalCrcText(crc) + kGoodEnd;
+  return name + LocalCrcText(crc) + kGoodEnd;
 }
 
 QString BadResultLine(const QString& name, std::uint32_t crc) {
-  return CutName(name) + LocalCrcText(crc) + kBadEnd;
+  return name + LocalCrcText(crc) + kBadEnd;
 }
 
 QString BadListLine(const QString& name, std::uint64_t size) {
-  return QStringLiteral("BAD    : ") + CutName(name) + QStringLiteral(" (filesize ") +
+  return QStringLiteral("BAD    : ") + name + QStringLiteral(" (filesize ") +
          QString::number(size) + QStringLiteral(")");
 }
 
@@ -68,11 +62,11 @@ QString MissingListLine(const QString& name) {
 }
 
 QString GoodDigestResultLine(const QString& name, const QString& algorithm, const QString& hex) {
-  return CutName(name) + LocalDigestText(algorithm, hex) + kGoodEnd;
+  return name + LocalDigestText(algorithm, hex) + kGoodEnd;
 }
 
 QString BadDigestResultLine(const QString& name, const QString& algorithm, const QString& hex) {
-  return CutName(name) + LocalDigestText(algorithm, hex) + kBadEnd;
+  return name + LocalDigestText(algorithm, hex) + kBadEnd;
 }
 
 QString MissingDigestResultLine(const QString& name, const QString& algorithm) {

@@ -33,14 +33,11 @@ inline constexpr int kPaneNameCharacters = 255;
 // escapes them in its lines) as "\n" and "\r", so that it stays on one line.
 QString OneLineName(const QString& name);
 
-// A name as the GOOD and BAD texts show it: its first 12 characters.
-QString CutName(const QString& name);
-
-// "<cut name> ... local CRC32 = 0x<CRC> ... match  -> file is GOOD"
+// "<name> ... local CRC32 = 0x<CRC> ... match  -> file is GOOD"
 QString GoodResultLine(const QString& name, std::uint32_t crc);
-// "<cut name> ... local CRC32 = 0x<CRC> ... failed -> file is BAD"
+// "<name> ... local CRC32 = 0x<CRC> ... failed -> file is BAD"
 QString BadResultLine(const QString& name, std::uint32_t crc);
-// "BAD    : <cut name> (filesize <size>)"
+// "BAD    : <name> (filesize <size>)"
 QString BadListLine(const QString& name, std::uint64_t size);
 // "<name> ... local CRC32 = 00000000 ... not found ->   MiSSiNG" (the whole name)
 QString MissingResultLine(const QString& name);
@@ -49,9 +46,9 @@ QString MissingListLine(const QString& name);
 
 // A digest list's entries: the SFV entries' texts with "local <ALGO> = <hex>"
 // in place of "local CRC32 = 0x<CRC>" (`algorithm`: its tag, "SHA256").
-// "<cut name> ... local <ALGO> = <hex> ... match  -> file is GOOD"
+// "<name> ... local <ALGO> = <hex> ... match  -> file is GOOD"
 QString GoodDigestResultLine(const QString& name, const QString& algorithm, const QString& hex);
-// "<cut name> ... local <ALGO> = <hex> ... failed -> file is BAD"
+// "<name> ... local <ALGO> = <hex> ... failed -> file is BAD"
 QString BadDigestResultLine(const QString& name, const QString& algorithm, const QString& hex);
 // "<name> ... local <ALGO> = 00000000 ... not found ->   MiSSiNG" (the whole name)
 QString MissingDigestResultLine(const QString& name, const QString& algorithm);

@@ -315,14 +315,15 @@ void CheckReleaseModeTest::lineVerdicts_data() {
   QTest::newRow("leading blank: empty name")
       << QByteArray(" CBF43926") << QStringList{missing("")} << QStringList{missing_listed("")}
       << Counts{1, 0, 0, 1};
-  QTest::newRow("bad long name cut to 12")
+  // Whole names: a name cut to 12 characters could not say which file is bad.
+  QTest::newRow("bad long name whole")
       << QByteArray("abcdefghijklmnop.r00 00000000")
-      << QStringList{"abcdefghijkl ... local CRC32 = 0xCBF43926 ... failed -> file is BAD"}
-      << QStringList{"BAD    : abcdefghijkl (filesize 9)"} << Counts{1, 0, 1, 0};
-  QTest::newRow("good long name cut to 12")
+      << QStringList{"abcdefghijklmnop.r00 ... local CRC32 = 0xCBF43926 ... failed -> file is BAD"}
+      << QStringList{"BAD    : abcdefghijklmnop.r00 (filesize 9)"} << Counts{1, 0, 1, 0};
+  QTest::newRow("good long name whole")
       << QByteArray("abcdefghijklmnop.r00 CBF43926")
-      << QStringList{"abcdefghijkl ... local CRC32 = 0xCBF43926 ... match  -> file is GOOD"} << none
-      << Counts{1, 1, 0, 0};
+      << QStringList{"abcdefghijklmnop.r00 ... local CRC32 = 0xCBF43926 ... match  -> file is GOOD"}
+      << none << Counts{1, 1, 0, 0};
   QTest::newRow("missing long name whole")
       << QByteArray("abcdefghijklmnopqrst.r00 CBF43926")
       << QStringList{missing("abcdefghijklmnopqrst.r00")}
