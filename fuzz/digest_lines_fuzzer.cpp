@@ -65,5 +65,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const zelvo::ChecksumListFormat format = zelvo::DetectChecksumList("list", bytes);
   if (format.kind == zelvo::ChecksumListKind::kSfv) Check(format.first_line_algorithms.empty());
+  if (format.wrapping != zelvo::ListWrapping::kNone)
+    Check(format.kind == zelvo::ChecksumListKind::kDigest);
+  // Every wrapping over every input: signed parts, armor and signify lines.
+  for (const zelvo::ListWrapping wrapping :
+       {zelvo::ListWrapping::kClearSigned, zelvo::ListWrapping::kSignify,
+        zelvo::ListWrapping::kSignatureOnly}) {
+    UnevenSource source(bytes, seed);
+    zelvo::DigestLineReader reader(source, std::nullopt, {}, wrapping);
+    DigestLine line;
+    while (reader.Next(line)) {
+      if (line.kind == DigestLineKind::kEntry) CheckEntry(line);
+      if (line.note != zelvo::DigestLineNote::kNone) Check(line.kind == DigestLineKind::kComment);
+      Check(wrapping != zelvo::ListWrapping::kSignatureOnly);
+    }
+  }
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "zelvo/digest_lines.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "zelvo/ascii_case.h"
 
@@ -186,7 +187,8 @@ HexStart TakeHexStart(std::string_view& body) {
 // `HEX  name`, `HEX *name`, `HEX name`, `HEX<tab>name`, `XXH3_HEX  name`.
 std::optional<DigestLine> ParseUntagged(std::string_view body, bool escaped,
                                         std::optional<A> named_algorithm,
-                                        std::string_view unsupported_algorithm) {
+                                        std::string_view unsupported_algorithm,
+                                        std::optional<A> section_algorithm) {
   const auto [xxh3_prefix, digits] = TakeHexStart(body);
   if (digits == 0 || digits == body.size()) return std::nullopt;
   const std::string_view hex = body.substr(0, digits);
@@ -213,6 +215,11 @@ std::optional<DigestLine> ParseUntagged(std::string_view body, bool escaped,
     algorithms = {*named_algorithm};
   } else {
     algorithms = AlgorithmsOfLength(digits);
+    // A comment above named the algorithm: it is the likeliest.
+    const auto named_above = std::find(algorithms.begin(), algorithms.end(), section_algorithm);
+    if (section_algorithm && named_above != algorithms.end()) {
+      std::rotate(algorithms.begin(), named_above, named_above + 1);
+    }
   }
   if (algorithms.empty() || digits != 2 * DigestSize(algorithms.front())) return std::nullopt;
   return Entry(rest, escaped, std::move(algorithms), hex, xxh3_prefix ? "XXH3" : "");
@@ -220,6 +227,70 @@ std::optional<DigestLine> ParseUntagged(std::string_view body, bool escaped,
 
 bool IsCommentLine(std::string_view line) {
   return line.empty() || line[0] == '#' || line[0] == ';';
+}
+
+bool IsBlankLine(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The algorithm a comment names for the lines below it: "# SHA512 HASH",
+// "# BLAKE2B HASH" (Gentoo's DIGESTS files).
+std::optional<A> AlgorithmOfSectionComment(std::string_view line) {
+  if (!line.starts_with('#')) return std::nullopt;
+  line.remove_prefix(1);
+  const auto word = [&line]() {
+    const std::size_t start = std::min(line.find_first_not_of(' '), line.size());
+    line.remove_prefix(start);
+    const std::size_t end = std::min(line.find(' '), line.size());
+    const std::string_view found = line.substr(0, end);
+    line.remove_prefix(end);
+    return found;
+  };
+  const std::string_view tag = word();
+  if (!SameIgnoringCase(word(), "HASH") || !word().empty()) return std::nullopt;
+  return AlgorithmOfTag(tag);
+}
+
+bool StartsWithLine(std::string_view line, std::string_view armor) {
+  return line.starts_with(armor) && IsBlankLine(line.substr(armor.size()));
+}
+
+constexpr std::string_view kSignedMessageBegin = "-----BEGIN PGP SIGNED MESSAGE-----";
+constexpr std::string_view kSignatureBegin = "-----BEGIN PGP SIGNATURE-----";
+constexpr std::string_view kSignatureEnd = "-----END PGP SIGNATURE-----";
+
+// Whether `bytes` begin with a binary OpenPGP signature packet (tag 2, old or
+// new packet format) of version 3 to 5 over binary or text data.
+bool IsBinaryOpenPgpSignature(std::string_view bytes) {
+  const auto byte = [&bytes](std::size_t at) {
+    return at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0x100u;
+  };
+  const unsigned header = byte(0);
+  if (header > 0xFF || (header & 0x80) == 0) return false;
+  std::size_t body = 0;
+  if (header & 0x40) {  // new format: the tag, then a one, two or five byte length
+    if ((header & 0x3F) != 2) return false;
+    const unsigned length = byte(1);
+    body = length < 192 ? 2 : length < 224 ? 3 : length == 255 ? 6 : 0;
+  } else {  // old format: the tag and the length's size in the header
+    if (((header >> 2) & 0x0F) != 2) return false;
+    constexpr std::size_t kLengthBytes[] = {1, 2, 4, 0};
+    body = kLengthBytes[header & 3] == 0 ? 0 : 1 + kLengthBytes[header & 3];
+  }
+  if (body == 0) return false;
+  const unsigned version = byte(body);
+  if (version < 3 || version > 5) return false;
+  // Version 3 has a length byte before the type.
+  const unsigned type = byte(version == 3 ? body + 2 : body + 1);
+  return type == 0x00 || type == 0x01;
+}
+
+// What the first line that holds more than blanks tells of a list's wrapping.
+ListWrapping WrappingOfFirstLine(std::string_view line) {
+  if (StartsWithLine(line, kSignedMessageBegin)) return ListWrapping::kClearSigned;
+  if (StartsWithLine(line, kSignatureBegin)) return ListWrapping::kSignatureOnly;
+  if (line.starts_with("untrusted comment:")) return ListWrapping::kSignify;
+  return ListWrapping::kNone;
 }
 
 LineReaderOptions DigestReading() {
@@ -288,11 +359,17 @@ std::string_view UnsupportedAlgorithmOfListName(std::string_view file_name) {
   return SameIgnoringCase(stem, "B3SUMS") ? "BLAKE3" : "";
 }
 
-DigestLine ParseDigestLine(std::string_view text, std::optional<DigestAlgorithm> named_algorithm,
-                           std::string_view unsupported_algorithm) {
+namespace {
+
+DigestLine ParseLine(std::string_view text, std::optional<DigestAlgorithm> named_algorithm,
+                     std::string_view unsupported_algorithm,
+                     std::optional<DigestAlgorithm> section_algorithm) {
   const auto finish = [&](std::optional<DigestLine> line) {
     DigestLine out = line ? std::move(*line) : DigestLine{};
     out.text.assign(text);
+    if (!line && !IsCommentLine(text) && !IsBlankLine(text)) {
+      out.note = DigestLineNote::kNotAChecksumLine;
+    }
     return out;
   };
   if (IsCommentLine(text) || text.size() > kDigestLineByteLimit) return finish(std::nullopt);
@@ -304,13 +381,32 @@ DigestLine ParseDigestLine(std::string_view text, std::optional<DigestAlgorithm>
   // An untagged line whose name looks like the rest of a tagged one
   // ("HEX  (a) = b") is untagged: no tag is made of hexadecimal digits alone.
   if (std::optional<DigestLine> untagged =
-          ParseUntagged(body, escaped, named_algorithm, unsupported_algorithm)) {
+          ParseUntagged(body, escaped, named_algorithm, unsupported_algorithm, section_algorithm)) {
     return finish(std::move(untagged));
   }
   return finish(std::move(tagged));
 }
 
-ChecksumListFormat DetectChecksumList(std::string_view file_name, std::string_view head) {
+// Hands out a first block of bytes already read, then the rest of a source.
+class ResumedSource : public ByteSource {
+ public:
+  ResumedSource(std::string_view first, ByteSource& rest) : first_(first), rest_(rest) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (first_.empty()) return rest_.Read(buffer, size);
+    const std::size_t n = std::min(size, first_.size());
+    std::memcpy(buffer, first_.data(), n);
+    first_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view first_;
+  ByteSource& rest_;
+};
+
+// DetectChecksumList over `source`, read to the first line that tells.
+ChecksumListFormat DetectFromSource(std::string_view file_name, std::string_view head,
+                                    ByteSource& source) {
   ChecksumListFormat format;
   std::string_view base = file_name;
   if (const std::size_t slash = base.rfind('/'); slash != std::string_view::npos) {
@@ -320,27 +416,53 @@ ChecksumListFormat DetectChecksumList(std::string_view file_name, std::string_vi
   format.named_algorithm = AlgorithmOfListName(base);
   format.unsupported_algorithm = UnsupportedAlgorithmOfListName(base);
   const bool named = format.named_algorithm || !format.unsupported_algorithm.empty();
-
-  MemoryByteSource bytes(head);
-  Utf16TextSource text(bytes);
-  LineReader lines(text, DigestReading());
-  std::string line;
-  while (lines.Next(line)) {
-    if (IsCommentLine(line)) continue;
-    if (!named && !LooksLikeDigestLine(line)) return format;  // an SFV
+  if (IsBinaryOpenPgpSignature(head)) {
     format.kind = ChecksumListKind::kDigest;
-    DigestLine first = ParseDigestLine(line, format.named_algorithm, format.unsupported_algorithm);
-    if (first.kind == DigestLineKind::kEntry) format.first_line_algorithms = first.algorithms;
+    format.wrapping = ListWrapping::kSignatureOnly;
+    return format;
+  }
+
+  std::optional<ListWrapping> wrapping;
+  DigestLineReader reader(source, format);
+  DigestLine line;
+  while (reader.Next(line)) {
+    if (!wrapping) {
+      if (IsBlankLine(line.text)) continue;
+      wrapping = WrappingOfFirstLine(line.text);
+      if (*wrapping != ListWrapping::kNone) {
+        // A signed list: read again, unwrapped, from its start.
+        format.kind = ChecksumListKind::kDigest;
+        format.wrapping = *wrapping;
+        return format;
+      }
+    }
+    if (line.kind == DigestLineKind::kComment && line.note == DigestLineNote::kNone) continue;
+    if (!named && !LooksLikeDigestLine(line.text)) return format;  // an SFV
+    format.kind = ChecksumListKind::kDigest;
+    if (line.kind == DigestLineKind::kEntry) format.first_line_algorithms = line.algorithms;
     return format;
   }
   if (named) format.kind = ChecksumListKind::kDigest;
   return format;
 }
 
+}  // namespace
+
+DigestLine ParseDigestLine(std::string_view text, std::optional<DigestAlgorithm> named_algorithm,
+                           std::string_view unsupported_algorithm) {
+  return ParseLine(text, named_algorithm, unsupported_algorithm, std::nullopt);
+}
+
+ChecksumListFormat DetectChecksumList(std::string_view file_name, std::string_view text) {
+  MemoryByteSource bytes(text);
+  return DetectFromSource(file_name, text, bytes);
+}
+
 ChecksumListFormat DetectChecksumListFile(const std::string& path) {
   if (EndsWithIgnoringCase(path, ".sfv")) return {};
   FileByteSource file(path);
-  std::string head(kChecksumListHeadBytes, '\0');
+  // The first bytes tell a binary signature; the lines are read on from them.
+  std::string head(64, '\0');
   std::size_t got = 0;
   while (got < head.size()) {
     const std::size_t n = file.Read(head.data() + got, head.size() - got);
@@ -348,21 +470,79 @@ ChecksumListFormat DetectChecksumListFile(const std::string& path) {
     got += n;
   }
   head.resize(got);
-  return DetectChecksumList(path, head);
+  ResumedSource source(head, file);
+  return DetectFromSource(path, head, source);
 }
 
 DigestLineReader::DigestLineReader(ByteSource& source,
                                    std::optional<DigestAlgorithm> named_algorithm,
-                                   std::string_view unsupported_algorithm)
+                                   std::string_view unsupported_algorithm, ListWrapping wrapping)
     : text_(source),
       lines_(text_, DigestReading()),
       named_algorithm_(named_algorithm),
-      unsupported_algorithm_(unsupported_algorithm) {}
+      unsupported_algorithm_(unsupported_algorithm),
+      wrapping_(wrapping) {}
+
+bool DigestLineReader::Unwrap(std::string_view& line, DigestLineNote& note) {
+  switch (wrapping_) {
+    case ListWrapping::kNone:
+      return true;
+    case ListWrapping::kSignatureOnly:
+      return false;
+    case ListWrapping::kSignify: {
+      // "untrusted comment:" (and minisign's "trusted comment:"), then a base64 line.
+      const bool comment =
+          line.starts_with("untrusted comment:") || line.starts_with("trusted comment:");
+      const bool signature = after_signify_comment_;
+      after_signify_comment_ = comment;
+      return !comment && !signature;
+    }
+    case ListWrapping::kClearSigned:
+      break;
+  }
+  switch (part_) {
+    case Part::kBefore:
+    case Part::kAfter:
+      if (part_ == Part::kBefore && StartsWithLine(line, kSignedMessageBegin)) {
+        part_ = Part::kArmorHeaders;
+        return false;
+      }
+      if (IsBlankLine(line)) return false;
+      note = DigestLineNote::kOutsideSignedPart;
+      return true;
+    case Part::kArmorHeaders:  // "Hash: SHA256" and the like, up to an empty line
+      if (line.empty()) part_ = Part::kSigned;
+      return false;
+    case Part::kSigned:
+      if (StartsWithLine(line, kSignatureBegin)) {
+        part_ = Part::kSignature;
+        return false;
+      }
+      if (line.starts_with("- ")) line.remove_prefix(2);  // dash-escaped
+      return true;
+    case Part::kSignature:
+      if (StartsWithLine(line, kSignatureEnd)) part_ = Part::kAfter;
+      return false;
+  }
+  return false;
+}
 
 bool DigestLineReader::Next(DigestLine& line) {
-  if (!lines_.Next(buffer_)) return false;
-  line = ParseDigestLine(buffer_, named_algorithm_, unsupported_algorithm_);
-  return true;
+  for (;;) {
+    if (!lines_.Next(buffer_)) return false;
+    std::string_view text = buffer_;
+    DigestLineNote note = DigestLineNote::kNone;
+    if (!Unwrap(text, note)) continue;
+    if (note != DigestLineNote::kNone) {
+      line = DigestLine{};
+      line.text.assign(text);
+      line.note = note;
+      return true;
+    }
+    if (const std::optional<A> named = AlgorithmOfSectionComment(text)) section_algorithm_ = named;
+    line = ParseLine(text, named_algorithm_, unsupported_algorithm_, section_algorithm_);
+    return true;
+  }
 }
 
 }  // namespace zelvo

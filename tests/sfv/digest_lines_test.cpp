@@ -538,3 +538,164 @@ TEST(Utf16TextSource, LongFileCrossesChunks) {
 
 }  // namespace
 }  // namespace zelvo
+
+namespace zelvo {
+namespace {
+
+// What a reader makes of a whole list, detected as a checker detects it: the
+// entries' names, and the lines it would report with their notes.
+struct ReadOut {
+  ChecksumListFormat format;
+  std::vector<std::string> entries;
+  std::vector<std::string> noted;  // "outside: TEXT" or "not a checksum line: TEXT"
+};
+
+ReadOut ReadDetected(std::string_view name, const std::string& bytes) {
+  ReadOut out;
+  out.format = DetectChecksumList(name, bytes);
+  MemoryByteSource source(bytes);
+  DigestLineReader reader(source, out.format);
+  for (DigestLine line; reader.Next(line);) {
+    if (line.kind == K::kEntry) out.entries.push_back(line.name);
+    if (line.note == DigestLineNote::kOutsideSignedPart)
+      out.noted.push_back("outside: " + line.text);
+    if (line.note == DigestLineNote::kNotAChecksumLine) {
+      out.noted.push_back("not a checksum line: " + line.text);
+    }
+  }
+  return out;
+}
+
+// Signed and wrapped lists, told by their content whatever their name: only
+// the signed part holds entries; armor, headers and signatures are none.
+TEST(DigestListWrapping, SignedAndWrappedLists) {
+  const std::string sha = std::string(kSha256Empty);
+  const std::string signature =
+      "-----BEGIN PGP SIGNATURE-----\n\niQEzBAEBCAAdFiEE\n=abcd\n-----END PGP SIGNATURE-----\n";
+  const std::string clear_head = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n";
+  struct Row {
+    const char* what;
+    std::string name;
+    std::string bytes;
+    ListWrapping wrapping;
+    std::vector<std::string> entries;
+    std::vector<std::string> noted;
+  };
+  const std::vector<Row> rows = {
+      {"Fedora CHECKSUM, clear-signed",
+       "Fedora-x86_64-CHECKSUM",
+       clear_head + "# Fedora-Server.iso: 2048 bytes\nSHA256 (f.iso) = " + sha + "\n" + signature,
+       ListWrapping::kClearSigned,
+       {"f.iso"},
+       {}},
+      {"a dash-escaped line",
+       "SHA256SUMS.asc",
+       clear_head + "- -----not armor\n" + sha + "  -dash.iso\n" + signature,
+       ListWrapping::kClearSigned,
+       {"-dash.iso"},
+       {"not a checksum line: -----not armor"}},
+      // Text before the armor: the list is read as it stands, and the armor's
+      // lines are reported, so the check cannot pass.
+      {"text before the signed part",
+       "SHA256SUMS",
+       "\n" + sha + "  before.iso\n" + clear_head + sha + "  in.iso\n" + signature,
+       ListWrapping::kNone,
+       {"before.iso", "in.iso"},
+       {"not a checksum line: -----BEGIN PGP SIGNED MESSAGE-----",
+        "not a checksum line: Hash: SHA256", "not a checksum line: -----BEGIN PGP SIGNATURE-----",
+        "not a checksum line: iQEzBAEBCAAdFiEE", "not a checksum line: =abcd",
+        "not a checksum line: -----END PGP SIGNATURE-----"}},
+      {"text after the signed part",
+       "SHA256SUMS",
+       clear_head + sha + "  in.iso\n" + signature + "\n  \n" + sha + "  after.iso\n",
+       ListWrapping::kClearSigned,
+       {"in.iso"},
+       {"outside: " + sha + "  after.iso"}},
+      {"an armored signature alone",
+       "SHA256SUMS.gpg",
+       signature,
+       ListWrapping::kSignatureOnly,
+       {},
+       {}},
+      {"a binary signature alone (old packet format)",
+       "SHA512SUMS.sign",
+       std::string("\x89\x01\x33\x04\x00\x01\x08\x00", 8),
+       ListWrapping::kSignatureOnly,
+       {},
+       {}},
+      {"a binary signature alone (new packet format)",
+       "list.sig",
+       std::string("\xC2\x75\x04\x00\x16\x0A\x00", 7),
+       ListWrapping::kSignatureOnly,
+       {},
+       {}},
+      {"OpenBSD SHA256.sig (signify)",
+       "SHA256.sig",
+       "untrusted comment: verify with openbsd-75-base.pub\nRWQS90bYzZ4XFms5z9ss+dLk==\n"
+       "SHA256 (bsd.rd) = " +
+           sha + "\n",
+       ListWrapping::kSignify,
+       {"bsd.rd"},
+       {}},
+      {"a # header past 8 KiB",
+       "release.DIGESTS",
+       std::string(3, '\n') +
+           [] {
+             std::string header;
+             while (header.size() < 20000) header += "# a long header of comments\n";
+             return header;
+           }() +
+           sha + "  x.iso\n",
+       ListWrapping::kNone,
+       {"x.iso"},
+       {}},
+      {"a line missing one digit",
+       "SHA256SUMS",
+       sha + "  a.iso\n" + sha.substr(1) + "  b.iso\n",
+       ListWrapping::kNone,
+       {"a.iso"},
+       {"not a checksum line: " + sha.substr(1) + "  b.iso"}},
+  };
+  for (const Row& row : rows) {
+    const ReadOut out = ReadDetected(row.name, row.bytes);
+    EXPECT_EQ(out.format.kind, ChecksumListKind::kDigest) << row.what;
+    EXPECT_EQ(out.format.wrapping, row.wrapping) << row.what;
+    EXPECT_EQ(out.entries, row.entries) << row.what;
+    EXPECT_EQ(out.noted, row.noted) << row.what;
+  }
+  // A UTF-8 SFV whose first name begins like a binary packet header stays an SFV.
+  EXPECT_EQ(DetectChecksumList("list", "\xC2\xA1hola.mp3 0A1B2C3D\r\n").kind,
+            ChecksumListKind::kSfv);
+  // And a .sfv is an SFV whatever it holds.
+  EXPECT_EQ(DetectChecksumList("x.sfv", clear_head).kind, ChecksumListKind::kSfv);
+}
+
+// The detection of a file on disk reads past any comment header.
+TEST(DigestListWrapping, LongHeaderOnDisk) {
+  testing::TempDir folder;
+  std::string header;
+  while (header.size() < 3 * 8192) header += "# BLAKE2B HASH and more words\n";
+  testing::WriteFile(folder / "d.DIGESTS", header + std::string(kSha256Empty) + "  x\n");
+  EXPECT_EQ(DetectChecksumListFile(folder / "d.DIGESTS").kind, ChecksumListKind::kDigest);
+}
+
+// Gentoo's DIGESTS: a comment naming the algorithm makes it the likeliest for
+// the untagged lines below it; the other candidates of the length stay.
+TEST(DigestListWrapping, SectionCommentsNameTheAlgorithm) {
+  const std::string digest(128, 'a');
+  const std::string text = digest + "  first\n# BLAKE2B HASH\n" + digest + "  b2\n# SHA512 HASH\n" +
+                           digest + "  sha\n#  sha256 hash\n" + digest + "  still sha512\n";
+  MemoryByteSource source(text);
+  DigestLineReader reader(source, std::nullopt);
+  std::vector<std::vector<A>> algorithms;
+  for (DigestLine line; reader.Next(line);) {
+    if (line.kind == K::kEntry) algorithms.push_back(line.algorithms);
+  }
+  EXPECT_EQ(algorithms, (std::vector<std::vector<A>>{{A::kSha512, A::kBlake2b},
+                                                     {A::kBlake2b, A::kSha512},
+                                                     {A::kSha512, A::kBlake2b},
+                                                     {A::kSha512, A::kBlake2b}}));
+}
+
+}  // namespace
+}  // namespace zelvo

@@ -26,8 +26,22 @@ enum class ChecksumListKind {
   kDigest,  // digest lines, read by DigestLineReader
 };
 
+// How a list's lines are wrapped, told by the file's content.
+enum class ListWrapping {
+  kNone,
+  // OpenPGP clear-signed text: only the signed part holds the list; its
+  // armor, its "Hash:" headers and the signature block are no entries.
+  kClearSigned,
+  // A signify or minisign file: "untrusted comment:" lines and the base64
+  // line after each are no entries (OpenBSD's SHA256.sig holds its list).
+  kSignify,
+  // Only an OpenPGP signature (armored or binary): no list at all.
+  kSignatureOnly,
+};
+
 struct ChecksumListFormat {
   ChecksumListKind kind = ChecksumListKind::kSfv;
+  ListWrapping wrapping = ListWrapping::kNone;
   // The algorithm the file's name gives (extension or *SUMS name); untagged
   // lines of the file use it. Pass it to DigestLineReader.
   std::optional<DigestAlgorithm> named_algorithm;
@@ -54,26 +68,32 @@ std::optional<DigestAlgorithm> AlgorithmOfListName(std::string_view file_name);
 std::string_view UnsupportedAlgorithmOfListName(std::string_view file_name);
 
 // Which reader a file needs. A name ending in ".sfv" (any case) is an SFV; a
-// name AlgorithmOfListName knows is a digest file; any other file is a digest
+// signed or wrapped file (ListWrapping, told by its first line) and a name
+// AlgorithmOfListName knows are digest files; any other file is a digest
 // file when its first line that is neither empty nor a comment is a digest
 // line (tagged, or 32 or more hexadecimal digits then a blank, a tab or " *"),
-// and an SFV otherwise. `head` is the start of the file as read (a few KiB
-// are plenty); a UTF-8 or UTF-16 byte-order mark is handled as the reader
-// does, and a last line cut off by the end of `head` is judged as it stands.
-ChecksumListFormat DetectChecksumList(std::string_view file_name, std::string_view head);
-
-// The bytes of a file's head DetectChecksumListFile reads.
-inline constexpr std::size_t kChecksumListHeadBytes = 8192;
+// and an SFV otherwise. `text` is the file, or its start (a last line cut off
+// there is judged as it stands); a UTF-8 or UTF-16 byte-order mark is handled
+// as the reader does.
+ChecksumListFormat DetectChecksumList(std::string_view file_name, std::string_view text);
 
 // DetectChecksumList for the file at `path`: a name ending in ".sfv" is an SFV
-// without a look inside; any other file's head is read. Throws FileError when
-// the file cannot be opened or read.
+// without a look inside; any other file is read up to its first line that is
+// neither empty nor a comment, however long its comment header. Throws
+// FileError when the file cannot be opened or read.
 ChecksumListFormat DetectChecksumListFile(const std::string& path);
 
 enum class DigestLineKind {
   kEntry,         // names a file and the digest it should have
-  kComment,       // empty, "#" or ";" first, or a line that fits no form
+  kComment,       // empty, "#" or ";" first, or a line that is no entry (see `note`)
   kNotSupported,  // a digest line of an algorithm this suite cannot compute
+};
+
+// Why a comment line holds no entry, where a checker should say so.
+enum class DigestLineNote {
+  kNone,               // a comment, a blank line, the wrapping of a signed list
+  kNotAChecksumLine,   // text that fits no line form
+  kOutsideSignedPart,  // text before or after the signed part of a signed list
 };
 
 struct DigestLine {
@@ -94,6 +114,8 @@ struct DigestLine {
   std::string tag;
   // The line as read, without its line end.
   std::string text;
+  // kComment: whether a checker should report the line.
+  DigestLineNote note = DigestLineNote::kNone;
 };
 
 // Judges one line (without its line end). `named_algorithm` is the file's,
@@ -109,14 +131,20 @@ inline constexpr std::size_t kDigestLineByteLimit = 65536;
 // Reads a digest file line by line through the shared line reader: a UTF-8
 // byte-order mark is skipped, a UTF-16 file (byte-order mark FF FE or FE FF)
 // is read as UTF-8, lines end at LF or CR LF (and, as in every reader of the
-// suite, at a lone CR; a byte 0x1A ends the file).
+// suite, at a lone CR; a byte 0x1A ends the file). A signed list yields the
+// entries of its signed part only, dash-escaping undone; its other text is
+// comments (noted kOutsideSignedPart where it holds more than blanks). A
+// comment naming an algorithm ("# SHA512 HASH", as Gentoo writes) makes it the
+// likeliest for the untagged lines below it, where the name gives none.
 class DigestLineReader {
  public:
   DigestLineReader(ByteSource& source, std::optional<DigestAlgorithm> named_algorithm,
-                   std::string_view unsupported_algorithm = {});
+                   std::string_view unsupported_algorithm = {},
+                   ListWrapping wrapping = ListWrapping::kNone);
   // The reader a detected file needs.
   DigestLineReader(ByteSource& source, const ChecksumListFormat& format)
-      : DigestLineReader(source, format.named_algorithm, format.unsupported_algorithm) {}
+      : DigestLineReader(source, format.named_algorithm, format.unsupported_algorithm,
+                         format.wrapping) {}
   // The line reader holds on to text_: neither may move.
   DigestLineReader(const DigestLineReader&) = delete;
   DigestLineReader& operator=(const DigestLineReader&) = delete;
@@ -128,10 +156,20 @@ class DigestLineReader {
   std::uint64_t bytes_consumed() const { return lines_.bytes_consumed(); }
 
  private:
+  // Where a clear-signed list's reading stands.
+  enum class Part { kBefore, kArmorHeaders, kSigned, kSignature, kAfter };
+  // The line's text as the list holds it, with `note` set for text that is
+  // no entry whatever it holds; false when the line is no part of the list.
+  bool Unwrap(std::string_view& line, DigestLineNote& note);
+
   Utf16TextSource text_;
   LineReader lines_;
   std::optional<DigestAlgorithm> named_algorithm_;
   std::string unsupported_algorithm_;
+  ListWrapping wrapping_;
+  Part part_ = Part::kBefore;
+  bool after_signify_comment_ = false;
+  std::optional<DigestAlgorithm> section_algorithm_;  // from a "# ALGO HASH" comment
   std::string buffer_;
 };
 
