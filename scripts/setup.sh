@@ -7,7 +7,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   fonts-dejavu-core fonts-liberation
-  cksfv rhash
+  cksfv rhash par2
   libssl-dev libxxhash-dev xxhash
   xvfb xauth xdotool x11-utils imagemagick
   util-linux time strace python3-fusepy fuse3
