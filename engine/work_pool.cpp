@@ -1,10 +1,66 @@
 #include "zelvo/work_pool.h"
 
+#include <malloc.h>
+#include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
-#include <system_error>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <fstream>
+#include <mutex>
+#include <new>
 
 namespace zelvo {
+namespace {
+
+// The workers keep their buffers on the heap and need little stack. A small
+// one leaves room under an address-space limit (ulimit -v, common on batch
+// systems), where the default of 8 MiB a thread ran the process out of
+// memory. The sanitizers' instrumented frames need more.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::size_t kWorkerStackSize = std::size_t{8} << 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr std::size_t kWorkerStackSize = std::size_t{8} << 20;
+#else
+constexpr std::size_t kWorkerStackSize = std::size_t{512} << 10;
+#endif
+#else
+constexpr std::size_t kWorkerStackSize = std::size_t{512} << 10;
+#endif
+
+// What a worker may take of the address space: its stack, its read buffer,
+// its digests' states, and room to spare.
+constexpr std::uint64_t kAddressPerWorker = std::uint64_t{4} << 20;
+
+// The process's address space in use now, in bytes; 0 when it cannot be told.
+std::uint64_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  if (!(statm >> pages)) return 0;
+  return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Under an address-space limit (ulimit -v), as many of `wanted` workers as
+// the room left holds: fewer threads, never a run stopped for memory.
+int WorkersWithinAddressLimit(int wanted) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
+  // glibc gives threads heaps of their own, each reserving 64 MiB of address
+  // space; under a limit they share one.
+  static std::once_flag arenas;
+  std::call_once(arenas, [] { ::mallopt(M_ARENA_MAX, 1); });
+  const std::uint64_t used = AddressSpaceInUse();
+  const auto allowed = static_cast<std::uint64_t>(limit.rlim_cur);
+  if (used >= allowed) return 0;
+  return static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(wanted),
+                                                  (allowed - used) / kAddressPerWorker));
+}
+
+}  // namespace
 
 WorkPool::WorkPool(int workers, Start start) {
   if (workers <= 0) return;
@@ -16,16 +72,35 @@ WorkPool::WorkPool(int workers, Start start) {
   }
 }
 
+void* WorkPool::RunWorker(void* pool) {
+  static_cast<WorkPool*>(pool)->Work();
+  return nullptr;
+}
+
 void WorkPool::StartThreads() {
-  const int count = to_start_;
+  const int count = WorkersWithinAddressLimit(to_start_);
   to_start_ = 0;
   try {
     threads_.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
-  } catch (const std::system_error&) {
-    // A thread the system would not start: work with the ones that did.
   } catch (const std::bad_alloc&) {
+    workers_ = 0;
+    return;
   }
+  pthread_attr_t attributes;
+  const bool sized =
+      ::pthread_attr_init(&attributes) == 0 &&
+      ::pthread_attr_setstacksize(&attributes,
+                                  std::max<std::size_t>(kWorkerStackSize, PTHREAD_STACK_MIN)) == 0;
+  for (int i = 0; i < count; ++i) {
+    pthread_t thread;
+    // A thread the system would not start (a process or memory limit):
+    // work with the ones that did.
+    if (::pthread_create(&thread, sized ? &attributes : nullptr, &WorkPool::RunWorker, this) != 0) {
+      break;
+    }
+    threads_.push_back(thread);
+  }
+  ::pthread_attr_destroy(&attributes);
   workers_ = static_cast<int>(threads_.size());
 }
 
@@ -35,7 +110,7 @@ WorkPool::~WorkPool() {
     stopping_ = true;
   }
   ready_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
+  for (const pthread_t thread : threads_) ::pthread_join(thread, nullptr);
 }
 
 void WorkPool::Submit(Task task) {

@@ -2,6 +2,7 @@
 // run: the files checked at once and the ranges of a large file share it.
 #pragma once
 
+#include <pthread.h>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -21,8 +22,9 @@ class WorkPool {
   // being threaded).
   enum class Start { kNow, kOnFirstTask };
 
-  // Starts up to `workers` threads. When the system refuses one (a process or
-  // memory limit), the pool keeps those that did start, possibly none.
+  // Starts up to `workers` threads, each with a small stack. When the system
+  // refuses one (a process or memory limit), the pool keeps those that did
+  // start, possibly none.
   explicit WorkPool(int workers, Start start = Start::kNow);
   // Drops the tasks no worker has taken and waits for the running ones.
   ~WorkPool();
@@ -42,6 +44,7 @@ class WorkPool {
   void Queue(Task task, bool first);
   void StartThreads();  // with mutex_ held
   void Work();
+  static void* RunWorker(void* pool);
 
   std::mutex mutex_;
   std::condition_variable ready_;
@@ -49,7 +52,7 @@ class WorkPool {
   bool stopping_ = false;   // guarded by mutex_
   int to_start_ = 0;        // threads not started yet; guarded by mutex_
   std::atomic<int> workers_{0};
-  std::vector<std::thread> threads_;  // guarded by mutex_ until started
+  std::vector<pthread_t> threads_;  // guarded by mutex_ until started
 };
 
 // The number of CPUs this process may run on (its affinity mask), at least 1.
