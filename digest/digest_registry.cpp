@@ -11,8 +11,11 @@ using A = DigestAlgorithm;
 using B = DigestBackend;
 using W = DigestWriterForm;
 
-// One row an algorithm, in the order of DigestAlgorithm. A family of lengths
-// appends its generated rows after these in Rows().
+// One row an algorithm, in the order of DigestAlgorithm: the algorithm, its
+// names, its tags, its length in bytes, the list extensions and list names
+// that imply it, its backend and the backend's name for it, its writer's form
+// and that writer's tool. A family of lengths appends its generated rows
+// after these in Rows().
 std::vector<DigestInfo> HandRows() {
   return {
       {A::kMd5,
@@ -23,7 +26,8 @@ std::vector<DigestInfo> HandRows() {
        {"MD5SUMS"},
        B::kOpenSsl,
        "MD5",
-       W::kCoreutils},
+       W::kCoreutils,
+       "md5sum"},
       {A::kSha1,
        {"sha1", "SHA-1"},
        {"SHA1"},
@@ -32,7 +36,8 @@ std::vector<DigestInfo> HandRows() {
        {"SHA1SUMS"},
        B::kOpenSsl,
        "SHA1",
-       W::kCoreutils},
+       W::kCoreutils,
+       "sha1sum"},
       {A::kSha224,
        {"sha224", "SHA-224"},
        {"SHA224", "SHA2-224"},
@@ -41,7 +46,8 @@ std::vector<DigestInfo> HandRows() {
        {},
        B::kOpenSsl,
        "SHA2-224",
-       W::kCoreutils},
+       W::kCoreutils,
+       "sha224sum"},
       {A::kSha256,
        {"sha256", "SHA-256"},
        {"SHA256", "SHA2-256"},
@@ -50,7 +56,8 @@ std::vector<DigestInfo> HandRows() {
        {"SHA256SUMS"},
        B::kOpenSsl,
        "SHA2-256",
-       W::kCoreutils},
+       W::kCoreutils,
+       "sha256sum"},
       {A::kSha384,
        {"sha384", "SHA-384"},
        {"SHA384", "SHA2-384"},
@@ -59,7 +66,8 @@ std::vector<DigestInfo> HandRows() {
        {},
        B::kOpenSsl,
        "SHA2-384",
-       W::kCoreutils},
+       W::kCoreutils,
+       "sha384sum"},
       {A::kSha512,
        {"sha512", "SHA-512"},
        {"SHA512", "SHA2-512"},
@@ -68,7 +76,8 @@ std::vector<DigestInfo> HandRows() {
        {"SHA512SUMS"},
        B::kOpenSsl,
        "SHA2-512",
-       W::kCoreutils},
+       W::kCoreutils,
+       "sha512sum"},
       {A::kBlake2b,
        {"blake2b", "BLAKE2b-512"},
        {"BLAKE2b", "BLAKE2b-512"},
@@ -77,7 +86,8 @@ std::vector<DigestInfo> HandRows() {
        {"B2SUMS"},
        B::kOpenSsl,
        "BLAKE2B-512",
-       W::kCoreutils},
+       W::kCoreutils,
+       "b2sum"},
       {A::kXxh32,
        {"xxh32", "XXH32"},
        {"XXH32"},
@@ -86,7 +96,8 @@ std::vector<DigestInfo> HandRows() {
        {},
        B::kXxhash,
        "XXH32",
-       W::kXxhsum},
+       W::kXxhsum,
+       "xxhsum -H0"},
       {A::kXxh64,
        {"xxh64", "XXH64"},
        {"XXH64"},
@@ -95,7 +106,8 @@ std::vector<DigestInfo> HandRows() {
        {},
        B::kXxhash,
        "XXH64",
-       W::kXxhsum},
+       W::kXxhsum,
+       "xxhsum -H1"},
       {A::kXxh3,
        {"xxh3", "XXH3"},
        {"XXH3"},
@@ -104,7 +116,8 @@ std::vector<DigestInfo> HandRows() {
        {},
        B::kXxhash,
        "XXH3_64",
-       W::kXxhsumTagged},
+       W::kXxhsumTagged,
+       "xxhsum -H3"},
       {A::kXxh128,
        {"xxh128", "XXH128"},
        {"XXH128"},
@@ -113,7 +126,8 @@ std::vector<DigestInfo> HandRows() {
        {},
        B::kXxhash,
        "XXH3_128",
-       W::kXxhsum},
+       W::kXxhsum,
+       "xxhsum -H2"},
   };
 }
 

@@ -25,27 +25,8 @@ struct ToolTexts {
 };
 
 inline constexpr ToolTexts kMakeTexts{
-    "SFV Maker",
-    " filename.sfv filemask",
-    "... will create filename.sfv with all files matching filemask listed there.",
-    2,
-    "\n"
-    "Each further argument is one more mask. Options, anywhere before \"--\":\n"
-    "  -r, --recursive  list the matching files of every folder below the SFV's\n"
-    "                   folder too, by their paths from there (masks without a\n"
-    "                   folder part)\n"
-    "  -a, --algorithm ALGO\n"
-    "                   write the list the reference tool writes, in place of the\n"
-    "                   SFV: md5, sha1, sha224, sha256, sha384, sha512 (md5sum ...\n"
-    "                   sha512sum), blake2b (b2sum), xxh32, xxh64, xxh128, xxh3\n"
-    "                   (xxhsum -H0, -H1, -H2, -H3); no comment lines; crc32, the\n"
-    "                   default, is the SFV; any letter case\n"
-    "      --tag        with -a: the tagged lines, \"SHA256 (name) = digest\"\n"
-    "  --               end of options (for a name or mask that begins with '-')\n"
-    "  --help           show this text\n"
-    "  --version        show the title line",
-    " [-r] [--] filename.sfv filemask...\n"
-    " --help | --version"};
+    "SFV Maker", " filename.sfv filemask",
+    "... will create filename.sfv with all files matching filemask listed there.", 2};
 inline constexpr ToolTexts kVerifyTexts{"Complete SFV Check", " filename.sfv",
                                         "... will crc-check all files listed in the given SFV!", 1};
 

@@ -318,8 +318,11 @@ int main(int argc, char** argv) {
     settings.names_only = options.names_only;
   }
   const ListForm form{options.algorithm, options.tagged};
+  console::ToolTexts texts = console::kMakeTexts;
+  texts.options = MakeOptionsHelp();
+  texts.help_arguments = kMakeHelpUsage;
   return console::RunTool(
-      console::kMakeTexts, argc > 0 ? argv[0] : "", options.arguments, settings,
+      texts, argc > 0 ? argv[0] : "", options.arguments, settings,
       [&options, &form](console::Console& out, const std::vector<std::string>& rest) {
         return Make(out, rest, options.tree, form);
       });

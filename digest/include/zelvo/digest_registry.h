@@ -65,6 +65,8 @@ struct DigestInfo {
   DigestBackend backend;
   std::string backend_name;
   DigestWriterForm writer;
+  // The reference tool whose lists `writer` follows ("sha256sum", "xxhsum -H2").
+  std::string tool;
   // An untagged line of an unnamed list may be this algorithm when its
   // length fits (the rows' order is then the preference).
   bool guessed_by_length = true;
