@@ -233,6 +233,10 @@ std::optional<DigestAlgorithm> AlgorithmOfListName(std::string_view file_name) {
   return std::nullopt;
 }
 
+bool IsChecksumListName(std::string_view file_name) {
+  return EndsWithIgnoringCase(file_name, ".sfv") || AlgorithmOfListName(file_name).has_value();
+}
+
 std::string_view UnsupportedAlgorithmOfListName(std::string_view file_name) {
   if (const std::size_t slash = file_name.rfind('/'); slash != std::string_view::npos) {
     file_name.remove_prefix(slash + 1);
@@ -288,8 +292,6 @@ ChecksumListFormat DetectChecksumList(std::string_view file_name, std::string_vi
     if (IsCommentLine(line)) continue;
     if (!named && !LooksLikeDigestLine(line)) return format;  // an SFV
     format.kind = ChecksumListKind::kDigest;
-    DigestLine first = ParseDigestLine(line, format.named_algorithm, format.unsupported_algorithm);
-    if (first.kind == DigestLineKind::kEntry) format.first_line_algorithms = first.algorithms;
     return format;
   }
   if (named) format.kind = ChecksumListKind::kDigest;

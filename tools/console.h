@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zelvo/file_error.h"
+#include "zelvo/printable_name.h"
 
 namespace zelvo::console {
 
@@ -68,11 +69,11 @@ inline constexpr std::string_view kAllGood = "All tested files were good!";
 // matched nothing, a folder that could not be read).
 inline constexpr std::string_view kNotEveryFileChecked = "Not every file could be checked!";
 
-// `text` as it may go to a terminal: every control character shown as '?' -
-// the C0 controls and DEL, the C1 controls U+0080..U+009F, and each byte that
-// is not part of valid UTF-8 (a lone 0x9B is CSI on many terminals). Valid
-// UTF-8 letters are kept as they are.
-std::string Printable(std::string_view text);
+// `text` as it may go to a terminal: PrintableName, each byte that is not
+// part of valid UTF-8 shown as '?' too.
+inline std::string Printable(std::string_view text) {
+  return PrintableName(text);
+}
 
 // Standard output could not be written (a full disk, a closed pipe): the run
 // ends at once, with one line on standard error and exit status 1.
@@ -130,8 +131,7 @@ struct StartSettings {
 
 // Runs a tool: prints its opening, handles --help, --version and too few
 // arguments, then runs `tool`; a file error ends the run with its report and 1.
-int RunTool(const ToolTexts& texts, int argc, char** argv, ToolMain tool);
-// The same for a tool that has already taken its options from `args`.
+// `args`: the arguments after the tool's options.
 int RunTool(const ToolTexts& texts, std::string_view program_path, std::vector<std::string> args,
             const StartSettings& settings, const ToolMain& tool);
 

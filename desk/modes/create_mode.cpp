@@ -32,6 +32,7 @@
 #include "zelvo/file_search.h"
 #include "zelvo/line_reader.h"
 #include "zelvo/posix_file.h"
+#include "zelvo/printable_name.h"
 #include "zelvo/sfv_lines.h"
 
 namespace zelvo::desk {
@@ -643,8 +644,8 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(RunScope& run, const QByteArray& sf
     }
     const QByteArray entry = ItemPath(ListBox1->item(i));
     const QByteArray fs_name = BareName(entry);
-    const QString name =
-        DisplayPath(QByteArray::fromStdString(PrintableName(fs_name.toStdString())));
+    const QString name = DisplayPath(
+        QByteArray::fromStdString(PrintableName(fs_name.toStdString(), BrokenUtf8::kKept)));
     if (!NameFitsSfvLine(fs_name.toStdString())) {
       // A CR, LF, Ctrl-Z or ";" in the name would break the SFV or hide the entry.
       ++left_out.unfit_names;
