@@ -37,10 +37,10 @@ struct ChecksumListFormat {
   std::string unsupported_algorithm;
 };
 
-// The algorithm a digest file's name gives: extensions .md5, .sha1, .sha224,
-// .sha256, .sha384, .sha512, .b2, .xxh32, .xxh64, .xxh3, .xxh128, and the names
-// MD5SUMS, SHA1SUMS, SHA256SUMS, SHA512SUMS, B2SUMS with or without .txt, all
-// in any letter case. `file_name` may be a path.
+// The algorithm a digest file's name gives: the list extensions (".md5",
+// ".sha256", ".b2", ".xxh128", ...) and list names with or without ".txt"
+// ("SHA256SUMS", "B2SUMS", ...) of the digest registry's rows, all in any
+// letter case. `file_name` may be a path.
 std::optional<DigestAlgorithm> AlgorithmOfListName(std::string_view file_name);
 
 // A checksum file by its name: one ending in ".sfv", or one AlgorithmOfListName
