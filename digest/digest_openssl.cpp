@@ -1,10 +1,9 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
-#include <array>
 #include <cstddef>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "digest_state.h"
 
@@ -29,32 +28,31 @@ const EVP_MD* Fetch(const char* name) {
   return md;
 }
 
-// The crypto library's names of the algorithms it computes for us, in the
-// order of DigestAlgorithm.
-constexpr const char* kEvpNames[] = {"MD5",      "SHA1",     "SHA2-224",   "SHA2-256",
-                                     "SHA2-384", "SHA2-512", "BLAKE2B-512"};
-static_assert(std::size(kEvpNames) == static_cast<std::size_t>(DigestAlgorithm::kBlake2b) + 1);
-
-// Fetches the algorithms from the default library context once per process
-// (the initialisation of a function-local static is thread-safe). The fetched
-// objects are kept for the life of the process.
-const EVP_MD* FetchedMd(DigestAlgorithm algorithm) {
-  static const std::array<const EVP_MD*, std::size(kEvpNames)> mds = [] {
-    std::array<const EVP_MD*, std::size(kEvpNames)> fetched{};
-    for (std::size_t i = 0; i < fetched.size(); ++i) fetched[i] = Fetch(kEvpNames[i]);
+// Fetches every OpenSSL row's algorithm from the default library context
+// once per process (the initialisation of a function-local static is
+// thread-safe), by the registry's position; nullptr where the library has
+// none. The fetched objects, and the table, are kept for the life of the
+// process: never destroyed, so no thread can see them go at exit.
+const EVP_MD* FetchedMd(const DigestInfo& row) {
+  static const std::vector<const EVP_MD*>* const mds = [] {
+    auto* fetched = new std::vector<const EVP_MD*>;
+    for (const DigestInfo& each : DigestRegistry()) {
+      fetched->push_back(each.backend == DigestBackend::kOpenSsl ? Fetch(each.backend_name.c_str())
+                                                                 : nullptr);
+    }
     return fetched;
   }();
-  const auto index = static_cast<std::size_t>(algorithm);
-  return index < mds.size() ? mds[index] : nullptr;
+  return (*mds)[static_cast<std::size_t>(row.algorithm)];
 }
 
 class EvpState final : public Digest::State {
  public:
-  explicit EvpState(DigestAlgorithm algorithm) : context_(EVP_MD_CTX_new()) {
-    const EVP_MD* md = FetchedMd(algorithm);
+  explicit EvpState(const DigestInfo& row) : context_(EVP_MD_CTX_new()) {
+    const EVP_MD* md = FetchedMd(row);
     if (md == nullptr) {
+      EVP_MD_CTX_free(context_);
       throw DigestError(std::string("the crypto library does not provide ") +
-                        std::string(DigestName(algorithm)));
+                        std::string(row.name()));
     }
     if (context_ == nullptr || EVP_DigestInit_ex(context_, md, nullptr) != 1) {
       EVP_MD_CTX_free(context_);
@@ -70,11 +68,14 @@ class EvpState final : public Digest::State {
       throw DigestError(OpenSslErrorText("EVP_DigestUpdate failed"));
     }
   }
-  void Final(std::uint8_t* out) override {
+  DigestBytes Final() override {
+    DigestBytes out(EVP_MAX_MD_SIZE);
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context_, out, &length) != 1) {
+    if (EVP_DigestFinal_ex(context_, out.data(), &length) != 1) {
       throw DigestError(OpenSslErrorText("EVP_DigestFinal_ex failed"));
     }
+    out.resize(length);
+    return out;
   }
 
  private:
@@ -83,8 +84,8 @@ class EvpState final : public Digest::State {
 
 }  // namespace
 
-std::unique_ptr<Digest::State> MakeEvpState(DigestAlgorithm algorithm) {
-  return std::make_unique<EvpState>(algorithm);
+std::unique_ptr<Digest::State> MakeEvpState(const DigestInfo& row) {
+  return std::make_unique<EvpState>(row);
 }
 
 }  // namespace zelvo::detail

@@ -13,16 +13,17 @@ class Digest::State {
  public:
   virtual ~State() = default;
   virtual void Update(const void* data, std::size_t size) = 0;
-  // Writes DigestSize(algorithm) bytes to `out`.
-  virtual void Final(std::uint8_t* out) = 0;
+  // The digest, as long as the library makes it (Digest checks it against
+  // the registry's length).
+  virtual DigestBytes Final() = 0;
 };
 
 namespace detail {
 
-// MD5, SHA-1, SHA-2 and BLAKE2b through OpenSSL's EVP interface.
-std::unique_ptr<Digest::State> MakeEvpState(DigestAlgorithm algorithm);
-// XXH32, XXH64, XXH3 and XXH128 through libxxhash.
-std::unique_ptr<Digest::State> MakeXxhState(DigestAlgorithm algorithm);
+// A row of DigestBackend::kOpenSsl, through OpenSSL's EVP interface.
+std::unique_ptr<Digest::State> MakeEvpState(const DigestInfo& row);
+// A row of DigestBackend::kXxhash, through libxxhash.
+std::unique_ptr<Digest::State> MakeXxhState(const DigestInfo& row);
 // Whether XXH3 and XXH128 go through libxxhash's x86 dispatcher (the widest
 // vector unit of the CPU) rather than the library's baseline code.
 bool XxhUsesDispatch();

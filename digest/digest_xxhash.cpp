@@ -6,9 +6,9 @@
 #include <xxh_x86dispatch.h>
 #endif
 
-#include <algorithm>
 #include <iterator>
 #include <new>
+#include <string_view>
 
 #include "digest_state.h"
 
@@ -19,48 +19,59 @@ void Check(XXH_errorcode code) {
   if (code != XXH_OK) throw DigestError("xxHash failed");
 }
 
+// A canonical (big-endian) value's bytes.
+template <typename Canonical>
+DigestBytes Bytes(const Canonical& canonical) {
+  return DigestBytes(std::begin(canonical.digest), std::end(canonical.digest));
+}
+
 template <typename T>
 T* Created(T* state) {
   if (state == nullptr) throw std::bad_alloc();
   return state;
 }
 
-class Xxh32State final : public Digest::State {
+// XXH32 and XXH64: one state type each, the same calls on it.
+template <typename Calls>
+class ClassicState final : public Digest::State {
  public:
-  Xxh32State() : state_(Created(XXH32_createState())) { Check(XXH32_reset(state_, 0)); }
-  ~Xxh32State() override { XXH32_freeState(state_); }
-  Xxh32State(const Xxh32State&) = delete;
-  Xxh32State& operator=(const Xxh32State&) = delete;
+  ClassicState() : state_(Created(Calls::kCreate())) { Check(Calls::kReset(state_, 0)); }
+  ~ClassicState() override { Calls::kFree(state_); }
+  ClassicState(const ClassicState&) = delete;
+  ClassicState& operator=(const ClassicState&) = delete;
   void Update(const void* data, std::size_t size) override {
-    Check(XXH32_update(state_, data, size));
+    Check(Calls::kUpdate(state_, data, size));
   }
-  void Final(std::uint8_t* out) override {
-    XXH32_canonical_t canonical;
-    XXH32_canonicalFromHash(&canonical, XXH32_digest(state_));
-    std::copy(std::begin(canonical.digest), std::end(canonical.digest), out);
+  DigestBytes Final() override {
+    typename Calls::Canonical canonical;
+    Calls::kCanonical(&canonical, Calls::kDigest(state_));
+    return Bytes(canonical);
   }
 
  private:
-  XXH32_state_t* state_;
+  typename Calls::State* state_;
 };
 
-class Xxh64State final : public Digest::State {
- public:
-  Xxh64State() : state_(Created(XXH64_createState())) { Check(XXH64_reset(state_, 0)); }
-  ~Xxh64State() override { XXH64_freeState(state_); }
-  Xxh64State(const Xxh64State&) = delete;
-  Xxh64State& operator=(const Xxh64State&) = delete;
-  void Update(const void* data, std::size_t size) override {
-    Check(XXH64_update(state_, data, size));
-  }
-  void Final(std::uint8_t* out) override {
-    XXH64_canonical_t canonical;
-    XXH64_canonicalFromHash(&canonical, XXH64_digest(state_));
-    std::copy(std::begin(canonical.digest), std::end(canonical.digest), out);
-  }
+struct Xxh32Calls {
+  using State = XXH32_state_t;
+  using Canonical = XXH32_canonical_t;
+  static constexpr auto kCreate = &XXH32_createState;
+  static constexpr auto kFree = &XXH32_freeState;
+  static constexpr auto kReset = &XXH32_reset;
+  static constexpr auto kUpdate = &XXH32_update;
+  static constexpr auto kDigest = &XXH32_digest;
+  static constexpr auto kCanonical = &XXH32_canonicalFromHash;
+};
 
- private:
-  XXH64_state_t* state_;
+struct Xxh64Calls {
+  using State = XXH64_state_t;
+  using Canonical = XXH64_canonical_t;
+  static constexpr auto kCreate = &XXH64_createState;
+  static constexpr auto kFree = &XXH64_freeState;
+  static constexpr auto kReset = &XXH64_reset;
+  static constexpr auto kUpdate = &XXH64_update;
+  static constexpr auto kDigest = &XXH64_digest;
+  static constexpr auto kCanonical = &XXH64_canonicalFromHash;
 };
 
 // XXH3 in its 64-bit and 128-bit widths share one state type.
@@ -80,16 +91,15 @@ class Xxh3State final : public Digest::State {
     Check(wide_ ? XXH3_128bits_update(state_, data, size) : XXH3_64bits_update(state_, data, size));
 #endif
   }
-  void Final(std::uint8_t* out) override {
+  DigestBytes Final() override {
     if (wide_) {
       XXH128_canonical_t canonical;
       XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state_));
-      std::copy(std::begin(canonical.digest), std::end(canonical.digest), out);
-    } else {
-      XXH64_canonical_t canonical;
-      XXH64_canonicalFromHash(&canonical, XXH3_64bits_digest(state_));
-      std::copy(std::begin(canonical.digest), std::end(canonical.digest), out);
+      return Bytes(canonical);
     }
+    XXH64_canonical_t canonical;
+    XXH64_canonicalFromHash(&canonical, XXH3_64bits_digest(state_));
+    return Bytes(canonical);
   }
 
  private:
@@ -99,19 +109,13 @@ class Xxh3State final : public Digest::State {
 
 }  // namespace
 
-std::unique_ptr<Digest::State> MakeXxhState(DigestAlgorithm algorithm) {
-  switch (algorithm) {
-    case DigestAlgorithm::kXxh32:
-      return std::make_unique<Xxh32State>();
-    case DigestAlgorithm::kXxh64:
-      return std::make_unique<Xxh64State>();
-    case DigestAlgorithm::kXxh3:
-      return std::make_unique<Xxh3State>(false);
-    case DigestAlgorithm::kXxh128:
-      return std::make_unique<Xxh3State>(true);
-    default:
-      return nullptr;
-  }
+std::unique_ptr<Digest::State> MakeXxhState(const DigestInfo& row) {
+  const std::string_view variant = row.backend_name;
+  if (variant == "XXH32") return std::make_unique<ClassicState<Xxh32Calls>>();
+  if (variant == "XXH64") return std::make_unique<ClassicState<Xxh64Calls>>();
+  if (variant == "XXH3_64") return std::make_unique<Xxh3State>(false);
+  if (variant == "XXH3_128") return std::make_unique<Xxh3State>(true);
+  throw DigestError("libxxhash has no " + row.backend_name);
 }
 
 bool XxhUsesDispatch() {

@@ -31,7 +31,7 @@ void CheckEntry(const DigestLine& line) {
   }
   // coreutils' form escapes every name: it must read back as the same entry.
   const DigestAlgorithm first = line.algorithms.front();
-  if (first <= DigestAlgorithm::kBlake2b) {
+  if (zelvo::DigestInfoOf(first).writer == zelvo::DigestWriterForm::kCoreutils) {
     for (const bool tagged : {false, true}) {
       const std::optional<std::string> text =
           zelvo::DigestLineFor(first, tagged, line.name, line.digest);
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const zelvo::ChecksumListFormat format = zelvo::DetectChecksumList("list", bytes);
-  if (format.kind == zelvo::ChecksumListKind::kSfv) Check(format.first_line_algorithms.empty());
+  if (format.kind == zelvo::ChecksumListKind::kSfv) Check(!format.named_algorithm);
   if (format.wrapping != zelvo::ListWrapping::kNone)
     Check(format.kind == zelvo::ChecksumListKind::kDigest);
   // Every wrapping over every input: signed parts, armor and signify lines.

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "zelvo/ascii_case.h"
 #include "zelvo/crc32.h"
 #include "zelvo/digest.h"
 #include "zelvo/file_digests.h"
@@ -102,11 +104,64 @@ TEST(Digest, KnownVectors) {
   }
 }
 
-TEST(Digest, EveryAlgorithmHasAVector) {
-  for (const A algorithm : kDigestAlgorithms) {
+// Every row's library gives digests of the row's length, and the right ones.
+TEST(DigestRegistry, EveryBackendGivesItsLengthOnTheKnownVectors) {
+  for (const DigestInfo& row : DigestRegistry()) {
     int count = 0;
-    for (const Vector& v : kVectors) count += v.algorithm == algorithm;
-    EXPECT_EQ(count, 3) << DigestName(algorithm);
+    for (const Vector& v : kVectors) {
+      if (v.algorithm != row.algorithm) continue;
+      ++count;
+      Digest digest(row.algorithm);
+      digest.Update(v.input);
+      const DigestBytes bytes = digest.Finish();
+      EXPECT_EQ(bytes.size(), row.size) << row.name();
+      EXPECT_EQ(DigestHex(bytes), v.hex) << row.name() << " of \"" << v.input << "\"";
+    }
+    EXPECT_EQ(count, 3) << row.name();
+  }
+}
+
+// Row i is algorithm i; no name, tag or list name stands in two rows; every
+// name and tag leads back to its row in any letter case.
+TEST(DigestRegistry, RowsAreConsistent) {
+  const auto rows = DigestRegistry();
+  // Each row's names, tags and list names once (a row may write one name in
+  // two cases: "md5", "MD5"), lower-cased, for the search across rows.
+  std::vector<std::string> names, tags, lists;
+  const auto add_once = [](std::vector<std::string>& all, const std::vector<std::string>& own) {
+    std::vector<std::string> lower;
+    for (const std::string& each : own) lower.push_back(AsciiLower(each));
+    std::sort(lower.begin(), lower.end());
+    lower.erase(std::unique(lower.begin(), lower.end()), lower.end());
+    all.insert(all.end(), lower.begin(), lower.end());
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const DigestInfo& row = rows[i];
+    EXPECT_EQ(static_cast<std::size_t>(row.algorithm), i) << row.name();
+    EXPECT_EQ(&DigestInfoOf(row.algorithm), &row);
+    ASSERT_FALSE(row.names.empty());
+    ASSERT_FALSE(row.tags.empty());
+    EXPECT_EQ(AsciiLower(row.name()), row.name());
+    EXPECT_GT(row.size, 0u);
+    EXPECT_FALSE(row.backend_name.empty()) << row.name();
+    for (const std::string& name : row.names) {
+      EXPECT_EQ(DigestFromName(AsciiUpper(name)), row.algorithm) << name;
+    }
+    for (const std::string& tag : row.tags) {
+      EXPECT_EQ(DigestFromTag(AsciiLower(tag)), row.algorithm) << tag;
+    }
+    for (const std::string& extension : row.list_extensions) {
+      EXPECT_TRUE(extension.starts_with('.')) << extension;
+    }
+    add_once(names, row.names);
+    add_once(tags, row.tags);
+    add_once(lists, row.list_extensions);
+    add_once(lists, row.list_names);
+  }
+  for (std::vector<std::string>* seen : {&names, &tags, &lists}) {
+    std::sort(seen->begin(), seen->end());
+    const auto twice = std::adjacent_find(seen->begin(), seen->end());
+    EXPECT_EQ(twice, seen->end()) << *twice << " stands in two rows";
   }
 }
 
@@ -145,7 +200,7 @@ TEST(Digest, NamesTagsAndSizes) {
 // algorithms (64, 128, 256 bytes and XXH3's 1 KiB blocks).
 TEST(Digest, SplitUpdatesMatchOneShot) {
   const std::string data = RandomBytes(1100, 7);
-  for (const A algorithm : kDigestAlgorithms) {
+  for (const A algorithm : DigestAlgorithms()) {
     const std::string whole = DigestOf(algorithm, data);
     for (std::size_t split = 0; split <= data.size(); ++split) {
       Digest digest(algorithm);
@@ -181,7 +236,7 @@ TEST(Digest, MovedDigestKeepsItsState) {
 
 TEST(DigestSet, OnePassGivesEveryDigestAndTheCrc) {
   const std::string data = RandomBytes(200000, 11);
-  const std::vector<A> all(kDigestAlgorithms.begin(), kDigestAlgorithms.end());
+  const std::vector<A> all = DigestAlgorithms();
   DigestSet set(all, true);
   for (std::size_t at = 0; at < data.size(); at += 65536) {
     set.Update(data.data() + at, std::min<std::size_t>(65536, data.size() - at));

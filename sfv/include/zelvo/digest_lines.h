@@ -45,22 +45,22 @@ struct ChecksumListFormat {
   // The algorithm the file's name gives (extension or *SUMS name); untagged
   // lines of the file use it. Pass it to DigestLineReader.
   std::optional<DigestAlgorithm> named_algorithm;
-  // The algorithms the first entry line may be in (its tag, the name's
-  // algorithm, or every algorithm of its length). Empty for an SFV, a line of
-  // an algorithm not supported, or a digest file named so with no entry line
-  // in the head.
-  std::vector<DigestAlgorithm> first_line_algorithms;
   // The algorithm the file's name gives when it is one this suite cannot
   // compute ("BLAKE3" for .b3, .blake3 and B3SUMS): its untagged lines are
   // not supported, never judged by their length. Empty otherwise.
   std::string unsupported_algorithm;
 };
 
-// The algorithm a digest file's name gives: extensions .md5, .sha1, .sha224,
-// .sha256, .sha384, .sha512, .b2, .xxh32, .xxh64, .xxh3, .xxh128, and the names
-// MD5SUMS, SHA1SUMS, SHA256SUMS, SHA512SUMS, B2SUMS with or without .txt, all
-// in any letter case. `file_name` may be a path.
+// The algorithm a digest file's name gives: the list extensions (".md5",
+// ".sha256", ".b2", ".xxh128", ...) and list names with or without ".txt"
+// ("SHA256SUMS", "B2SUMS", ...) of the digest registry's rows, all in any
+// letter case. `file_name` may be a path.
 std::optional<DigestAlgorithm> AlgorithmOfListName(std::string_view file_name);
+
+// A checksum file by its name: one ending in ".sfv", or one AlgorithmOfListName
+// knows (".md5", ".sha256", "SHA256SUMS", ...), in any letter case.
+// `file_name` may be a path.
+bool IsChecksumListName(std::string_view file_name);
 
 // The algorithm, as a tag, of a digest file whose name gives one that cannot
 // be computed: "BLAKE3" for the extensions .b3 and .blake3 and the name
