@@ -7,7 +7,8 @@
 # reads it. Nothing may be written to standard error (no Qt warning). Then again
 # with a StatusNotifierWatcher that reports a host: the icon registers there as
 # a StatusNotifierItem, and still nothing is written to standard error.
-# xdotool, xclip and screenshots of the root window do not work on Wayland.
+# xdotool, xclip and screenshots of the root window do not work on Wayland:
+# weston's own screenshooter saves wayland_check.png in the output folder.
 #
 # Usage: wayland_e2e.sh <sfvdesk> <output folder>
 set -euo pipefail
@@ -21,7 +22,7 @@ fi
 
 source "$here/e2e_lib.sh"
 e2e_take_arguments "$@"
-e2e_require_tools weston gdbus dbus-monitor /usr/bin/python3
+e2e_require_tools weston weston-screenshooter gdbus dbus-monitor /usr/bin/python3 "$E2E_CONVERT"
 /usr/bin/python3 -c 'import pyatspi, gi' 2>/dev/null || { echo "SKIP: python3-pyatspi is not installed"; exit 77; }
 compgen -G '/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so' >/dev/null ||
   { echo "SKIP: qt6-wayland is not installed"; exit 77; }
@@ -36,8 +37,9 @@ E2E_LOGS=("$work/weston.log" "$work/atspi.log" "$work/launcher.log")
 release="$work/release"
 e2e_make_small_release "$release"
 
-weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 \
-  >"$work/weston.log" 2>&1 &
+# Drawn in memory (pixman), with the debug protocol its screenshooter needs.
+weston --backend=headless-backend.so --use-pixman --debug --width=1024 --height=768 \
+  --socket="$WAYLAND_DISPLAY" --idle-time=0 >"$work/weston.log" 2>&1 &
 e2e_track_pid $!
 e2e_wait_until "weston did not start" test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
 
@@ -92,8 +94,16 @@ fi
 grep -qx 'window' "$work/atspi.log" || e2e_fail "the window is not on AT-SPI"
 grep -qxF "field $release/release.sfv" "$work/atspi.log" ||
   e2e_fail "the check-release field does not name the SFV file"
+# The window is drawn: its navy panes fill a good part of the screen.
+(cd "$work" && timeout 20 weston-screenshooter >"$work/screenshooter.log" 2>&1) ||
+  e2e_fail "weston-screenshooter failed: $(cat "$work/screenshooter.log")"
+shot=$out/wayland_check.png
+mv "$(ls "$work"/wayland-screenshot-*.png | head -n 1)" "$shot"
+navy=$("$E2E_CONVERT" "$shot" -alpha off -fill black +opaque '#000080' -fill white -opaque '#000080' \
+  -colorspace gray -format '%[fx:mean]' info:)
+awk -v s="$navy" 'BEGIN { exit !(s > 0.1) }' || e2e_fail "the window's panes are not drawn ($navy navy)"
 end_desk_without_warnings
-echo "check on Wayland: summary $pane; the run ended; no warning"
+echo "check on Wayland: summary $pane; the run ended; drawn ($shot); no warning"
 
 # 2. A StatusNotifierItem host: the icon registers as an item; nothing is warned.
 /usr/bin/python3 "$here/status_notifier_watcher.py" "$work/items.log" >"$work/watcher.log" 2>&1 &
