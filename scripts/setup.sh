@@ -12,7 +12,8 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick
   util-linux time strace python3-fusepy fuse3
   openbox trayer xclip desktop-file-utils xdg-utils libglib2.0-bin shared-mime-info dpkg-dev file
-  dbus-daemon
+  dbus-daemon dbus-bin
+  weston qt6-wayland at-spi2-core python3-pyatspi python3-gi
   lintian appstream blhc parallel groff-base
 )
 

@@ -37,7 +37,10 @@ TFoolTrayIcon* BuildTrayIcon(Tmainform& window, TrayBackend* backend, MessagePum
   icon->SetCycleInterval(0);
   icon->SetHint(kApplicationTitle);
   icon->SetShowHint(true);
-  icon->SetIcon(QIcon(QStringLiteral(":/art/tray_icon.png")));
+  // The icon at 32 x 32 and at twice that for screens of twice the density.
+  QIcon picture(QStringLiteral(":/art/tray_icon.png"));
+  picture.addFile(QStringLiteral(":/art/tray_icon@2x.png"));
+  icon->SetIcon(picture);
   icon->SetIconIndex(0);
   icon->SetMinimizeToTray(true);
   icon->OnClick = [&window](QObject*) { window.Guarded([&window] { window.TrayIconClick(); }); };

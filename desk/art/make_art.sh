@@ -47,13 +47,6 @@ $convert -size 16x16 xc:black -fill "$shell" -stroke "$cyan" -strokewidth 1 \
   -stroke white -strokewidth 2 -fill none -draw "polyline 4,8 7,11 12,4" \
   -colors 16 PNG8:icon.png
 
-# Notification-area icon, 32 x 32, 16 colours: the same plate and tick, drawn at twice the
-# size, on a transparent background so it suits light and dark panels alike.
-$convert -size 32x32 xc:none -fill "$shell" -stroke "$cyan" -strokewidth 2 \
-  -draw "polygon $(hexagon 15.5 15.5 14.5)" \
-  -stroke white -strokewidth 4 -fill none \
-  -draw "stroke-linecap round stroke-linejoin round polyline 8,16 14,22 23,9" \
-  -colors 16 PNG8:tray_icon.png
 # The same icon for the desktop's icon theme, drawn at each size it is installed in.
 mkdir -p icons
 for size in 16 32 48 64 128 256; do
@@ -85,63 +78,108 @@ for size in 16 32 48 64 128 256; do
     -depth 8 "mimetypes/$size.png"
 done
 
-# Intro picture, 503 x 377: the name as a logo over a shell of plates, and the slogan.
-$convert -size 503x377 radial-gradient:'#0a2c31'-black \
-  -fill none -stroke '#0c4149' -strokewidth 2 -draw "$(shell_plates 251 140 44)" \
-  \( -size 503x377 xc:none -font "$bold" -pointsize 112 -fill "$cyan" -gravity center \
-     -annotate +0-48 'Zelvo' -channel A -blur 0x9 -level 0,60% +channel \) -composite \
-  -font "$bold" -pointsize 112 -fill "$light" -stroke "$cyan" -strokewidth 1 -gravity center \
-  -annotate +0-48 'Zelvo' \
-  -stroke none -fill "$cyan" -draw 'rectangle 136,282 366,283' \
-  -font "$sans" -pointsize 19 -fill "$grey" -annotate +0+118 \
-  'Every byte of your release, accounted for.' \
-  -depth 8 intro.png
+# The pictures the window shows, and the notification-area icon, drawn at k times
+# their size. The picture for screens of twice the pixel density is named with
+# "@2x" before the extension, as Qt looks for it.
+draw_pictures() {
+  local k=$1 x=$2
+  # A length (a size, radius, stroke width, point size or offset), and the
+  # position of a pixel's centre, at k times the size.
+  len() { awk -v k="$k" -v v="$1" 'BEGIN { printf "%g", v * k }'; }
+  pos() { awk -v k="$k" -v v="$1" 'BEGIN { printf "%g", (v + 0.5) * k - 0.5 }'; }
+  # A rectangle of whole pixels, x1,y1 to x2,y2 inclusive.
+  rect() {
+    awk -v k="$k" -v a="$1" -v b="$2" -v c="$3" -v d="$4" \
+      'BEGIN { printf "rectangle %g,%g %g,%g", a * k, b * k, (c + 1) * k - 1, (d + 1) * k - 1 }'
+  }
+  # Points at pixel centres: "x,y x,y ...".
+  points() {
+    local out="" p
+    for p in "$@"; do out+="$(pos "${p%,*}"),$(pos "${p#*,}") "; done
+    echo "${out% }"
+  }
 
-# Banner logo, 170 x 33: the web site's logo (a globe over the shell colour).
-$convert -size 170x33 gradient:'#0d3d44'-black \
-  -fill none -stroke "$cyan" -strokewidth 1.5 -draw 'circle 16,16 16,5' \
-  -draw 'ellipse 16,16 5,11 0,360' -draw 'line 5,16 27,16' \
-  -stroke none -font "$bold" -pointsize 15 -fill "$light" -annotate +34+17 'zelvo' \
-  -font "$sans" -pointsize 15 -fill "$cyan" -annotate +82+17 'online' \
-  -font "$sans" -pointsize 9 -fill "$grey" -annotate +35+28 'news, updates & help' \
-  -fill "$cyan" -draw 'rectangle 0,32 169,32' \
-  -depth 8 banner.png
+  # Notification-area icon, 32 x 32, 16 colours: the window icon's plate and tick
+  # drawn at twice its size, on a transparent background so it suits light and dark
+  # panels alike.
+  $convert -size "$(len 32)x$(len 32)" xc:none -fill "$shell" -stroke "$cyan" \
+    -strokewidth "$(len 2)" -draw "polygon $(hexagon "$(pos 15.5)" "$(pos 15.5)" "$(len 14.5)")" \
+    -stroke white -strokewidth "$(len 4)" -fill none \
+    -draw "stroke-linecap round stroke-linejoin round polyline $(points 8,16 14,22 23,9)" \
+    -colors 16 "PNG8:tray_icon$x.png"
 
-# Side picture, 175 x 390: name and version, a word on the product, the way to
-# the web page, and the site's logo at the bottom.
-$convert -size 175x390 xc:black \
-  -fill none -stroke "$shell" -strokewidth 1 -draw "polygon $(hexagon 145 38 24)" \
-  -draw "polygon $(hexagon 145 80 24)" -draw "polygon $(hexagon 109 59 24)" -stroke none \
-  -font "$bold" -pointsize 30 -fill "$light" -annotate +10+46 'Zelvo' \
-  -font "$sans" -pointsize 15 -fill "$cyan" -annotate +12+68 'v1.2' \
-  -fill "$shell" -draw 'rectangle 10,82 120,83' \
-  \( -size 155x190 -background black -fill "$grey" -font "$sans" -pointsize 12 \
-     caption:'Zelvo makes SFV files for your releases and checks them: each file is listed with its CRC-32, so a damaged or missing volume shows up at once.\n\nChoose a command below to begin.' \) \
-  -geometry +10+96 -composite \
-  -font "$sans" -pointsize 11 -fill "$cyan" -annotate +10+314 'Updates and help:' \
-  -fill "$grey" -annotate +10+328 'click the logo below' \
-  banner.png -geometry +3+339 -composite \
-  -depth 8 side.png
+  # Intro picture, 503 x 377: the name as a logo over a shell of plates, and the slogan.
+  $convert -size "$(len 503)x$(len 377)" radial-gradient:'#0a2c31'-black \
+    -fill none -stroke '#0c4149' -strokewidth "$(len 2)" \
+    -draw "$(shell_plates "$(pos 251)" "$(pos 140)" "$(len 44)")" \
+    \( -size "$(len 503)x$(len 377)" xc:none -font "$bold" -pointsize "$(len 112)" -fill "$cyan" \
+       -gravity center -annotate "+0-$(len 48)" 'Zelvo' -channel A -blur "0x$(len 9)" \
+       -level 0,60% +channel \) -composite \
+    -font "$bold" -pointsize "$(len 112)" -fill "$light" -stroke "$cyan" -strokewidth "$(len 1)" \
+    -gravity center -annotate "+0-$(len 48)" 'Zelvo' \
+    -stroke none -fill "$cyan" -draw "$(rect 136 282 366 283)" \
+    -font "$sans" -pointsize "$(len 19)" -fill "$grey" -annotate "+0+$(len 118)" \
+    'Every byte of your release, accounted for.' \
+    -depth 8 "intro$x.png"
 
-# A hint card, 177 x 345: light text on black, a heading and its text.
-hint_card() {
-  local out=$1 heading=$2 body=$3
-  $convert -size 177x345 xc:black \
-    \( -size 161x -background black -fill "$cyan" -font "$bold" -pointsize 15 \
-       caption:"$heading" \) -geometry +8+10 -composite \
-    -fill "$shell" -draw 'rectangle 8,58 168,59' \
-    \( -size 161x270 -background black -fill "$light" -font "$sans" -pointsize 12 \
-       caption:"$body" \) -geometry +8+68 -composite \
-    -fill none -stroke '#0c4149' -strokewidth 1 -draw "polygon $(hexagon 60 318 18)" \
-    -draw "polygon $(hexagon 88 302 18)" -draw "polygon $(hexagon 116 318 18)" \
-    -depth 8 "$out"
+  # Banner logo, 170 x 33: the web site's logo (a globe over the shell colour).
+  $convert -size "$(len 170)x$(len 33)" gradient:'#0d3d44'-black \
+    -fill none -stroke "$cyan" -strokewidth "$(len 1.5)" \
+    -draw "circle $(points 16,16 16,5)" \
+    -draw "ellipse $(points 16,16) $(len 5),$(len 11) 0,360" -draw "line $(points 5,16 27,16)" \
+    -stroke none -font "$bold" -pointsize "$(len 15)" -fill "$light" \
+    -annotate "+$(len 34)+$(len 17)" 'zelvo' \
+    -font "$sans" -pointsize "$(len 15)" -fill "$cyan" -annotate "+$(len 82)+$(len 17)" 'online' \
+    -font "$sans" -pointsize "$(len 9)" -fill "$grey" -annotate "+$(len 35)+$(len 28)" \
+    'news, updates & help' \
+    -fill "$cyan" -draw "$(rect 0 32 169 32)" \
+    -depth 8 "banner$x.png"
+
+  # Side picture, 175 x 390: name and version, a word on the product, the way to
+  # the web page, and the site's logo at the bottom.
+  $convert -size "$(len 175)x$(len 390)" xc:black \
+    -fill none -stroke "$shell" -strokewidth "$(len 1)" \
+    -draw "polygon $(hexagon "$(pos 145)" "$(pos 38)" "$(len 24)")" \
+    -draw "polygon $(hexagon "$(pos 145)" "$(pos 80)" "$(len 24)")" \
+    -draw "polygon $(hexagon "$(pos 109)" "$(pos 59)" "$(len 24)")" -stroke none \
+    -font "$bold" -pointsize "$(len 30)" -fill "$light" -annotate "+$(len 10)+$(len 46)" 'Zelvo' \
+    -font "$sans" -pointsize "$(len 15)" -fill "$cyan" -annotate "+$(len 12)+$(len 68)" 'v1.2' \
+    -fill "$shell" -draw "$(rect 10 82 120 83)" \
+    \( -size "$(len 155)x$(len 190)" -background black -fill "$grey" -font "$sans" \
+       -pointsize "$(len 12)" \
+       caption:'Zelvo makes SFV files for your releases and checks them: each file is listed with its CRC-32, so a damaged or missing volume shows up at once.\n\nChoose a command below to begin.' \) \
+    -geometry "+$(len 10)+$(len 96)" -composite \
+    -font "$sans" -pointsize "$(len 11)" -fill "$cyan" -annotate "+$(len 10)+$(len 314)" \
+    'Updates and help:' \
+    -fill "$grey" -annotate "+$(len 10)+$(len 328)" 'click the logo below' \
+    "banner$x.png" -geometry "+$(len 3)+$(len 339)" -composite \
+    -depth 8 "side$x.png"
+
+  # A hint card, 177 x 345: light text on black, a heading and its text.
+  hint_card() {
+    local out=$1 heading=$2 body=$3
+    $convert -size "$(len 177)x$(len 345)" xc:black \
+      \( -size "$(len 161)x" -background black -fill "$cyan" -font "$bold" -pointsize "$(len 15)" \
+         caption:"$heading" \) -geometry "+$(len 8)+$(len 10)" -composite \
+      -fill "$shell" -draw "$(rect 8 58 168 59)" \
+      \( -size "$(len 161)x$(len 270)" -background black -fill "$light" -font "$sans" \
+         -pointsize "$(len 12)" caption:"$body" \) -geometry "+$(len 8)+$(len 68)" -composite \
+      -fill none -stroke '#0c4149' -strokewidth "$(len 1)" \
+      -draw "polygon $(hexagon "$(pos 60)" "$(pos 318)" "$(len 18)")" \
+      -draw "polygon $(hexagon "$(pos 88)" "$(pos 302)" "$(len 18)")" \
+      -draw "polygon $(hexagon "$(pos 116)" "$(pos 318)" "$(len 18)")" \
+      -depth 8 "$out$x.png"
+  }
+
+  hint_card hint_create 'Create SFV' \
+    '1. Choose a name for the SFV file.\n\n2. Optionally choose a banner file; it is added to the SFV file as a comment.\n\n3. Add the files to be listed, one by one or whole folders at once.\n\n4. Finally click the button below to start.'
+
+  hint_card hint_check_release 'SFV Check (whole release)' \
+    'Select an SFV file and click the button.\n\nEvery file listed in the SFV file is checked.\n\nThe output is a list of good, bad and missing files.\n\nHow long the check takes depends mainly on the speed of your disk.'
+
+  hint_card hint_check_single 'SFV-Check (individual files)' \
+    '1. Select the SFV file to use.\n\n2. Add the files to be checked to the list.\n\n3. Click the button to start.\n\nThe output tells you which files pass or fail the CRC check.'
 }
 
-hint_card hint_create.png 'Create SFV' \
-  '1. Choose a name for the SFV file.\n\n2. Optionally choose a banner file; it is added to the SFV file as a comment.\n\n3. Add the files to be listed, one by one or whole folders at once.\n\n4. Finally click the button below to start.'
-
-hint_card hint_check_release.png 'SFV Check (whole release)' \
-  'Select an SFV file and click the button.\n\nEvery file listed in the SFV file is checked.\n\nThe output is a list of good, bad and missing files.\n\nHow long the check takes depends mainly on the speed of your disk.'
-
-hint_card hint_check_single.png 'SFV-Check (individual files)' \
-  '1. Select the SFV file to use.\n\n2. Add the files to be checked to the list.\n\n3. Click the button to start.\n\nThe output tells you which files pass or fail the CRC check.'
+draw_pictures 1 ""
+draw_pictures 2 "@2x"

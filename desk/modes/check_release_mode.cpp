@@ -1,9 +1,9 @@
 #include "modes/check_release_mode.h"
 
-#include <QPixmap>
 #include <algorithm>
 #include <utility>
 
+#include "window/art_pixmap.h"
 #include "window/button_keys.h"
 #include "window/drop_target.h"
 #include "window/fs_path.h"
@@ -74,7 +74,8 @@ void CheckReleaseMode::BuildControls() {
   Image1 = new QLabel(panel);
   Image1->setGeometry(2, 2, 177, 391);
   Image1->setAlignment(Qt::AlignCenter);
-  Image1->setPixmap(QPixmap(QStringLiteral(":/art/hint_check_release.png")));
+  Image1->setPixmap(
+      ArtPixmap(QStringLiteral(":/art/hint_check_release.png"), Image1->devicePixelRatio()));
 
   ChA_SFV_Select = new QPushButton(QStringLiteral("SFV File..."), panel);
   ChA_SFV_Select->setGeometry(184, 16, 113, 20);

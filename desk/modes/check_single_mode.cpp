@@ -1,6 +1,5 @@
 #include "modes/check_single_mode.h"
 
-#include <QPixmap>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +7,7 @@
 #include "modes/check_release_rules.h"
 #include "modes/check_single_rules.h"
 #include "modes/create_rules.h"
+#include "window/art_pixmap.h"
 #include "window/colors.h"
 #include "window/drop_target.h"
 #include "window/file_browser.h"
@@ -50,7 +50,8 @@ void CheckSingleMode::BuildControls() {
   Image2 = new QLabel(panel);
   Image2->setGeometry(2, 2, 185, 370);
   Image2->setAlignment(Qt::AlignCenter);
-  Image2->setPixmap(QPixmap(QStringLiteral(":/art/hint_check_single.png")));
+  Image2->setPixmap(
+      ArtPixmap(QStringLiteral(":/art/hint_check_single.png"), Image2->devicePixelRatio()));
 
   Label1 = new QLabel(
       QStringLiteral("Double-click on either list to add or remove a single file from the list..."),

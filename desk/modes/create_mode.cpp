@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QFocusEvent>
-#include <QPixmap>
 #include <QScopeGuard>
 #include <algorithm>
 #include <chrono>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "modes/create_rules.h"
+#include "window/art_pixmap.h"
 #include "window/button_keys.h"
 #include "window/colors.h"
 #include "window/drop_target.h"
@@ -94,7 +94,8 @@ void CreateMode::BuildControls() {
   SFVcreateHintImage = new QLabel(panel);
   SFVcreateHintImage->setGeometry(4, 8, 177, 345);
   SFVcreateHintImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  SFVcreateHintImage->setPixmap(QPixmap(QStringLiteral(":/art/hint_create.png")));
+  SFVcreateHintImage->setPixmap(
+      ArtPixmap(QStringLiteral(":/art/hint_create.png"), SFVcreateHintImage->devicePixelRatio()));
 
   SFV_FN_But1 = new QPushButton(QStringLiteral("SFV Filename"), panel);
   SFV_FN_But1->setGeometry(184, 15, 81, 20);

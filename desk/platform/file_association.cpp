@@ -142,19 +142,26 @@ QString DesktopTryExec(const QString& program_path) {
 }
 
 QString DesktopExec(const QString& program_path) {
-  // Inside a quoted argument '"', '`', '$' and '\' take a backslash; the
-  // value's own escapes then double every backslash, and '%' is written "%%".
+  // A path quoted needlessly trips launchers that split Exec on blanks and keep
+  // the quotes (xdg-open without a desktop session): quotes only where a
+  // reserved character asks for them. Inside quotes '"', '`', '$' and '\' take
+  // a backslash; the value's own escapes then double every backslash, and '%'
+  // is written "%%".
+  static const QString reserved = QStringLiteral(" \"'\\><~|&;$*?#()`");
   QString quoted;
+  bool needs_quotes = false;
   for (const QChar c : program_path) {
     if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
       Fail(QStringLiteral("Cannot name %1 in a desktop entry").arg(program_path));
     }
+    if (reserved.contains(c)) needs_quotes = true;
     if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += u'\\';
     quoted += c;
   }
   quoted.replace(u'\\', QStringLiteral("\\\\"));
   quoted.replace(u'%', QStringLiteral("%%"));
-  return u'"' + quoted + QStringLiteral("\" %f");
+  if (needs_quotes) quoted = u'"' + quoted + u'"';
+  return quoted + QStringLiteral(" %f");
 }
 
 QString WithDefaultApplication(const QString& mimeapps, const QString& mime_type,

@@ -50,7 +50,8 @@ QString ProgramOfOpenCommand(const QString& command);
 QString DesktopTryExec(const QString& program_path);
 
 // The Exec value of a desktop entry that runs `program_path` with one file:
-// the path quoted and escaped as desktop entries require, then "%f".
+// the path as it is, or quoted and escaped where a reserved character (a
+// blank, a quote, '$'...) asks for it, as desktop entries require; then "%f".
 QString DesktopExec(const QString& program_path);
 
 // `mimeapps` (the text of a mimeapps.list) with `desktop_id` as the default

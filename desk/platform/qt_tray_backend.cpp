@@ -9,6 +9,8 @@
 #include <QWindow>
 #include <optional>
 
+#include "platform/notification_area.h"
+
 #if __has_include(<xcb/xcb.h>)
 #include <xcb/xcb.h>
 #define ZELVO_HAVE_XCB 1
@@ -127,7 +129,6 @@ class BlockedIconClicks : public QAbstractNativeEventFilter {
 };
 
 QtTrayBackend::QtTrayBackend(QObject* parent) : QObject(parent) {
-  connect(&icon_, &QSystemTrayIcon::activated, this, &QtTrayBackend::Activated);
   if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
     blocked_clicks_ = std::make_unique<BlockedIconClicks>(this);
     QCoreApplication::instance()->installNativeEventFilter(blocked_clicks_.get());
@@ -138,11 +139,11 @@ QtTrayBackend::~QtTrayBackend() {
   if (blocked_clicks_ && QCoreApplication::instance() != nullptr) {
     QCoreApplication::instance()->removeNativeEventFilter(blocked_clicks_.get());
   }
-  icon_.hide();
+  if (icon_) icon_->hide();
 }
 
 bool QtTrayBackend::IsAvailable() const {
-  return QSystemTrayIcon::isSystemTrayAvailable();
+  return icon_ && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 bool QtTrayBackend::Send(TrayRequest request, const TrayNotifyData& data) {
@@ -150,20 +151,27 @@ bool QtTrayBackend::Send(TrayRequest request, const TrayNotifyData& data) {
     case TrayRequest::Add:
       if (added_) return false;
       added_ = true;
-      icon_.setIcon(data.icon);
-      icon_.setToolTip(data.tip);
+      if (!icon_ && NotificationAreaCanExist(QGuiApplication::platformName())) {
+        icon_ = std::make_unique<QSystemTrayIcon>();
+        connect(icon_.get(), &QSystemTrayIcon::activated, this, &QtTrayBackend::Activated);
+      }
+      if (!icon_) return false;
+      icon_->setIcon(data.icon);
+      icon_->setToolTip(data.tip);
       // Shown even while no notification area exists: Qt adds it when one appears.
-      icon_.show();
+      icon_->show();
       return IsAvailable();
     case TrayRequest::Modify:
       if (!added_) return false;
-      icon_.setIcon(data.icon);
-      icon_.setToolTip(data.tip);
+      if (icon_) {
+        icon_->setIcon(data.icon);
+        icon_->setToolTip(data.tip);
+      }
       return true;
     case TrayRequest::Delete:
       if (!added_) return false;
       added_ = false;
-      icon_.hide();
+      if (icon_) icon_->hide();
       return true;
   }
   return false;

@@ -49,7 +49,8 @@ class QtTrayBackend : public QObject, public TrayBackend {
   friend class BlockedIconClicks;
   void Activated(QSystemTrayIcon::ActivationReason reason);
 
-  QSystemTrayIcon icon_;
+  // Made at the first Add, and only where a notification area can exist.
+  std::unique_ptr<QSystemTrayIcon> icon_;
   std::unique_ptr<BlockedIconClicks> blocked_clicks_;
   // Whether the icon has been added (and not removed): Qt accepts any call,
   // the notification area's refusals are kept here.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "window/app_title.h"
+#include "window/art_pixmap.h"
 #include "window/button_keys.h"
 #include "window/colors.h"
 #include "window/fonts.h"
@@ -44,7 +45,7 @@ QLabel* MakePicture(QWidget* parent, int left, int top, int width, int height,
                     const QString& resource) {
   auto* picture = new QLabel(parent);
   picture->setGeometry(left, top, width, height);
-  picture->setPixmap(QPixmap(resource));
+  picture->setPixmap(ArtPixmap(resource, picture->devicePixelRatio()));
   return picture;
 }
 

@@ -244,8 +244,11 @@ void RegistrationTest::openCommand() {
 void RegistrationTest::desktopExec_data() {
   QTest::addColumn<QString>("program");
   QTest::addColumn<QString>("exec");
+  // A path without reserved characters stays bare: xdg-open's generic mode keeps quotes.
   QTest::newRow("plain") << "/usr/bin/sfvdesk"
-                         << "\"/usr/bin/sfvdesk\" %f";
+                         << "/usr/bin/sfvdesk %f";
+  QTest::newRow("dots, dashes, plus, equals, comma") << "/opt/zelvo-1.2+b/a=b,c/sfvdesk"
+                                                     << "/opt/zelvo-1.2+b/a=b,c/sfvdesk %f";
   QTest::newRow("blank") << "/opt/my tools/sfvdesk"
                          << "\"/opt/my tools/sfvdesk\" %f";
   QTest::newRow("quote") << "/opt/a\"b/sfvdesk"
@@ -254,8 +257,14 @@ void RegistrationTest::desktopExec_data() {
                                         << "\"/opt/\\\\$x\\\\`y/sfvdesk\" %f";
   QTest::newRow("backslash") << "/opt/a\\b/sfvdesk"
                              << "\"/opt/a\\\\\\\\b/sfvdesk\" %f";
-  QTest::newRow("percent") << "/opt/100%/sfvdesk"
-                           << "\"/opt/100%%/sfvdesk\" %f";
+  QTest::newRow("percent, bare") << "/opt/100%/sfvdesk"
+                                 << "/opt/100%%/sfvdesk %f";
+  QTest::newRow("percent and blank") << "/opt/100 %/sfvdesk"
+                                     << "\"/opt/100 %%/sfvdesk\" %f";
+  QTest::newRow("single quote") << "/opt/it's/sfvdesk"
+                                << "\"/opt/it's/sfvdesk\" %f";
+  QTest::newRow("tilde, semicolon, hash") << "/opt/~a;b#c/sfvdesk"
+                                          << "\"/opt/~a;b#c/sfvdesk\" %f";
 }
 
 void RegistrationTest::desktopExec() {

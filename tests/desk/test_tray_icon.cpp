@@ -693,12 +693,13 @@ void TrayIconTest::mainWindowInstance() {
   QCOMPARE(tray->IconList(), nullptr);
   QCOMPARE(tray->PopupMenu(), nullptr);
 
-  // Added once the window is built, with the tip and a 32 x 32 icon of its own.
+  // Added once the window is built, with the tip and a 32 x 32 icon of its own, drawn
+  // at twice the size too for screens of twice the density.
   QCOMPARE(backend_->Accepted(), QStringList{"add"});
   const TrayNotifyData& added = backend_->sent.back().data;
   QCOMPARE(added.tip, "Zelvo v1.2");
   QVERIFY(!added.icon.isNull());
-  QCOMPARE(added.icon.availableSizes(), QList<QSize>{QSize(32, 32)});
+  QCOMPARE(added.icon.availableSizes(), (QList<QSize>{QSize(32, 32), QSize(64, 64)}));
   QVERIFY(added.icon.cacheKey() != form->windowIcon().cacheKey());
 
   // Right, middle and double clicks show nothing and change nothing.

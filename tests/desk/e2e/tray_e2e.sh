@@ -6,7 +6,9 @@
 # also while a modal window (the viewer) is up, which then comes back on top.
 # When the area ends, a hidden window comes back. Then, with no notification
 # area, minimising leaves the window iconic in the client list, and it can be
-# restored. Screenshots go to the given folder.
+# restored. Last, with a StatusNotifierItem host on a session bus and no X11
+# area, the icon is an item: minimising hides the window, the item's Activate
+# brings it back. Screenshots go to the given folder.
 #
 # Usage: tray_e2e.sh <path to sfvdesk> <folder for the screenshots>
 set -euo pipefail
@@ -154,6 +156,37 @@ e2e_wait_until "the minimised window could not be restored" viewable "$window"
 e2e_shot tray_none_restored
 kill -0 "$desk_pid" 2>/dev/null || e2e_fail "sfvdesk ended during the test"
 stop_desk
+
+# 5. A StatusNotifierItem host on a session bus of the test's own, no X11 area:
+# the icon is an item, minimising hides the window, the item's Activate (a click
+# in the host) brings it back.
+if command -v dbus-daemon >/dev/null && command -v gdbus >/dev/null &&
+  /usr/bin/python3 -c 'import gi' 2>/dev/null; then
+  dbus-daemon --session --nofork --nopidfile --print-address=5 5>"$work/bus" \
+    >"$work/bus.log" 2>&1 &
+  e2e_track_pid $!
+  e2e_wait_until "the session bus did not start" test -s "$work/bus"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
+  export DBUS_SESSION_BUS_ADDRESS
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/status_notifier_watcher.py" "$work/items.log" \
+    >"$work/watcher.log" 2>&1 &
+  e2e_track_pid $!
+  e2e_wait_until "the StatusNotifierWatcher did not start" grep -qx ready "$work/watcher.log"
+  start_desk
+  e2e_wait_until "sfvdesk registered no StatusNotifierItem" test -s "$work/items.log"
+  read -r item_bus item_path <"$work/items.log"
+  xdotool windowminimize "$window"
+  e2e_wait_until "minimising did not hide the window to the item" unmapped "$window"
+  e2e_wait_until "the window hidden to the item is still in the client list" not_managed "$window"
+  gdbus call --session --dest "$item_bus" --object-path "$item_path" \
+    --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null
+  e2e_wait_until "the item's Activate did not bring the window back" viewable "$window"
+  e2e_wait_until "the window the item brought back is not managed" managed "$window"
+  stop_desk
+  echo "StatusNotifierItem $item_bus $item_path: minimise hid the window, Activate restored it"
+else
+  echo "dbus-daemon, gdbus or python3-gi missing: the StatusNotifierItem way is not tried"
+fi
 
 echo "screenshots in $shots: tray_icon.png tray_minimised.png tray_restored.png" \
   "tray_modal_minimised.png tray_modal_restored.png tray_none_restored.png"

@@ -3,7 +3,8 @@
 # viewer (screenshot); "Perform SFV Check" leaves it for the check-release
 # panel (screenshot; with --check-release the check must also run to 100%);
 # "Exit" ends the program; after "/reg" in temporary XDG folders, `gio open
-# release.sfv` starts sfvdesk with that file.
+# release.sfv` and `xdg-open release.sfv` (in its generic mode, as on a bare
+# window manager) start sfvdesk with that file.
 #
 # Usage: viewer_e2e.sh <sfvdesk> <folder for the screenshots> [--check-release]
 set -euo pipefail
@@ -117,6 +118,29 @@ if command -v gio >/dev/null && command -v update-mime-database >/dev/null; then
   sleep 0.3
   e2e_shot opened_from_desktop
   echo "gio open: $(xdotool getwindowname "$opened") in process $opened_pid"
+  kill "$opened_pid"
+  e2e_wait_until "the sfvdesk gio opened did not end" e2e_window_gone "/release/release\\.sfv\$"
+
+  # 5. xdg-open where no desktop is detected (a bare window manager): its generic mode
+  # reads Exec itself and runs the program in the foreground, so it waits for it.
+  if command -v xdg-open >/dev/null; then
+    (cd "$release" && exec env -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID \
+      XDG_UTILS_DEBUG_LEVEL=2 xdg-open release.sfv >>"$work/xdg-open.log" 2>&1) &
+    xdg_open_pid=$!
+    e2e_track_pid "$xdg_open_pid"
+    E2E_LOGS+=("$work/xdg-open.log")
+    # It passes the path as it was given to it.
+    opened=$(e2e_find_window '^release\.sfv$') || e2e_fail "xdg-open did not show the viewer"
+    opened_pid=$(xdotool getwindowpid "$opened")
+    e2e_track_pid "$opened_pid"
+    [[ $(readlink "/proc/$opened_pid/exe") == "$desk" ]] || e2e_fail "xdg-open did not start sfvdesk"
+    grep -qx 'Selected DE generic' "$work/xdg-open.log" || e2e_fail "xdg-open was not in its generic mode"
+    echo "xdg-open (generic): $(xdotool getwindowname "$opened") in process $opened_pid"
+    kill "$opened_pid"
+    wait "$xdg_open_pid" 2>/dev/null || true
+  else
+    echo "xdg-open missing: its generic mode is not tried"
+  fi
 else
   echo "gio or update-mime-database missing: the desktop open is not tried"
 fi
