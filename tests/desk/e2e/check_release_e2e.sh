@@ -20,14 +20,16 @@ E2E_CLICK_PAUSE=0.3
 mkdir -p "$work/release" "$work/long"
 release=$work/release
 e2e_make_small_release "$release"
-# A sparse 512 MiB file reads from memory; the byte-wise kernel takes seconds on it.
-truncate -s 512M "$work/long/big.r00"
+# A sparse 2 GiB file reads from memory; the byte-wise kernel on one CPU takes
+# seconds on it, so the abort comes while it is read, however loaded the machine.
+truncate -s 2G "$work/long/big.r00"
 E2E_REMOVE_AT_EXIT+=("$work/long/big.r00")
 printf 'big.r00 00000000\r\nafter.r01 00000000\r\n' > "$work/long/long.sfv"
 
 e2e_start_display
 
 ZELVO_CRC_KERNEL=bytewise e2e_start_desk "$work"
+taskset -p -c 0 "$desk_pid" > /dev/null  # its readers, started later, stay on that CPU
 e2e_wait_main_window
 
 # The text of a status pane, through a point of it at 300, y.
@@ -61,7 +63,7 @@ e2e_click 490 25
 xdotool key ctrl+a
 xdotool type --delay 10 "$work/long/long.sfv"
 e2e_click 430 52
-sleep 1
+e2e_wait_for_text 300 180 '^Processing big\.r00\.\.\.$' || e2e_fail "the long run did not start"
 shot=$out/check_release_running.png
 e2e_window_shot "$shot" 689x435
 e2e_click 430 52              # "Abort"
