@@ -12,7 +12,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick
   util-linux time strace
   openbox trayer xclip desktop-file-utils xdg-utils libglib2.0-bin shared-mime-info dpkg-dev file
-  dbus-daemon
+  dbus-daemon at-spi2-core python3-pyatspi
   lintian appstream blhc parallel groff-base
 )
 
