@@ -45,6 +45,7 @@ QString StatusPane::toPlainText() const {
 }
 
 void StatusPane::setPlainText(const QString& text) {
+  // The old text is built only for a screen reader: a long run's pane holds much.
   if (QAccessible::isActive() && !text_.empty()) AnnounceRemoved(0, toPlainText());
   text_.clear();
   starts_.assign(1, 0);
@@ -143,13 +144,15 @@ QString StatusPane::textBetween(qsizetype from, qsizetype to) const {
 
 QString StatusPane::TextBetween(Place from, Place to) const {
   if (from >= to) return QString();
-  if (from.block == to.block)
+  if (from.block == to.block) {
     return blockText(from.block).mid(from.column, to.column - from.column);
-  std::string bytes = blockText(from.block).mid(from.column).toUtf8().toStdString();
-  // The line ends of the blocks in between come along.
-  bytes.append(text_.begin() + BlockEnd(from.block), text_.begin() + starts_[to.block]);
-  bytes += blockText(to.block).left(to.column).toUtf8().toStdString();
-  return QString::fromUtf8(bytes);
+  }
+  // Whole blocks in between, with their line ends, come as they are; the ends
+  // are cut as UTF-16, so an offset inside a surrogate pair cuts it too.
+  const std::string middle(text_.begin() + starts_[from.block + 1],
+                           text_.begin() + starts_[to.block]);
+  return blockText(from.block).mid(from.column) + u'\n' + QString::fromUtf8(middle) +
+         blockText(to.block).left(to.column);
 }
 
 void StatusPane::selectAll() {
