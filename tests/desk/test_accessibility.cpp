@@ -5,10 +5,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFocusFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "mode_test_window.h"
@@ -66,6 +68,33 @@ class AccessibilityTest : public QObject, ModeTestWindow {
       }
     }
     QVERIFY2(controls > 40, qPrintable(QString::number(controls)));
+  }
+
+  // A picture's description is the text the picture shows, as the artwork's script writes it.
+  void picturesTellTheirText_data() {
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("art");
+    QTest::newRow("create") << "SFVcreateHintImage"
+                            << "hint_create.png";
+    QTest::newRow("check release") << "Image1"
+                                   << "hint_check_release.png";
+    QTest::newRow("check single") << "Image2"
+                                  << "hint_check_single.png";
+  }
+  void picturesTellTheirText() {
+    QFETCH(QString, picture);
+    QFETCH(QString, art);
+    QFile script(QStringLiteral(ZELVO_ART_SCRIPT));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    // hint_card <file> '<heading>' \ '<text>', the paragraphs parted by \n\n.
+    const QRegularExpression card(QRegularExpression::escape("hint_card " + art) +
+                                  QStringLiteral(R"( '([^']*)' \\\n\s*'([^']*)')"));
+    const QRegularExpressionMatch match = card.match(QString::fromUtf8(script.readAll()));
+    QVERIFY2(match.hasMatch(), qPrintable(art));
+    QAccessibleInterface* accessible = Accessible(form_->findChild<QLabel*>(picture));
+    QCOMPARE(accessible->text(QAccessible::Name), match.captured(1));
+    QCOMPARE(accessible->text(QAccessible::Description),
+             match.captured(2).replace(QStringLiteral(R"(\n\n)"), QStringLiteral(" ")));
   }
 
   void roles_data() {
