@@ -330,7 +330,7 @@ void Tmainform::ShowMode(QWidget* panel, QWidget* first_hidden, QWidget* second_
        control = control->nextInFocusChain()) {
     if (panel->isAncestorOf(control) && (control->focusPolicy() & Qt::TabFocus) != 0 &&
         control->isEnabled() && control->isVisibleTo(panel)) {
-      control->setFocus(Qt::TabFocusReason);
+      control->setFocus(Qt::OtherFocusReason);
       return;
     }
   }
