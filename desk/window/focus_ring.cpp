@@ -47,11 +47,6 @@ double Luminance(const QColor& color) {
          0.0722 * channel(color.blueF());
 }
 
-// Controls in popups (a drop-down's list) and windows themselves get no ring.
-bool TakesRing(const QWidget* widget) {
-  return !widget->isWindow() && widget->window()->windowType() != Qt::Popup;
-}
-
 }  // namespace
 
 double ContrastRatio(const QColor& first, const QColor& second) {
@@ -60,7 +55,7 @@ double ContrastRatio(const QColor& first, const QColor& second) {
   return a > b ? a / b : b / a;
 }
 
-FocusRing::FocusRing(QObject* owner) : QObject(owner) {
+FocusRing::FocusRing(QWidget* window) : QObject(window), window_(window) {
   qApp->installEventFilter(this);
 }
 
@@ -78,8 +73,8 @@ bool FocusRing::drawn() const {
 
 void FocusRing::Follow(QWidget* widget) {
   if (frame_ == nullptr) {
-    // The frame lives beside its control; it goes when that control's window goes.
-    frame_ = new FocusRingFrame(nullptr);
+    // The frame lives beside its control, in the window.
+    frame_ = new FocusRingFrame(window_);
   }
   frame_->setWidget(widget);
   frame_->SetDrawn(keyboard_);
@@ -100,7 +95,9 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
       if (keyboard_) SetKeyboard(false);
       break;
     case QEvent::FocusIn:
-      if (watched->isWidgetType() && TakesRing(static_cast<QWidget*>(watched))) {
+      // The window's own controls; not the window itself, nor a drop-down's popup list.
+      if (watched->isWidgetType() && watched != window_ &&
+          static_cast<QWidget*>(watched)->window() == window_) {
         Follow(static_cast<QWidget*>(watched));
       }
       break;

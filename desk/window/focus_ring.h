@@ -1,7 +1,8 @@
-// The keyboard focus, made visible on the black and navy window: a 2-pixel
-// ring just outside the focused control. It shows while the keyboard is in use
-// (after Tab, Alt+1..3, Space) and not after a mouse press, so the window looks
-// as before to a mouse user.
+// The keyboard focus, made visible on the black and navy main window: a
+// 2-pixel ring just outside the focused control. It shows while the keyboard is
+// in use (after Tab, Alt+1..3, Space) and not after a mouse press, so the
+// window looks as before to a mouse user. Boxes and dialogs, in the style's
+// light colours, keep the style's own focus marks.
 #pragma once
 
 #include <QColor>
@@ -22,8 +23,8 @@ double ContrastRatio(const QColor& first, const QColor& second);
 class FocusRing : public QObject {
   Q_OBJECT
  public:
-  // Follows the focus in every window of the program while `owner` lives.
-  explicit FocusRing(QObject* owner);
+  // Follows the focus among the controls of `window` while it lives.
+  explicit FocusRing(QWidget* window);
   ~FocusRing() override;
 
   // The control the ring is around, and whether it is drawn (for tests).
@@ -37,6 +38,7 @@ class FocusRing : public QObject {
   void Follow(QWidget* widget);
   void SetKeyboard(bool keyboard);
 
+  QWidget* window_;
   QPointer<FocusRingFrame> frame_;
   bool keyboard_ = false;
 };
