@@ -171,13 +171,18 @@ class AccessibilityTest : public QObject, ModeTestWindow {
   void switchFocusesFirstControl_data() {
     QTest::addColumn<int>("command");
     QTest::addColumn<QString>("first");
-    QTest::newRow("create") << 1 << "Status1";
-    QTest::newRow("check release") << 2 << "ChA_SFV_Select";
-    QTest::newRow("check single") << 3 << "SingleSFVFileSelect";
+    QTest::addColumn<QString>("last");
+    QTest::newRow("create") << 1 << "Status1"
+                            << "CreateSFVnow";
+    QTest::newRow("check release") << 2 << "ChA_SFV_Select"
+                                   << "Status2b";
+    QTest::newRow("check single") << 3 << "SingleSFVFileSelect"
+                                  << "SingleClearList";
   }
   void switchFocusesFirstControl() {
     QFETCH(int, command);
     QFETCH(QString, first);
+    QFETCH(QString, last);
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     TriggerLabel* labels[] = {form_->cmdLabel1, form_->cmdLabel2, form_->cmdLabel3};
@@ -187,16 +192,21 @@ class AccessibilityTest : public QObject, ModeTestWindow {
     QTest::keyClick(form_.get(), Qt::Key(Qt::Key_0 + command), Qt::AltModifier);
     QCOMPARE(focus(), first);
     // Tab from the mode's last control reaches the strip, and the strip leads back.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(focus(), QStringLiteral("cmdLabel3"));
+    form_->findChild<QWidget*>(last)->setFocus(Qt::TabFocusReason);
+    for (const char* next : {"cmdLabel1", "cmdLabel2", "cmdLabel3"}) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(focus(), QLatin1String(next));
+    }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(focus(), first);
-    for (const auto& [key, at] : {std::pair{Qt::Key_Space, 0}, std::pair{Qt::Key_Return, 1}}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(focus(), QStringLiteral("cmdLabel3"));
+    // Space or Enter on a command of the strip.
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
       form_->cmdLabel1Click();
       label->setFocus(Qt::TabFocusReason);
       QTest::keyClick(label, key);
       QCOMPARE(focus(), first);
-      Q_UNUSED(at);
     }
     // A screen reader's Press, with the key it tells.
     form_->cmdLabel1Click();
