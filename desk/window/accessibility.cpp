@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <algorithm>
-#include <climits>
 
 #include "window/gauge.h"
 #include "window/mainform.h"
@@ -15,9 +14,7 @@
 namespace zelvo::desk {
 namespace {
 
-int ToInt(qsizetype value) {
-  return static_cast<int>(std::clamp<qsizetype>(value, INT_MIN, INT_MAX));
-}
+constexpr auto ToInt = ToAccessibleOffset;
 
 // A status pane: read-only multi-line text with its caret and selection.
 class StatusPaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface {

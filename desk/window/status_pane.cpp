@@ -25,11 +25,6 @@ bool IsWordCharacter(QChar c) {
   return c.isLetterOrNumber() || c == u'_';
 }
 
-// Accessibility events count in int; a pane never holds 2^31 characters in practice.
-int ToInt(qsizetype value) {
-  return static_cast<int>(std::min<qsizetype>(value, INT_MAX));
-}
-
 }  // namespace
 
 StatusPane::StatusPane(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -196,9 +191,10 @@ void StatusPane::SetSelection(Place anchor, Place position) {
   position_ = position;
   viewport()->update();
   if (!moved || !QAccessible::isActive()) return;
-  QAccessibleTextSelectionEvent selection(this, ToInt(OffsetOf(std::min(anchor_, position_))),
-                                          ToInt(OffsetOf(std::max(anchor_, position_))));
-  selection.setCursorPosition(ToInt(caretOffset()));
+  QAccessibleTextSelectionEvent selection(
+      this, ToAccessibleOffset(OffsetOf(std::min(anchor_, position_))),
+      ToAccessibleOffset(OffsetOf(std::max(anchor_, position_))));
+  selection.setCursorPosition(ToAccessibleOffset(caretOffset()));
   QAccessible::updateAccessibility(&selection);
 }
 
@@ -263,23 +259,23 @@ void StatusPane::scrollToOffset(qsizetype offset) {
   const qsizetype block = PlaceOf(offset).block;
   QScrollBar* bar = verticalScrollBar();
   if (block < bar->value()) {
-    bar->setValue(ToInt(block));
+    bar->setValue(ToAccessibleOffset(block));
   } else if (block >= bar->value() + bar->pageStep()) {
-    bar->setValue(ToInt(block - bar->pageStep() + 1));
+    bar->setValue(ToAccessibleOffset(block - bar->pageStep() + 1));
   }
 }
 
 void StatusPane::AnnounceInserted(qsizetype offset, const QString& text) {
   if (text.isEmpty() || !QAccessible::isActive()) return;
-  QAccessibleTextInsertEvent inserted(this, ToInt(offset), text);
+  QAccessibleTextInsertEvent inserted(this, ToAccessibleOffset(offset), text);
   QAccessible::updateAccessibility(&inserted);
-  QAccessibleTextCursorEvent caret(this, ToInt(caretOffset()));
+  QAccessibleTextCursorEvent caret(this, ToAccessibleOffset(caretOffset()));
   QAccessible::updateAccessibility(&caret);
 }
 
 void StatusPane::AnnounceRemoved(qsizetype offset, const QString& text) {
   if (text.isEmpty() || !QAccessible::isActive()) return;
-  QAccessibleTextRemoveEvent removed(this, ToInt(offset), text);
+  QAccessibleTextRemoveEvent removed(this, ToAccessibleOffset(offset), text);
   QAccessible::updateAccessibility(&removed);
 }
 

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTextOption>
+#include <algorithm>
+#include <climits>
 #include <deque>
 #include <string>
 #include <utility>
@@ -120,6 +122,11 @@ class StatusPane : public QAbstractScrollArea {
   qreal row_height_ = 1;
   qreal ascent_ = 0;
 };
+
+// An offset as screen readers count it (in int); a pane never holds 2^31 characters in practice.
+inline int ToAccessibleOffset(qsizetype offset) {
+  return static_cast<int>(std::clamp<qsizetype>(offset, INT_MIN, INT_MAX));
+}
 
 // A status pane at the given place, in the status-log style.
 StatusPane* MakeStatusPane(QWidget* parent, int left, int top, int width, int height);
