@@ -3,7 +3,6 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLabel>
-#include <QScrollBar>
 #include <algorithm>
 
 #include "window/gauge.h"
@@ -13,8 +12,6 @@
 
 namespace zelvo::desk {
 namespace {
-
-constexpr auto ToInt = ToAccessibleOffset;
 
 // A status pane: read-only multi-line text with its caret and selection.
 class StatusPaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
@@ -40,8 +37,8 @@ class StatusPaneAccessible : public QAccessibleWidget, public QAccessibleTextInt
   void selection(int index, int* start, int* end) const override {
     *start = *end = 0;
     if (index != 0 || !pane()->hasSelection()) return;
-    *start = ToInt(std::min(pane()->anchorOffset(), pane()->caretOffset()));
-    *end = ToInt(std::max(pane()->anchorOffset(), pane()->caretOffset()));
+    *start = ToAccessibleOffset(std::min(pane()->anchorOffset(), pane()->caretOffset()));
+    *end = ToAccessibleOffset(std::max(pane()->anchorOffset(), pane()->caretOffset()));
   }
   int selectionCount() const override { return pane()->hasSelection() ? 1 : 0; }
   void addSelection(int start, int end) override { setSelection(0, start, end); }
@@ -52,11 +49,11 @@ class StatusPaneAccessible : public QAccessibleWidget, public QAccessibleTextInt
     pane()->selectOffsets(start, end);
   }
 
-  int cursorPosition() const override { return ToInt(pane()->caretOffset()); }
+  int cursorPosition() const override { return ToAccessibleOffset(pane()->caretOffset()); }
   void setCursorPosition(int position) override { pane()->selectOffsets(position, position); }
 
   QString text(int start, int end) const override { return pane()->textBetween(start, end); }
-  int characterCount() const override { return ToInt(pane()->characterCount()); }
+  int characterCount() const override { return ToAccessibleOffset(pane()->characterCount()); }
 
   // Lines are looked up directly: the general rule reads the whole text, which
   // in a long run's pane is large.
@@ -77,7 +74,7 @@ class StatusPaneAccessible : public QAccessibleWidget, public QAccessibleTextInt
       *start = *end = 0;
       return QString();
     }
-    return Line(ToInt(first - 1), start, end);
+    return Line(ToAccessibleOffset(first - 1), start, end);
   }
   QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
                           int* end) const override {
@@ -86,10 +83,10 @@ class StatusPaneAccessible : public QAccessibleWidget, public QAccessibleTextInt
     }
     const auto [first, last] = pane()->lineAround(offset);
     if (last >= pane()->characterCount()) {
-      *start = *end = ToInt(pane()->characterCount());
+      *start = *end = ToAccessibleOffset(pane()->characterCount());
       return QString();
     }
-    return Line(ToInt(last), start, end);
+    return Line(ToAccessibleOffset(last), start, end);
   }
 
   QRect characterRect(int offset) const override {
@@ -98,7 +95,7 @@ class StatusPaneAccessible : public QAccessibleWidget, public QAccessibleTextInt
     return QRect(pane()->viewport()->mapToGlobal(local.topLeft()), local.size());
   }
   int offsetAtPoint(const QPoint& point) const override {
-    return ToInt(pane()->offsetAt(pane()->viewport()->mapFromGlobal(point)));
+    return ToAccessibleOffset(pane()->offsetAt(pane()->viewport()->mapFromGlobal(point)));
   }
   void scrollToSubstring(int start, int /*end*/) override { pane()->scrollToOffset(start); }
   QString attributes(int /*offset*/, int* start, int* end) const override {
@@ -112,8 +109,8 @@ class StatusPaneAccessible : public QAccessibleWidget, public QAccessibleTextInt
 
   QString Line(int offset, int* start, int* end) const {
     const auto [first, last] = pane()->lineAround(offset);
-    *start = ToInt(first);
-    *end = ToInt(last);
+    *start = ToAccessibleOffset(first);
+    *end = ToAccessibleOffset(last);
     return pane()->textBetween(first, last);
   }
 };
