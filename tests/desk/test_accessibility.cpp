@@ -1,7 +1,7 @@
 // What screen readers and keyboard users get: names and roles, the status
 // panes' text interface and its events, the bars' values, the command strip's
 // actions and keys, the focus after a mode switch and the focus ring.
-#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +17,7 @@
 #include "window/colors.h"
 #include "window/focus_ring.h"
 #include "window/gauge.h"
+#include "window/sfv_viewer.h"
 #include "window/status_pane.h"
 
 using namespace zelvo::desk;
@@ -42,14 +43,15 @@ class AccessibilityTest : public QObject, ModeTestWindow {
     for (QWidget* widget : form_->findChildren<QWidget*>()) {
       const auto* picture = qobject_cast<QLabel*>(widget);
       const bool is_picture = picture != nullptr && !picture->pixmap().isNull();
+      // Buttons, edits, lists, panes and the viewer's text, drop-downs, bars, pictures.
       const bool is_control = is_picture || qobject_cast<QAbstractButton*>(widget) ||
                               qobject_cast<QLineEdit*>(widget) ||
-                              qobject_cast<StatusPane*>(widget) || qobject_cast<Gauge*>(widget) ||
-                              qobject_cast<QComboBox*>(widget) ||
-                              qobject_cast<QAbstractItemView*>(widget) ||
+                              qobject_cast<QAbstractScrollArea*>(widget) ||
+                              qobject_cast<QComboBox*>(widget) || qobject_cast<Gauge*>(widget) ||
                               widget->objectName().startsWith(QStringLiteral("cmdLabel"));
-      // Drop-downs' popups and the viewer's controls are windows of their own.
-      if (!is_control || widget->window() != form_.get()) continue;
+      // The main window's controls and the viewer's; not the drop-downs' popups.
+      const QWidget* window = widget->window();
+      if (!is_control || (window != form_.get() && window != form_->Form2)) continue;
       ++controls;
       QAccessibleInterface* accessible = Accessible(widget);
       QVERIFY(accessible != nullptr);
