@@ -320,10 +320,14 @@ void Tmainform::cmdLabel3Click() {
 }
 
 void Tmainform::ShowMode(QWidget* panel, QWidget* first_hidden, QWidget* second_hidden) {
+  // The mode already shown, with the focus in it: the focus stays (an edit
+  // left would complete its name as if the user had left it).
+  const bool stays = !panel->isHidden() && panel->isAncestorOf(focusWidget());
   first_hidden->hide();
   second_hidden->hide();
   panel->show();
   panel->raise();
+  if (stays) return;
   // The first control in the focus chain that Tab would reach: the modes
   // chain their controls in their tab order.
   for (QWidget* control = panel->nextInFocusChain(); control != panel;

@@ -117,7 +117,7 @@ class Tmainform : public QWidget {
   void SetTrayRestore(std::function<void()> restore) { tray_restore_ = std::move(restore); }
 
   // Event handlers of the frame. A mode switch puts the keyboard focus on the
-  // first control of the mode's tab order.
+  // first control of the mode's tab order (the mode already shown keeps it).
   void cmdLabel1Click();
   void cmdLabel2Click();
   void cmdLabel3Click();

@@ -219,6 +219,11 @@ class AccessibilityTest : public QObject, ModeTestWindow {
     actions->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(focus(), first);
     QVERIFY(label->toolTip().endsWith(QStringLiteral("(Alt+%1)").arg(command)));
+    // The mode already shown keeps the focus where it is.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const QString second = focus();
+    QTest::keyClick(form_.get(), Qt::Key(Qt::Key_0 + command), Qt::AltModifier);
+    QCOMPARE(focus(), second);
   }
 
   // The ring stands out on the window's colours, shows after keys and not after a click.
