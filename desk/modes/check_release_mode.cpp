@@ -110,6 +110,17 @@ void CheckReleaseMode::BuildControls() {
   };
   for (const auto& [control, name] : names) control->setObjectName(QString::fromLatin1(name));
 
+  // What screen readers call the controls that have no caption of their own,
+  // and the text the hint card shows.
+  Image1->setAccessibleName(QStringLiteral("SFV Check (whole release)"));
+  Image1->setAccessibleDescription(QStringLiteral(
+      "Select an SFV file and click the button. Every file listed in the SFV file is checked. The "
+      "output is a list of good, bad and missing files. How long the check takes depends mainly "
+      "on the speed of your disk."));
+  ChA_SFV_FN_Edit->setAccessibleName(QStringLiteral("SFV file name"));
+  Status2->setAccessibleName(QStringLiteral("Status"));
+  Status2b->setAccessibleName(QStringLiteral("Bad and missing files"));
+
   for (QWidget* control : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Status2),
                            static_cast<QWidget*>(Status2b)}) {
     form_.InstallGlowReset(control);

@@ -7,6 +7,7 @@
 #include "modes/check_release_rules.h"
 #include "modes/check_single_rules.h"
 #include "modes/create_rules.h"
+#include "window/accessibility.h"
 #include "window/art_pixmap.h"
 #include "window/colors.h"
 #include "window/drop_target.h"
@@ -113,6 +114,22 @@ void CheckSingleMode::BuildControls() {
       {SingleCheckNow, "SingleCheckNow"},
   };
   for (const auto& [control, name] : names) control->setObjectName(QString::fromLatin1(name));
+
+  // What screen readers call the controls that have no caption of their own,
+  // and the steps the hint card shows.
+  const std::pair<QWidget*, QString> accessible_names[] = {
+      {Image2, QStringLiteral("SFV-Check (individual files)")},
+      {SingleSFVName, QStringLiteral("SFV file name")},
+      {DriveComboBox2, QStringLiteral("Drive")},
+      {DirectoryListBox2, QStringLiteral("Folders")},
+      {FileListBox2, QStringLiteral("Files")},
+      {ListBox2, QStringLiteral("Target list")},
+      {Status3, QStringLiteral("Status")},
+  };
+  for (const auto& [control, name] : accessible_names) NameControl(control, name);
+  Image2->setAccessibleDescription(QStringLiteral(
+      "1. Select the SFV file to use. 2. Add the files to be checked to the list. 3. Click the "
+      "button to start. The output tells you which files pass or fail the CRC check."));
 
   browser_ = new FileBrowser(DriveComboBox2, DirectoryListBox2, FileListBox2, this);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "modes/create_rules.h"
+#include "window/accessibility.h"
 #include "window/art_pixmap.h"
 #include "window/button_keys.h"
 #include "window/colors.h"
@@ -189,6 +190,24 @@ void CreateMode::BuildControls() {
       {AbortButton1, "AbortButton1"},
   };
   for (const auto& [control, name] : names) control->setObjectName(QString::fromLatin1(name));
+
+  // What screen readers call the controls that have no caption of their own,
+  // and the steps the hint card shows.
+  const std::pair<QWidget*, QString> accessible_names[] = {
+      {SFVcreateHintImage, QStringLiteral("Create SFV")},
+      {SFVname1, QStringLiteral("SFV file name")},
+      {BannerName, QStringLiteral("Banner file name")},
+      {DriveComboBox1, QStringLiteral("Drive")},
+      {DirectoryListBox1, QStringLiteral("Folders")},
+      {FileListBox1, QStringLiteral("Files")},
+      {ListBox1, QStringLiteral("Chosen files")},
+      {Status1, QStringLiteral("Status")},
+  };
+  for (const auto& [control, name] : accessible_names) NameControl(control, name);
+  SFVcreateHintImage->setAccessibleDescription(QStringLiteral(
+      "1. Choose a name for the SFV file. 2. Optionally choose a banner file; it is added to the "
+      "SFV file as a comment. 3. Add the files to be listed, one by one or whole folders at once. "
+      "4. Finally click the button below to start."));
 
   browser_ = new FileBrowser(DriveComboBox1, DirectoryListBox1, FileListBox1, this);
 

@@ -1,5 +1,6 @@
 #include "window/gauge.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <algorithm>
 
@@ -13,6 +14,10 @@ void Gauge::SetProgress(int percent) {
   progress_ = shown;
   ++repaint_requests_;
   update();
+  if (QAccessible::isActive()) {
+    QAccessibleValueChangeEvent changed(this, shown);
+    QAccessible::updateAccessibility(&changed);
+  }
   emit progressChanged(shown);
 }
 

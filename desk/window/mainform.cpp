@@ -9,10 +9,12 @@
 #include <QShortcut>
 #include <utility>
 
+#include "window/accessibility.h"
 #include "window/app_title.h"
 #include "window/art_pixmap.h"
 #include "window/button_keys.h"
 #include "window/colors.h"
+#include "window/focus_ring.h"
 #include "window/fonts.h"
 #include "window/handler_guard.h"
 #include "window/sfv_viewer.h"
@@ -50,10 +52,17 @@ QLabel* MakePicture(QWidget* parent, int left, int top, int width, int height,
 }
 
 // Command look: fixed size, centred at the top, opaque black, 24-pixel text, white, hand cursor.
-QLabel* MakeCommandLabel(QWidget* parent, int left, int top, int width, int height,
-                         const QString& text) {
-  auto* label = new QLabel(text, parent);
+// A command takes the focus by Tab, not by a click; Space or Enter chooses it, and so does
+// Alt and its number anywhere in the window.
+TriggerLabel* MakeCommandLabel(QWidget* parent, int left, int top, int width, int height,
+                               const QString& text, Qt::Key number) {
+  auto* label = new TriggerLabel(QAccessible::Button, parent);
+  label->setText(text);
   label->setGeometry(left, top, width, height);
+  label->setFocusPolicy(Qt::TabFocus);
+  label->setShortcut(QKeySequence(Qt::ALT | number));
+  label->setToolTip(
+      QStringLiteral("%1 (%2)").arg(text, label->shortcut().toString(QKeySequence::NativeText)));
   label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   label->setFont(PixelFont(QStringLiteral("MS Sans Serif"), 24));
   SetColorInAllGroups(label, QPalette::Window, Qt::black);
@@ -119,6 +128,8 @@ Tmainform::Tmainform(WindowServices services, QWidget* parent)
       run_progress_(services_.run_reports.get(), [this] { return isHidden() || isMinimized(); }),
       operation_lock_(new OperationLock(this)) {
   InitArtResources();
+  // Before any control: Qt keeps the first interface it makes for a widget.
+  InstallAccessibleInterfaces();
   BuildWindow();
   BuildIntroPanel();
   BuildCommandPanel();
@@ -138,7 +149,9 @@ Tmainform::Tmainform(WindowServices services, QWidget* parent)
   StartUpTimer->setSingleShot(true);
   Form2 = new TForm2(this);
   NameControls();
+  DescribeControls();
   ConnectHandlers();
+  new FocusRing(this);
   StartUpTimer->start();
 }
 
@@ -173,7 +186,10 @@ void Tmainform::BuildIntroPanel() {
   IntroImage->setCursor(Qt::ArrowCursor);
   IntroImage2 = MakePicture(IntroPanel, 4, 4, 177, 393, QStringLiteral(":/art/side.png"));
   IntroImage2->setAlignment(Qt::AlignCenter);
-  CorvaneBanner = MakePicture(IntroPanel, 8, 344, 169, 33, QStringLiteral(":/art/banner.png"));
+  CorvaneBanner = new TriggerLabel(QAccessible::Link, IntroPanel);
+  CorvaneBanner->setGeometry(8, 344, 169, 33);
+  CorvaneBanner->setPixmap(
+      ArtPixmap(QStringLiteral(":/art/banner.png"), CorvaneBanner->devicePixelRatio()));
   CorvaneBanner->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   CorvaneBanner->setCursor(Qt::PointingHandCursor);
 
@@ -211,14 +227,38 @@ void Tmainform::NameControls() {
   for (const auto& [control, name] : names) control->setObjectName(QLatin1String(name));
 }
 
+// What screen readers tell of the pictures: the texts they show.
+void Tmainform::DescribeControls() {
+  IntroImage->setAccessibleName(QStringLiteral("Zelvo"));
+  IntroImage->setAccessibleDescription(
+      QStringLiteral("Every byte of your release, accounted for."));
+  IntroImage2->setAccessibleName(QStringLiteral("Zelvo v1.2"));
+  IntroImage2->setAccessibleDescription(QStringLiteral(
+      "Zelvo makes SFV files for your releases and checks them: each file is listed with its "
+      "CRC-32, so a damaged or missing volume shows up at once. Choose a command below to begin. "
+      "Updates and help: click the logo below."));
+  CorvaneBanner->setAccessibleName(QStringLiteral("zelvo online"));
+  CorvaneBanner->setAccessibleDescription(
+      QStringLiteral("news, updates & help: opens %1").arg(QStringLiteral(ZELVO_WEB_PAGE)));
+  CommandPanel->setAccessibleName(QStringLiteral("Commands"));
+  // A mode panel is called as its command.
+  SFV_Create_Panel->setAccessibleName(cmdLabel1->text());
+  Check_All_Panel->setAccessibleName(cmdLabel2->text());
+  Check_Single_Panel->setAccessibleName(cmdLabel3->text());
+  Gauge1->setAccessibleName(QStringLiteral("Progress"));
+  Gauge2->setAccessibleName(QStringLiteral("Progress"));
+  Gauge3->setAccessibleName(QStringLiteral("Progress"));
+}
+
 void Tmainform::BuildCommandPanel() {
   // One pixel row above the bottom of IntroPanel, lying over it.
   CommandPanel = MakePanel(this, 0, 392, 689, 43);
-  cmdLabel1 = MakeCommandLabel(CommandPanel, 8, 8, 185, 33, QStringLiteral("Create SFV File"));
-  cmdLabel2 =
-      MakeCommandLabel(CommandPanel, 200, 8, 249, 33, QStringLiteral("Check Whole Release"));
-  cmdLabel3 =
-      MakeCommandLabel(CommandPanel, 456, 8, 225, 33, QStringLiteral("Check Single File(s)"));
+  cmdLabel1 =
+      MakeCommandLabel(CommandPanel, 8, 8, 185, 33, QStringLiteral("Create SFV File"), Qt::Key_1);
+  cmdLabel2 = MakeCommandLabel(CommandPanel, 200, 8, 249, 33, QStringLiteral("Check Whole Release"),
+                               Qt::Key_2);
+  cmdLabel3 = MakeCommandLabel(CommandPanel, 456, 8, 225, 33,
+                               QStringLiteral("Check Single File(s)"), Qt::Key_3);
 }
 
 void Tmainform::ConnectHandlers() {
@@ -226,20 +266,23 @@ void Tmainform::ConnectHandlers() {
           [this] { Guarded([this] { StartUpTimerTimer(); }); });
   // Enter presses a focused push button in every window of the program.
   InstallButtonKeys(this);
-  // Alt+1, Alt+2 and Alt+3 choose the modes of the command strip's labels.
-  const struct {
-    Qt::Key key;
-    void (Tmainform::*click)();
-  } mode_keys[] = {{Qt::Key_1, &Tmainform::cmdLabel1Click},
-                   {Qt::Key_2, &Tmainform::cmdLabel2Click},
-                   {Qt::Key_3, &Tmainform::cmdLabel3Click}};
-  for (const auto& mode_key : mode_keys) {
-    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | mode_key.key), this);
-    connect(shortcut, &QShortcut::activated, this,
-            [this, click = mode_key.click] { Guarded([this, click] { (this->*click)(); }); });
+  // Alt+1, Alt+2 and Alt+3 choose the commands of the strip.
+  for (TriggerLabel* label : {cmdLabel1, cmdLabel2, cmdLabel3}) {
+    auto* shortcut = new QShortcut(label->shortcut(), this);
+    connect(shortcut, &QShortcut::activated, label, &TriggerLabel::Trigger);
   }
-  for (QLabel* label : {cmdLabel1, cmdLabel2, cmdLabel3, CorvaneBanner}) {
-    label->installEventFilter(this);
+  const struct {
+    TriggerLabel* label;
+    void (Tmainform::*handler)();
+  } triggers[] = {{cmdLabel1, &Tmainform::cmdLabel1Click},
+                  {cmdLabel2, &Tmainform::cmdLabel2Click},
+                  {cmdLabel3, &Tmainform::cmdLabel3Click},
+                  {CorvaneBanner, &Tmainform::CorvaneBannerClick}};
+  for (const auto& trigger : triggers) {
+    trigger.label->installEventFilter(this);
+    connect(trigger.label, &TriggerLabel::triggered, this, [this, handler = trigger.handler] {
+      Guarded([this, handler] { (this->*handler)(); });
+    });
   }
   for (QWidget* control : {static_cast<QWidget*>(CommandPanel), static_cast<QWidget*>(IntroImage),
                            static_cast<QWidget*>(IntroImage2), static_cast<QWidget*>(CorvaneBanner),
@@ -267,24 +310,36 @@ bool Tmainform::ShowsIntro() const {
 }
 
 void Tmainform::cmdLabel1Click() {
-  Check_All_Panel->hide();
-  Check_Single_Panel->hide();
-  SFV_Create_Panel->show();
-  SFV_Create_Panel->raise();
+  ShowMode(SFV_Create_Panel, Check_All_Panel, Check_Single_Panel);
 }
 
 void Tmainform::cmdLabel2Click() {
-  SFV_Create_Panel->hide();
-  Check_Single_Panel->hide();
-  Check_All_Panel->show();
-  Check_All_Panel->raise();
+  ShowMode(Check_All_Panel, SFV_Create_Panel, Check_Single_Panel);
 }
 
 void Tmainform::cmdLabel3Click() {
-  SFV_Create_Panel->hide();
-  Check_All_Panel->hide();
-  Check_Single_Panel->show();
-  Check_Single_Panel->raise();
+  ShowMode(Check_Single_Panel, SFV_Create_Panel, Check_All_Panel);
+}
+
+void Tmainform::ShowMode(QWidget* panel, QWidget* first_hidden, QWidget* second_hidden) {
+  // The mode already shown, with the focus in it: the focus stays (an edit
+  // left would complete its name as if the user had left it).
+  const bool stays = !panel->isHidden() && panel->isAncestorOf(focusWidget());
+  first_hidden->hide();
+  second_hidden->hide();
+  panel->show();
+  panel->raise();
+  if (stays) return;
+  // The first control in the focus chain that Tab would reach: the modes
+  // chain their controls in their tab order.
+  for (QWidget* control = panel->nextInFocusChain(); control != panel;
+       control = control->nextInFocusChain()) {
+    if (panel->isAncestorOf(control) && (control->focusPolicy() & Qt::TabFocus) != 0 &&
+        control->isEnabled() && control->isVisibleTo(panel)) {
+      control->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
 }
 
 void Tmainform::cmdLabel1MouseMove(int x, int y) {
@@ -416,17 +471,16 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
 
 bool Tmainform::HandleLabelEvent(QObject* watched, QEvent* event) {
   if (watched == CorvaneBanner && IsLeftClick(CorvaneBanner, event)) {
-    Guarded([this] { CorvaneBannerClick(); });
+    CorvaneBanner->Trigger();
     return true;
   }
   const struct {
-    QLabel* label;
-    void (Tmainform::*click)();
+    TriggerLabel* label;
     void (Tmainform::*move)(int, int);
   } commands[] = {
-      {cmdLabel1, &Tmainform::cmdLabel1Click, &Tmainform::cmdLabel1MouseMove},
-      {cmdLabel2, &Tmainform::cmdLabel2Click, &Tmainform::cmdLabel2MouseMove},
-      {cmdLabel3, &Tmainform::cmdLabel3Click, &Tmainform::cmdLabel3MouseMove},
+      {cmdLabel1, &Tmainform::cmdLabel1MouseMove},
+      {cmdLabel2, &Tmainform::cmdLabel2MouseMove},
+      {cmdLabel3, &Tmainform::cmdLabel3MouseMove},
   };
   for (const auto& command : commands) {
     if (watched != command.label) continue;
@@ -434,7 +488,7 @@ bool Tmainform::HandleLabelEvent(QObject* watched, QEvent* event) {
       const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
       Guarded([&] { (this->*command.move)(at.x(), at.y()); });
     } else if (IsLeftClick(command.label, event)) {
-      Guarded([&] { (this->*command.click)(); });
+      command.label->Trigger();
     }
     return true;
   }

@@ -18,6 +18,7 @@
 #include "window/message_pump.h"
 #include "window/operation_lock.h"
 #include "window/run_progress.h"
+#include "window/trigger_label.h"
 #include "zelvo/crc32.h"
 
 namespace zelvo::desk {
@@ -65,14 +66,14 @@ class Tmainform : public QWidget {
   QWidget* IntroPanel = nullptr;
   QLabel* IntroImage = nullptr;
   QLabel* IntroImage2 = nullptr;
-  QLabel* CorvaneBanner = nullptr;
+  TriggerLabel* CorvaneBanner = nullptr;
   QWidget* SFV_Create_Panel = nullptr;
   QWidget* Check_All_Panel = nullptr;
   QWidget* Check_Single_Panel = nullptr;
   QWidget* CommandPanel = nullptr;
-  QLabel* cmdLabel1 = nullptr;
-  QLabel* cmdLabel2 = nullptr;
-  QLabel* cmdLabel3 = nullptr;
+  TriggerLabel* cmdLabel1 = nullptr;
+  TriggerLabel* cmdLabel2 = nullptr;
+  TriggerLabel* cmdLabel3 = nullptr;
   // The progress bars of the three modes (ProgressTarget kCreateBar, kCheckReleaseBar,
   // kCheckSingleBar), in their panels.
   Gauge* Gauge1 = nullptr;
@@ -115,7 +116,8 @@ class Tmainform : public QWidget {
   // What a click on the notification-area icon runs: brings the window back.
   void SetTrayRestore(std::function<void()> restore) { tray_restore_ = std::move(restore); }
 
-  // Event handlers of the frame.
+  // Event handlers of the frame. A mode switch puts the keyboard focus on the
+  // first control of the mode's tab order (the mode already shown keeps it).
   void cmdLabel1Click();
   void cmdLabel2Click();
   void cmdLabel3Click();
@@ -146,6 +148,9 @@ class Tmainform : public QWidget {
   void BuildIntroPanel();
   void BuildCommandPanel();
   void NameControls();
+  void DescribeControls();
+  // Shows `panel` above the other two (hidden first), and gives the focus to its first control.
+  void ShowMode(QWidget* panel, QWidget* first_hidden, QWidget* second_hidden);
   void ConnectHandlers();
   // The glow of `label` (steps of the hover rule) after whitening the two others.
   void Glow(QLabel* label, int label_index, QLabel* first_other, QLabel* second_other, int x,

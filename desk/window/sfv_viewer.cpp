@@ -38,6 +38,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
 
   Memo1 = new ViewerMemo(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setAccessibleName(QStringLiteral("SFV file"));
   Memo1->setGeometry(0, 0, 681, 385);
   Memo1->setFrameShape(QFrame::NoFrame);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -1,5 +1,6 @@
 #include "window/status_pane.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -39,13 +40,17 @@ QString StatusPane::toPlainText() const {
 }
 
 void StatusPane::setPlainText(const QString& text) {
+  // The old text is built only for a screen reader: a long run's pane holds much.
+  if (QAccessible::isActive() && !text_.empty()) AnnounceRemoved(0, toPlainText());
   text_.clear();
   starts_.assign(1, 0);
+  utf16_size_ = 0;
   AppendText(text);
   anchor_ = position_ = Place{};
   UpdateScrollBar();
   verticalScrollBar()->setValue(0);
   viewport()->update();
+  AnnounceInserted(0, text);
 }
 
 void StatusPane::clear() {
@@ -65,6 +70,7 @@ QString StatusPane::blockText(qsizetype block) const {
 void StatusPane::AppendText(const QString& text) {
   const QByteArray bytes = text.toUtf8();
   text_.insert(text_.end(), bytes.begin(), bytes.end());
+  utf16_size_ += text.size();
   // A line feed in the text begins a block, as in a text document.
   qsizetype at = static_cast<qsizetype>(text_.size()) - bytes.size();
   for (const char c : bytes) {
@@ -75,8 +81,10 @@ void StatusPane::AppendText(const QString& text) {
 
 void StatusPane::appendLines(const QStringList& lines) {
   if (lines.isEmpty()) return;
+  const qsizetype at = utf16_size_;
+  const bool open_line = BlockEnd(blockCount() - 1) > starts_.back();
+  if (open_line) AppendText(QStringLiteral("\n"));
   for (const QString& line : lines) {
-    if (BlockEnd(blockCount() - 1) > starts_.back()) AppendText(QStringLiteral("\n"));
     AppendText(line);
     AppendText(QStringLiteral("\n"));
   }
@@ -84,23 +92,31 @@ void StatusPane::appendLines(const QStringList& lines) {
   const Place end{blockCount() - 1, 0};
   anchor_ = position_ = end;
   ScrollToEnd();
+  if (QAccessible::isActive()) {
+    const QString inserted =
+        (open_line ? QStringLiteral("\n") : QString()) + lines.join(u'\n') + u'\n';
+    AnnounceInserted(at, inserted);
+  }
 }
 
 void StatusPane::deleteLastLine() {
   const qsizetype last = blockCount() - 1;
+  qsizetype cut = 0;
   if (starts_[last] == static_cast<qsizetype>(text_.size())) {
     if (last == 0) return;  // no lines
-    text_.resize(starts_[last - 1]);
+    cut = starts_[last - 1];
   } else if (last > 0) {
     // Open text behind the last line end (set directly): the line end goes with it.
-    text_.resize(starts_[last] - 1);
-  } else {
-    text_.clear();
+    cut = starts_[last] - 1;
   }
+  const QString removed = QString::fromUtf8(std::string(text_.begin() + cut, text_.end()));
+  text_.resize(cut);
+  utf16_size_ -= removed.size();
   if (last > 0) starts_.pop_back();
   ClampSelection();
   UpdateScrollBar();
   viewport()->update();
+  AnnounceRemoved(utf16_size_, removed);
 }
 
 void StatusPane::ClampSelection() {
@@ -113,16 +129,25 @@ void StatusPane::ClampSelection() {
 }
 
 QString StatusPane::selectedText() const {
-  const Place from = std::min(anchor_, position_);
-  const Place to = std::max(anchor_, position_);
-  if (from == to) return QString();
-  if (from.block == to.block)
+  return TextBetween(std::min(anchor_, position_), std::max(anchor_, position_));
+}
+
+QString StatusPane::textBetween(qsizetype from, qsizetype to) const {
+  if (from >= to) return QString();
+  return TextBetween(PlaceOf(from), PlaceOf(to));
+}
+
+QString StatusPane::TextBetween(Place from, Place to) const {
+  if (from >= to) return QString();
+  if (from.block == to.block) {
     return blockText(from.block).mid(from.column, to.column - from.column);
-  std::string bytes = blockText(from.block).mid(from.column).toUtf8().toStdString();
-  // The line ends of the blocks in between come along.
-  bytes.append(text_.begin() + BlockEnd(from.block), text_.begin() + starts_[to.block]);
-  bytes += blockText(to.block).left(to.column).toUtf8().toStdString();
-  return QString::fromUtf8(bytes);
+  }
+  // Whole blocks in between, with their line ends, come as they are; the ends
+  // are cut as UTF-16, so an offset inside a surrogate pair cuts it too.
+  const std::string middle(text_.begin() + starts_[from.block + 1],
+                           text_.begin() + starts_[to.block]);
+  return blockText(from.block).mid(from.column) + u'\n' + QString::fromUtf8(middle) +
+         blockText(to.block).left(to.column);
 }
 
 void StatusPane::selectAll() {
@@ -161,9 +186,97 @@ QMenu* StatusPane::createStandardContextMenu(const QPoint& /*at*/) {
 }
 
 void StatusPane::SetSelection(Place anchor, Place position) {
+  const bool moved = anchor != anchor_ || position != position_;
   anchor_ = anchor;
   position_ = position;
   viewport()->update();
+  if (!moved || !QAccessible::isActive()) return;
+  QAccessibleTextSelectionEvent selection(
+      this, ToAccessibleOffset(OffsetOf(std::min(anchor_, position_))),
+      ToAccessibleOffset(OffsetOf(std::max(anchor_, position_))));
+  selection.setCursorPosition(ToAccessibleOffset(caretOffset()));
+  QAccessible::updateAccessibility(&selection);
+}
+
+qsizetype StatusPane::BlockOffset(qsizetype block) const {
+  // All ASCII: a byte is a UTF-16 unit.
+  if (utf16_size_ == static_cast<qsizetype>(text_.size())) return starts_[block];
+  qsizetype offset = 0;
+  for (qsizetype before = 0; before < block; ++before) offset += blockText(before).size() + 1;
+  return offset;
+}
+
+qsizetype StatusPane::OffsetOf(Place place) const {
+  return BlockOffset(place.block) + place.column;
+}
+
+StatusPane::Place StatusPane::PlaceOf(qsizetype offset) const {
+  offset = std::clamp<qsizetype>(offset, 0, utf16_size_);
+  if (utf16_size_ == static_cast<qsizetype>(text_.size())) {
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    const qsizetype block = (after - starts_.begin()) - 1;
+    return Place{block, offset - starts_[block]};
+  }
+  qsizetype start = 0;
+  for (qsizetype block = 0; block < blockCount(); ++block) {
+    const qsizetype length = blockText(block).size();
+    if (offset <= start + length) return Place{block, offset - start};
+    start += length + 1;
+  }
+  return Place{blockCount() - 1, 0};
+}
+
+void StatusPane::selectOffsets(qsizetype anchor, qsizetype position) {
+  SetSelection(PlaceOf(anchor), PlaceOf(position));
+}
+
+std::pair<qsizetype, qsizetype> StatusPane::lineAround(qsizetype offset) const {
+  const Place place = PlaceOf(offset);
+  const qsizetype start = BlockOffset(place.block);
+  const qsizetype end = start + blockText(place.block).size();
+  // The line end belongs to its line.
+  return {start, place.block + 1 < blockCount() ? end + 1 : end};
+}
+
+QRect StatusPane::characterRect(qsizetype offset) const {
+  if (offset < 0 || offset >= utf16_size_) return QRect();
+  const Place place = PlaceOf(offset);
+  QTextLayout layout(blockText(place.block), font());
+  LayOut(layout);
+  const QTextLine line = layout.lineAt(0);
+  const qreal left = line.cursorToX(static_cast<int>(place.column));
+  const qreal right = line.cursorToX(static_cast<int>(place.column) + 1);
+  const QRect row = blockRect(place.block);
+  return QRectF(left, row.top(), std::max<qreal>(right - left, 1), row.height()).toAlignedRect();
+}
+
+qsizetype StatusPane::offsetAt(const QPoint& point) const {
+  if (!viewport()->rect().contains(point)) return -1;
+  return OffsetOf(PlaceAt(point));
+}
+
+void StatusPane::scrollToOffset(qsizetype offset) {
+  const qsizetype block = PlaceOf(offset).block;
+  QScrollBar* bar = verticalScrollBar();
+  if (block < bar->value()) {
+    bar->setValue(ToAccessibleOffset(block));
+  } else if (block >= bar->value() + bar->pageStep()) {
+    bar->setValue(ToAccessibleOffset(block - bar->pageStep() + 1));
+  }
+}
+
+void StatusPane::AnnounceInserted(qsizetype offset, const QString& text) {
+  if (text.isEmpty() || !QAccessible::isActive()) return;
+  QAccessibleTextInsertEvent inserted(this, ToAccessibleOffset(offset), text);
+  QAccessible::updateAccessibility(&inserted);
+  QAccessibleTextCursorEvent caret(this, ToAccessibleOffset(caretOffset()));
+  QAccessible::updateAccessibility(&caret);
+}
+
+void StatusPane::AnnounceRemoved(qsizetype offset, const QString& text) {
+  if (text.isEmpty() || !QAccessible::isActive()) return;
+  QAccessibleTextRemoveEvent removed(this, ToAccessibleOffset(offset), text);
+  QAccessible::updateAccessibility(&removed);
 }
 
 void StatusPane::UpdateFont() {

@@ -12,8 +12,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTextOption>
+#include <algorithm>
+#include <climits>
 #include <deque>
 #include <string>
+#include <utility>
 
 class QMenu;
 class QTextLayout;
@@ -45,6 +48,23 @@ class StatusPane : public QAbstractScrollArea {
   // Removes the last line (or the open text behind the last line end).
   void deleteLastLine();
 
+  // The text as screen readers address it: UTF-16 offsets into toPlainText(),
+  // line feeds included.
+  qsizetype characterCount() const { return utf16_size_; }
+  QString textBetween(qsizetype from, qsizetype to) const;
+  // The caret (the selection's moving end) and the selection, as offsets.
+  qsizetype caretOffset() const { return OffsetOf(position_); }
+  qsizetype anchorOffset() const { return OffsetOf(anchor_); }
+  void selectOffsets(qsizetype anchor, qsizetype position);
+  // The line holding `offset`, as offsets of its first character and of its end.
+  std::pair<qsizetype, qsizetype> lineAround(qsizetype offset) const;
+  // Where the character at `offset` is drawn, and the offset drawn at `point`
+  // (viewport coordinates); -1 where there is none.
+  QRect characterRect(qsizetype offset) const;
+  qsizetype offsetAt(const QPoint& point) const;
+  // Scrolls so that the line holding `offset` is in view.
+  void scrollToOffset(qsizetype offset);
+
   bool hasSelection() const { return anchor_ != position_; }
   QString selectedText() const;
   void selectAll();
@@ -72,6 +92,14 @@ class StatusPane : public QAbstractScrollArea {
   };
 
   void AppendText(const QString& text);
+  QString TextBetween(Place from, Place to) const;
+  qsizetype OffsetOf(Place place) const;
+  Place PlaceOf(qsizetype offset) const;
+  // The first offset of `block`.
+  qsizetype BlockOffset(qsizetype block) const;
+  // Tells screen readers of text put in or taken out at `offset`, and of the caret.
+  void AnnounceInserted(qsizetype offset, const QString& text);
+  void AnnounceRemoved(qsizetype offset, const QString& text);
   qsizetype BlockEnd(qsizetype block) const;
   void LayOut(QTextLayout& layout) const;
   Place PlaceAt(const QPoint& point) const;
@@ -86,12 +114,19 @@ class StatusPane : public QAbstractScrollArea {
   // behind a line feed. Deques grow without copying what they hold.
   std::deque<char> text_;
   std::deque<qsizetype> starts_{0};
+  // The text's length in UTF-16 units; equal to text_.size() while it is all ASCII.
+  qsizetype utf16_size_ = 0;
   Place anchor_;
   Place position_;
   bool selecting_ = false;
   qreal row_height_ = 1;
   qreal ascent_ = 0;
 };
+
+// An offset as screen readers count it (in int); a pane never holds 2^31 characters in practice.
+inline int ToAccessibleOffset(qsizetype offset) {
+  return static_cast<int>(std::clamp<qsizetype>(offset, INT_MIN, INT_MAX));
+}
 
 // A status pane at the given place, in the status-log style.
 StatusPane* MakeStatusPane(QWidget* parent, int left, int top, int width, int height);

@@ -85,11 +85,8 @@ if /usr/bin/python3 "$here/atspi_panes.py" "$summary" 4 >"$work/atspi.log" 2>&1;
   grep -qxF 'line [ 3 files processed ] - [ 1 good ] - [ 1 bad ] - [ 1 missing ]' "$work/atspi.log" ||
     e2e_fail "wrong summary read through AT-SPI"
   pane="read through AT-SPI"
-elif grep -qx 'unreadable' "$work/atspi.log"; then
-  # The panes expose no text to AT-SPI: the run's end is seen on the launcher only.
-  pane="not readable through AT-SPI (the panes expose no text)"
 else
-  e2e_fail "no summary through AT-SPI"
+  e2e_fail "no summary through AT-SPI: $(cat "$work/atspi.log")"
 fi
 grep -qx 'window' "$work/atspi.log" || e2e_fail "the window is not on AT-SPI"
 grep -qxF "field $release/release.sfv" "$work/atspi.log" ||
