@@ -70,10 +70,18 @@ std::string DigestHex(std::span<const std::uint8_t> bytes) {
   return hex;
 }
 
-Digest::Digest(DigestAlgorithm algorithm)
-    : algorithm_(algorithm),
-      state_(IsXxh(algorithm) ? detail::MakeXxhState(algorithm) : detail::MakeEvpState(algorithm)) {
+namespace {
+
+std::unique_ptr<Digest::State> MakeState(DigestAlgorithm algorithm) {
+  static constexpr std::string_view kEvpNames[] = {"MD5",      "SHA1",     "SHA2-224",   "SHA2-256",
+                                                   "SHA2-384", "SHA2-512", "BLAKE2B-512"};
+  if (IsXxh(algorithm)) return detail::MakeXxhState(algorithm);
+  return detail::MakeEvpState(kEvpNames[static_cast<std::size_t>(algorithm)]);
 }
+
+}  // namespace
+
+Digest::Digest(DigestAlgorithm algorithm) : algorithm_(algorithm), state_(MakeState(algorithm)) {}
 
 Digest::~Digest() = default;
 Digest::Digest(Digest&&) noexcept = default;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "digest_state.h"
 
@@ -29,32 +30,35 @@ const EVP_MD* Fetch(const char* name) {
   return md;
 }
 
-// The crypto library's names of the algorithms it computes for us, in the
-// order of DigestAlgorithm.
-constexpr const char* kEvpNames[] = {"MD5",      "SHA1",     "SHA2-224",   "SHA2-256",
-                                     "SHA2-384", "SHA2-512", "BLAKE2B-512"};
-static_assert(std::size(kEvpNames) == static_cast<std::size_t>(DigestAlgorithm::kBlake2b) + 1);
+// The crypto library's names of the algorithms it computes for us.
+constexpr const char* kEvpNames[] = {
+    "MD5",      "SHA1",     "SHA2-224", "SHA2-256", "SHA2-384",     "SHA2-512",     "BLAKE2B-512",
+    "SHA3-224", "SHA3-256", "SHA3-384", "SHA3-512", "SHA2-512/224", "SHA2-512/256",
+};
 
-// Fetches the algorithms from the default library context once per process
+// Fetches each algorithm from the default library context once per process
 // (the initialisation of a function-local static is thread-safe). The fetched
-// objects are kept for the life of the process.
-const EVP_MD* FetchedMd(DigestAlgorithm algorithm) {
+// objects are kept for the life of the process. Null for a name not above, or
+// one the library does not provide.
+const EVP_MD* FetchedMd(std::string_view name) {
   static const std::array<const EVP_MD*, std::size(kEvpNames)> mds = [] {
     std::array<const EVP_MD*, std::size(kEvpNames)> fetched{};
     for (std::size_t i = 0; i < fetched.size(); ++i) fetched[i] = Fetch(kEvpNames[i]);
     return fetched;
   }();
-  const auto index = static_cast<std::size_t>(algorithm);
-  return index < mds.size() ? mds[index] : nullptr;
+  for (std::size_t i = 0; i < mds.size(); ++i) {
+    if (name == kEvpNames[i]) return mds[i];
+  }
+  return nullptr;
 }
 
 class EvpState final : public Digest::State {
  public:
-  explicit EvpState(DigestAlgorithm algorithm) : context_(EVP_MD_CTX_new()) {
-    const EVP_MD* md = FetchedMd(algorithm);
+  explicit EvpState(std::string_view name) : context_(EVP_MD_CTX_new()) {
+    const EVP_MD* md = FetchedMd(name);
     if (md == nullptr) {
-      throw DigestError(std::string("the crypto library does not provide ") +
-                        std::string(DigestName(algorithm)));
+      EVP_MD_CTX_free(context_);
+      throw DigestError("the crypto library does not provide " + std::string(name));
     }
     if (context_ == nullptr || EVP_DigestInit_ex(context_, md, nullptr) != 1) {
       EVP_MD_CTX_free(context_);
@@ -83,8 +87,8 @@ class EvpState final : public Digest::State {
 
 }  // namespace
 
-std::unique_ptr<Digest::State> MakeEvpState(DigestAlgorithm algorithm) {
-  return std::make_unique<EvpState>(algorithm);
+std::unique_ptr<Digest::State> MakeEvpState(std::string_view evp_name) {
+  return std::make_unique<EvpState>(evp_name);
 }
 
 }  // namespace zelvo::detail
