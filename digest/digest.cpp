@@ -1,6 +1,7 @@
 #include "zelvo/digest.h"
 
 #include <algorithm>
+#include <string>
 
 #include "digest_state.h"
 #include "zelvo/crc32.h"
@@ -8,56 +9,22 @@
 namespace zelvo {
 namespace {
 
-struct AlgorithmInfo {
-  std::string_view name;
-  std::string_view tag;
-  std::size_t size;
-};
-
-constexpr AlgorithmInfo kInfo[] = {
-    {"md5", "MD5", 16},         {"sha1", "SHA1", 20},     {"sha224", "SHA224", 28},
-    {"sha256", "SHA256", 32},   {"sha384", "SHA384", 48}, {"sha512", "SHA512", 64},
-    {"blake2b", "BLAKE2b", 64}, {"xxh32", "XXH32", 4},    {"xxh64", "XXH64", 8},
-    {"xxh3", "XXH3", 8},        {"xxh128", "XXH128", 16},
-};
-static_assert(std::size(kInfo) == kDigestAlgorithms.size());
-
-const AlgorithmInfo& Info(DigestAlgorithm algorithm) {
-  return kInfo[static_cast<std::size_t>(algorithm)];
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-bool IsXxh(DigestAlgorithm algorithm) {
-  return algorithm >= DigestAlgorithm::kXxh32;
+// The state of the library a row names.
+std::unique_ptr<Digest::State> MakeState(const DigestInfo& row) {
+  switch (row.backend) {
+    case DigestBackend::kOpenSsl:
+      return detail::MakeEvpState(row);
+    case DigestBackend::kXxhash:
+      return detail::MakeXxhState(row);
+    case DigestBackend::kLibb2:
+      return detail::MakeBlake2bState(row);
+    case DigestBackend::kBlake3:
+      return detail::MakeBlake3State(row);
+  }
+  throw DigestError("no library computes " + std::string(row.name()));
 }
 
 }  // namespace
-
-std::string_view DigestName(DigestAlgorithm algorithm) {
-  return Info(algorithm).name;
-}
-
-std::string_view DigestTag(DigestAlgorithm algorithm) {
-  return Info(algorithm).tag;
-}
-
-std::size_t DigestSize(DigestAlgorithm algorithm) {
-  return Info(algorithm).size;
-}
-
-std::optional<DigestAlgorithm> DigestFromName(std::string_view name) {
-  for (const DigestAlgorithm algorithm : kDigestAlgorithms) {
-    if (SameIgnoringCase(name, DigestName(algorithm))) return algorithm;
-  }
-  return std::nullopt;
-}
 
 std::string DigestHex(std::span<const std::uint8_t> bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -70,18 +37,8 @@ std::string DigestHex(std::span<const std::uint8_t> bytes) {
   return hex;
 }
 
-namespace {
-
-std::unique_ptr<Digest::State> MakeState(DigestAlgorithm algorithm) {
-  static constexpr std::string_view kEvpNames[] = {"MD5",      "SHA1",     "SHA2-224",   "SHA2-256",
-                                                   "SHA2-384", "SHA2-512", "BLAKE2B-512"};
-  if (IsXxh(algorithm)) return detail::MakeXxhState(algorithm);
-  return detail::MakeEvpState(kEvpNames[static_cast<std::size_t>(algorithm)]);
-}
-
-}  // namespace
-
-Digest::Digest(DigestAlgorithm algorithm) : algorithm_(algorithm), state_(MakeState(algorithm)) {}
+Digest::Digest(DigestAlgorithm algorithm)
+    : algorithm_(algorithm), state_(MakeState(DigestInfoOf(algorithm))) {}
 
 Digest::~Digest() = default;
 Digest::Digest(Digest&&) noexcept = default;
@@ -94,9 +51,13 @@ void Digest::Update(const void* data, std::size_t size) {
 
 DigestBytes Digest::Finish() {
   if (!state_) throw DigestError("digest finished twice");
-  DigestBytes bytes(DigestSize(algorithm_));
-  state_->Final(bytes.data());
+  DigestBytes bytes = state_->Final();
   state_.reset();
+  if (bytes.size() != DigestSize(algorithm_)) {
+    throw DigestError(std::string(DigestName(algorithm_)) + ": the library gave " +
+                      std::to_string(bytes.size()) + " bytes, not " +
+                      std::to_string(DigestSize(algorithm_)));
+  }
   return bytes;
 }
 

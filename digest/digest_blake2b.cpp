@@ -21,8 +21,10 @@ class Blake2bState final : public Digest::State {
       throw DigestError("blake2b_update failed");
     }
   }
-  void Final(std::uint8_t* out) override {
-    if (blake2b_final(&state_, out, bytes_) != 0) throw DigestError("blake2b_final failed");
+  DigestBytes Final() override {
+    DigestBytes out(bytes_);
+    if (blake2b_final(&state_, out.data(), bytes_) != 0) throw DigestError("blake2b_final failed");
+    return out;
   }
 
  private:
@@ -32,8 +34,8 @@ class Blake2bState final : public Digest::State {
 
 }  // namespace
 
-std::unique_ptr<Digest::State> MakeBlake2bState(std::size_t digest_bytes) {
-  return std::make_unique<Blake2bState>(digest_bytes);
+std::unique_ptr<Digest::State> MakeBlake2bState(const DigestInfo& row) {
+  return std::make_unique<Blake2bState>(row.size);
 }
 
 }  // namespace zelvo::detail

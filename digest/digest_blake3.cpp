@@ -28,7 +28,11 @@ class Blake3State final : public Digest::State {
   void Update(const void* data, std::size_t size) override {
     blake3_hasher_update(&hasher_, data, size);
   }
-  void Final(std::uint8_t* out) override { blake3_hasher_finalize(&hasher_, out, BLAKE3_OUT_LEN); }
+  DigestBytes Final() override {
+    DigestBytes out(BLAKE3_OUT_LEN);
+    blake3_hasher_finalize(&hasher_, out.data(), out.size());
+    return out;
+  }
 
  private:
   blake3_hasher hasher_;
@@ -36,7 +40,7 @@ class Blake3State final : public Digest::State {
 
 }  // namespace
 
-std::unique_ptr<Digest::State> MakeBlake3State() {
+std::unique_ptr<Digest::State> MakeBlake3State(const DigestInfo&) {
   return std::make_unique<Blake3State>();
 }
 

@@ -1,11 +1,9 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
-#include <array>
 #include <cstddef>
-#include <iterator>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "digest_state.h"
 
@@ -30,35 +28,30 @@ const EVP_MD* Fetch(const char* name) {
   return md;
 }
 
-// The crypto library's names of the algorithms it computes for us.
-constexpr const char* kEvpNames[] = {
-    "MD5",      "SHA1",     "SHA2-224", "SHA2-256", "SHA2-384",     "SHA2-512",     "BLAKE2B-512",
-    "SHA3-224", "SHA3-256", "SHA3-384", "SHA3-512", "SHA2-512/224", "SHA2-512/256",
-};
-
-// Fetches each algorithm from the default library context once per process
-// (the initialisation of a function-local static is thread-safe). The fetched
-// objects are kept for the life of the process. Null for a name not above, or
-// one the library does not provide.
-const EVP_MD* FetchedMd(std::string_view name) {
-  static const std::array<const EVP_MD*, std::size(kEvpNames)> mds = [] {
-    std::array<const EVP_MD*, std::size(kEvpNames)> fetched{};
-    for (std::size_t i = 0; i < fetched.size(); ++i) fetched[i] = Fetch(kEvpNames[i]);
+// Fetches every OpenSSL row's algorithm from the default library context
+// once per process (the initialisation of a function-local static is
+// thread-safe), by the registry's position; nullptr where the library has
+// none. The fetched objects are kept for the life of the process.
+const EVP_MD* FetchedMd(const DigestInfo& row) {
+  static const std::vector<const EVP_MD*> mds = [] {
+    std::vector<const EVP_MD*> fetched;
+    for (const DigestInfo& each : DigestRegistry()) {
+      fetched.push_back(each.backend == DigestBackend::kOpenSsl ? Fetch(each.backend_name.c_str())
+                                                                : nullptr);
+    }
     return fetched;
   }();
-  for (std::size_t i = 0; i < mds.size(); ++i) {
-    if (name == kEvpNames[i]) return mds[i];
-  }
-  return nullptr;
+  return mds[static_cast<std::size_t>(row.algorithm)];
 }
 
 class EvpState final : public Digest::State {
  public:
-  explicit EvpState(std::string_view name) : context_(EVP_MD_CTX_new()) {
-    const EVP_MD* md = FetchedMd(name);
+  explicit EvpState(const DigestInfo& row) : context_(EVP_MD_CTX_new()) {
+    const EVP_MD* md = FetchedMd(row);
     if (md == nullptr) {
       EVP_MD_CTX_free(context_);
-      throw DigestError("the crypto library does not provide " + std::string(name));
+      throw DigestError(std::string("the crypto library does not provide ") +
+                        std::string(row.name()));
     }
     if (context_ == nullptr || EVP_DigestInit_ex(context_, md, nullptr) != 1) {
       EVP_MD_CTX_free(context_);
@@ -74,11 +67,14 @@ class EvpState final : public Digest::State {
       throw DigestError(OpenSslErrorText("EVP_DigestUpdate failed"));
     }
   }
-  void Final(std::uint8_t* out) override {
+  DigestBytes Final() override {
+    DigestBytes out(EVP_MAX_MD_SIZE);
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context_, out, &length) != 1) {
+    if (EVP_DigestFinal_ex(context_, out.data(), &length) != 1) {
       throw DigestError(OpenSslErrorText("EVP_DigestFinal_ex failed"));
     }
+    out.resize(length);
+    return out;
   }
 
  private:
@@ -87,8 +83,8 @@ class EvpState final : public Digest::State {
 
 }  // namespace
 
-std::unique_ptr<Digest::State> MakeEvpState(std::string_view evp_name) {
-  return std::make_unique<EvpState>(evp_name);
+std::unique_ptr<Digest::State> MakeEvpState(const DigestInfo& row) {
+  return std::make_unique<EvpState>(row);
 }
 
 }  // namespace zelvo::detail

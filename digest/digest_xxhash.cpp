@@ -6,9 +6,9 @@
 #include <xxh_x86dispatch.h>
 #endif
 
-#include <algorithm>
 #include <iterator>
 #include <new>
+#include <string_view>
 
 #include "digest_state.h"
 
@@ -17,6 +17,12 @@ namespace {
 
 void Check(XXH_errorcode code) {
   if (code != XXH_OK) throw DigestError("xxHash failed");
+}
+
+// A canonical (big-endian) value's bytes.
+template <typename Canonical>
+DigestBytes Bytes(const Canonical& canonical) {
+  return DigestBytes(std::begin(canonical.digest), std::end(canonical.digest));
 }
 
 template <typename T>
@@ -34,10 +40,10 @@ class Xxh32State final : public Digest::State {
   void Update(const void* data, std::size_t size) override {
     Check(XXH32_update(state_, data, size));
   }
-  void Final(std::uint8_t* out) override {
+  DigestBytes Final() override {
     XXH32_canonical_t canonical;
     XXH32_canonicalFromHash(&canonical, XXH32_digest(state_));
-    std::copy(std::begin(canonical.digest), std::end(canonical.digest), out);
+    return Bytes(canonical);
   }
 
  private:
@@ -53,10 +59,10 @@ class Xxh64State final : public Digest::State {
   void Update(const void* data, std::size_t size) override {
     Check(XXH64_update(state_, data, size));
   }
-  void Final(std::uint8_t* out) override {
+  DigestBytes Final() override {
     XXH64_canonical_t canonical;
     XXH64_canonicalFromHash(&canonical, XXH64_digest(state_));
-    std::copy(std::begin(canonical.digest), std::end(canonical.digest), out);
+    return Bytes(canonical);
   }
 
  private:
@@ -80,16 +86,15 @@ class Xxh3State final : public Digest::State {
     Check(wide_ ? XXH3_128bits_update(state_, data, size) : XXH3_64bits_update(state_, data, size));
 #endif
   }
-  void Final(std::uint8_t* out) override {
+  DigestBytes Final() override {
     if (wide_) {
       XXH128_canonical_t canonical;
       XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state_));
-      std::copy(std::begin(canonical.digest), std::end(canonical.digest), out);
-    } else {
-      XXH64_canonical_t canonical;
-      XXH64_canonicalFromHash(&canonical, XXH3_64bits_digest(state_));
-      std::copy(std::begin(canonical.digest), std::end(canonical.digest), out);
+      return Bytes(canonical);
     }
+    XXH64_canonical_t canonical;
+    XXH64_canonicalFromHash(&canonical, XXH3_64bits_digest(state_));
+    return Bytes(canonical);
   }
 
  private:
@@ -99,19 +104,13 @@ class Xxh3State final : public Digest::State {
 
 }  // namespace
 
-std::unique_ptr<Digest::State> MakeXxhState(DigestAlgorithm algorithm) {
-  switch (algorithm) {
-    case DigestAlgorithm::kXxh32:
-      return std::make_unique<Xxh32State>();
-    case DigestAlgorithm::kXxh64:
-      return std::make_unique<Xxh64State>();
-    case DigestAlgorithm::kXxh3:
-      return std::make_unique<Xxh3State>(false);
-    case DigestAlgorithm::kXxh128:
-      return std::make_unique<Xxh3State>(true);
-    default:
-      return nullptr;
-  }
+std::unique_ptr<Digest::State> MakeXxhState(const DigestInfo& row) {
+  const std::string_view variant = row.backend_name;
+  if (variant == "XXH32") return std::make_unique<Xxh32State>();
+  if (variant == "XXH64") return std::make_unique<Xxh64State>();
+  if (variant == "XXH3_64") return std::make_unique<Xxh3State>(false);
+  if (variant == "XXH3_128") return std::make_unique<Xxh3State>(true);
+  throw DigestError("libxxhash has no " + row.backend_name);
 }
 
 bool XxhUsesDispatch() {

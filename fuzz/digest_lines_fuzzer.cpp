@@ -31,7 +31,7 @@ void CheckEntry(const DigestLine& line) {
   }
   // coreutils' form escapes every name: it must read back as the same entry.
   const DigestAlgorithm first = line.algorithms.front();
-  if (first <= DigestAlgorithm::kBlake2b) {
+  if (zelvo::DigestInfoOf(first).writer == zelvo::DigestWriterForm::kCoreutils) {
     for (const bool tagged : {false, true}) {
       const std::optional<std::string> text =
           zelvo::DigestLineFor(first, tagged, line.name, line.digest);

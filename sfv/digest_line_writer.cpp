@@ -3,15 +3,15 @@
 namespace zelvo {
 namespace {
 
-bool IsXxh(DigestAlgorithm algorithm) {
-  return algorithm == DigestAlgorithm::kXxh32 || algorithm == DigestAlgorithm::kXxh64 ||
-         algorithm == DigestAlgorithm::kXxh3 || algorithm == DigestAlgorithm::kXxh128;
+// xxhsum writes names as they are; coreutils escapes them.
+bool WritesNamesAsTheyAre(DigestAlgorithm algorithm) {
+  return DigestInfoOf(algorithm).writer != DigestWriterForm::kCoreutils;
 }
 
 }  // namespace
 
 bool DigestLineCanHold(DigestAlgorithm algorithm, std::string_view name) {
-  return !IsXxh(algorithm) || name.find_first_of("\n\r") == std::string_view::npos;
+  return !WritesNamesAsTheyAre(algorithm) || name.find_first_of("\n\r") == std::string_view::npos;
 }
 
 std::optional<std::string> DigestLineFor(DigestAlgorithm algorithm, bool tagged,
@@ -19,10 +19,10 @@ std::optional<std::string> DigestLineFor(DigestAlgorithm algorithm, bool tagged,
                                          std::span<const std::uint8_t> digest) {
   const bool needs_escape = name.find_first_of("\\\n\r") != std::string_view::npos;
   std::string shown;
-  if (IsXxh(algorithm)) {
+  if (WritesNamesAsTheyAre(algorithm)) {
     if (!DigestLineCanHold(algorithm, name)) return std::nullopt;
     shown.assign(name);
-    if (algorithm == DigestAlgorithm::kXxh3) tagged = true;
+    if (DigestInfoOf(algorithm).writer == DigestWriterForm::kXxhsumTagged) tagged = true;
   } else if (needs_escape) {
     shown.reserve(name.size() + 8);
     for (const char c : name) {
@@ -41,7 +41,7 @@ std::optional<std::string> DigestLineFor(DigestAlgorithm algorithm, bool tagged,
   }
 
   std::string line;
-  if (!IsXxh(algorithm) && needs_escape) line += '\\';
+  if (!WritesNamesAsTheyAre(algorithm) && needs_escape) line += '\\';
   if (tagged) {
     line += DigestTag(algorithm);
     line += " (";

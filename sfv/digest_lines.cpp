@@ -9,15 +9,6 @@ namespace {
 
 using A = DigestAlgorithm;
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return AsciiLowerChar(x) == AsciiLowerChar(y); });
-}
-
-bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && SameIgnoringCase(text.substr(text.size() - end.size()), end);
-}
-
 bool IsHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -49,34 +40,12 @@ bool IsTagChar(char c) {
   return IsAsciiAlnum(c) || c == '-' || c == '_' || c == '/';
 }
 
-struct TagName {
-  std::string_view tag;
-  A algorithm;
-};
-
-// coreutils, BSD and rhash tags, OpenSSL 3's names, b2sum's and xxhsum's.
-constexpr TagName kTags[] = {
-    {"MD5", A::kMd5},         {"SHA1", A::kSha1},       {"SHA224", A::kSha224},
-    {"SHA256", A::kSha256},   {"SHA384", A::kSha384},   {"SHA512", A::kSha512},
-    {"SHA2-224", A::kSha224}, {"SHA2-256", A::kSha256}, {"SHA2-384", A::kSha384},
-    {"SHA2-512", A::kSha512}, {"BLAKE2b", A::kBlake2b}, {"BLAKE2b-512", A::kBlake2b},
-    {"XXH32", A::kXxh32},     {"XXH64", A::kXxh64},     {"XXH3", A::kXxh3},
-    {"XXH128", A::kXxh128},
-};
-
-std::optional<A> AlgorithmOfTag(std::string_view tag) {
-  for (const TagName& entry : kTags) {
-    if (SameIgnoringCase(tag, entry.tag)) return entry.algorithm;
-  }
-  return std::nullopt;
-}
-
-// Every algorithm whose digest has `digits` hexadecimal digits, in the
-// order of kDigestAlgorithms (the likeliest in release folders first).
+// Every algorithm guessed by length whose digest has `digits` hexadecimal
+// digits, in the registry's order (the likeliest in release folders first).
 std::vector<A> AlgorithmsOfLength(std::size_t digits) {
   std::vector<A> algorithms;
-  for (const A algorithm : kDigestAlgorithms) {
-    if (2 * DigestSize(algorithm) == digits) algorithms.push_back(algorithm);
+  for (const DigestInfo& row : DigestRegistry()) {
+    if (row.guessed_by_length && 2 * row.size == digits) algorithms.push_back(row.algorithm);
   }
   return algorithms;
 }
@@ -152,7 +121,7 @@ std::optional<DigestLine> ParseTagged(std::string_view body, bool escaped) {
   if (body[at - 1] != ')' || at - 1 <= open) return std::nullopt;
   const std::string_view name = body.substr(open + 1, at - 1 - (open + 1));
 
-  const std::optional<A> algorithm = AlgorithmOfTag(tag);
+  const std::optional<A> algorithm = DigestFromTag(tag);
   if (algorithm && IsAllHex(digest) && digest.size() == 2 * DigestSize(*algorithm)) {
     return Entry(name, escaped, {*algorithm}, digest, tag);
   }
@@ -247,29 +216,19 @@ std::optional<DigestAlgorithm> AlgorithmOfListName(std::string_view file_name) {
   if (const std::size_t slash = file_name.rfind('/'); slash != std::string_view::npos) {
     file_name.remove_prefix(slash + 1);
   }
-  struct Ending {
-    std::string_view text;
-    A algorithm;
-  };
-  static constexpr Ending kExtensions[] = {
-      {".md5", A::kMd5},       {".sha1", A::kSha1},     {".sha224", A::kSha224},
-      {".sha256", A::kSha256}, {".sha384", A::kSha384}, {".sha512", A::kSha512},
-      {".b2", A::kBlake2b},    {".xxh32", A::kXxh32},   {".xxh64", A::kXxh64},
-      {".xxh3", A::kXxh3},     {".xxh128", A::kXxh128},
-  };
-  static constexpr Ending kNames[] = {
-      {"MD5SUMS", A::kMd5},       {"SHA1SUMS", A::kSha1},  {"SHA256SUMS", A::kSha256},
-      {"SHA512SUMS", A::kSha512}, {"B2SUMS", A::kBlake2b},
-  };
-  for (const Ending& ending : kExtensions) {
-    if (file_name.size() > ending.text.size() && EndsWithIgnoringCase(file_name, ending.text)) {
-      return ending.algorithm;
-    }
-  }
   std::string_view stem = file_name;
   if (EndsWithIgnoringCase(stem, ".txt")) stem.remove_suffix(4);
-  for (const Ending& name : kNames) {
-    if (SameIgnoringCase(stem, name.text)) return name.algorithm;
+  for (const DigestInfo& row : DigestRegistry()) {
+    for (const std::string& extension : row.list_extensions) {
+      if (file_name.size() > extension.size() && EndsWithIgnoringCase(file_name, extension)) {
+        return row.algorithm;
+      }
+    }
+  }
+  for (const DigestInfo& row : DigestRegistry()) {
+    for (const std::string& name : row.list_names) {
+      if (SameIgnoringCase(stem, name)) return row.algorithm;
+    }
   }
   return std::nullopt;
 }

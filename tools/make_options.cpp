@@ -12,9 +12,9 @@ namespace {
 // Every value -a takes, for the refusal of any other.
 std::string AlgorithmNames() {
   std::string names = "crc32";
-  for (const DigestAlgorithm algorithm : kDigestAlgorithms) {
+  for (const DigestInfo& row : DigestRegistry()) {
     names += ", ";
-    names += DigestName(algorithm);
+    names += row.name();
   }
   return names;
 }

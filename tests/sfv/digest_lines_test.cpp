@@ -63,6 +63,19 @@ TEST(DigestListName, ExtensionsAndSumsFiles) {
   }
 }
 
+// Every list name and extension of the registry names its own row's lists.
+TEST(DigestListNames, EveryRowsListNamesLeadToIt) {
+  for (const DigestInfo& row : DigestRegistry()) {
+    for (const std::string& extension : row.list_extensions) {
+      EXPECT_EQ(AlgorithmOfListName("release" + extension), row.algorithm) << extension;
+    }
+    for (const std::string& name : row.list_names) {
+      EXPECT_EQ(AlgorithmOfListName(name), row.algorithm) << name;
+      EXPECT_EQ(AlgorithmOfListName(name + ".txt"), row.algorithm) << name;
+    }
+  }
+}
+
 TEST(DigestListDetect, ByNameThenByFirstLine) {
   const std::string md5_line = std::string(kMd5Empty) + "  a.bin\n";
   const std::string sha_line = std::string(kSha256Empty) + " *a.bin\n";

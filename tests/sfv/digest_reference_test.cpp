@@ -222,7 +222,7 @@ TEST_F(DigestReference, WriterWritesTheToolsBytes) {
 }
 
 TEST(DigestLineWriter, RefusesLineEndsForXxhash) {
-  for (const A algorithm : kDigestAlgorithms) {
+  for (const A algorithm : DigestAlgorithms()) {
     const DigestBytes bytes(DigestSize(algorithm), 0xAB);
     for (const bool tagged : {false, true}) {
       for (const char* name : {"new\nline", "car\rriage"}) {
@@ -235,7 +235,7 @@ TEST(DigestLineWriter, RefusesLineEndsForXxhash) {
 
 // What a writer asks before it reads a file agrees with what it then writes.
 TEST(DigestLineWriter, CanHoldIsWhatItWrites) {
-  for (const A algorithm : kDigestAlgorithms) {
+  for (const A algorithm : DigestAlgorithms()) {
     const DigestBytes bytes(DigestSize(algorithm), 0x5C);
     for (const std::string& name : kNames) {
       EXPECT_EQ(DigestLineCanHold(algorithm, name),
@@ -274,7 +274,7 @@ TEST(DigestLineWriter, Forms) {
 // Every algorithm, both forms, every name: what the writer writes, the reader
 // reads back as the same entry.
 TEST(DigestLineWriter, RoundTrip) {
-  for (const A algorithm : kDigestAlgorithms) {
+  for (const A algorithm : DigestAlgorithms()) {
     for (const bool tagged : {false, true}) {
       std::string file;
       std::vector<std::string> written;

@@ -1,6 +1,6 @@
-// Digests other than CRC-32: MD5, SHA-1, SHA-2, BLAKE2b-512 (OpenSSL's
-// libcrypto) and the xxHash family (libxxhash). This header is the only way
-// in; nothing outside digest/ includes an OpenSSL or xxHash header.
+// Digests other than CRC-32, computed by the library each row of the registry
+// names (OpenSSL's libcrypto, libxxhash, libb2, the BLAKE3 C library). This
+// header is the only way in; nothing outside digest/ includes their headers.
 #pragma once
 
 #include <array>
@@ -14,43 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "zelvo/digest_registry.h"
+
 namespace zelvo {
-
-enum class DigestAlgorithm : std::uint8_t {
-  kMd5,
-  kSha1,
-  kSha224,
-  kSha256,
-  kSha384,
-  kSha512,
-  kBlake2b,  // BLAKE2b-512
-  kXxh32,
-  kXxh64,
-  kXxh3,  // XXH3, 64 bits
-  kXxh128,
-};
-
-// Every algorithm. Where digests of one length fit several, this order is
-// the readers' preference: MD5 before XXH128, SHA-512 before BLAKE2b, XXH64
-// before XXH3.
-inline constexpr std::array<DigestAlgorithm, 11> kDigestAlgorithms = {
-    DigestAlgorithm::kMd5,     DigestAlgorithm::kSha1,   DigestAlgorithm::kSha224,
-    DigestAlgorithm::kSha256,  DigestAlgorithm::kSha384, DigestAlgorithm::kSha512,
-    DigestAlgorithm::kBlake2b, DigestAlgorithm::kXxh32,  DigestAlgorithm::kXxh64,
-    DigestAlgorithm::kXxh3,    DigestAlgorithm::kXxh128,
-};
-
-// The lower-case short name: "md5", "sha1", "sha224", "sha256", "sha384",
-// "sha512", "blake2b", "xxh32", "xxh64", "xxh3", "xxh128".
-std::string_view DigestName(DigestAlgorithm algorithm);
-// The tag the reference tool writes in its tagged lines: "MD5", "SHA1", ...,
-// "SHA512" (coreutils), "BLAKE2b" (b2sum), "XXH32", "XXH64", "XXH3", "XXH128"
-// (xxhsum).
-std::string_view DigestTag(DigestAlgorithm algorithm);
-// The length of the digest in bytes (twice that in hexadecimal digits).
-std::size_t DigestSize(DigestAlgorithm algorithm);
-// The algorithm of a short name, in any letter case.
-std::optional<DigestAlgorithm> DigestFromName(std::string_view name);
 
 // A digest's bytes, in the order the reference tool prints them (xxHash values
 // in their big-endian canonical form, as xxhsum prints them by default).

@@ -1,6 +1,7 @@
 // Case changes touch the ASCII letters only; every other byte stays as it is.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,17 @@ inline std::string AsciiLower(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = AsciiLowerChar(c);
   return lower;
+}
+
+// Whether `a` and `b` are the same but for the case of ASCII letters.
+constexpr bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return AsciiLowerChar(x) == AsciiLowerChar(y); });
+}
+
+// Whether `text` ends in `end`, but for the case of ASCII letters.
+constexpr bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && SameIgnoringCase(text.substr(text.size() - end.size()), end);
 }
 
 }  // namespace zelvo

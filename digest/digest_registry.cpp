@@ -1,0 +1,283 @@
+#include "zelvo/digest_registry.h"
+
+#include <stdexcept>
+
+#include "zelvo/ascii_case.h"
+
+namespace zelvo {
+namespace {
+
+using A = DigestAlgorithm;
+using B = DigestBackend;
+using W = DigestWriterForm;
+
+// One row an algorithm, in the order of DigestAlgorithm. A family of lengths
+// appends its generated rows after these in Rows().
+std::vector<DigestInfo> HandRows() {
+  return {
+      {A::kMd5,
+       {"md5", "MD5"},
+       {"MD5"},
+       16,
+       {".md5"},
+       {"MD5SUMS"},
+       B::kOpenSsl,
+       "MD5",
+       W::kCoreutils},
+      {A::kSha1,
+       {"sha1", "SHA-1"},
+       {"SHA1"},
+       20,
+       {".sha1"},
+       {"SHA1SUMS"},
+       B::kOpenSsl,
+       "SHA1",
+       W::kCoreutils},
+      {A::kSha224,
+       {"sha224", "SHA-224"},
+       {"SHA224", "SHA2-224"},
+       28,
+       {".sha224"},
+       {},
+       B::kOpenSsl,
+       "SHA2-224",
+       W::kCoreutils},
+      {A::kSha256,
+       {"sha256", "SHA-256"},
+       {"SHA256", "SHA2-256"},
+       32,
+       {".sha256"},
+       {"SHA256SUMS"},
+       B::kOpenSsl,
+       "SHA2-256",
+       W::kCoreutils},
+      {A::kSha384,
+       {"sha384", "SHA-384"},
+       {"SHA384", "SHA2-384"},
+       48,
+       {".sha384"},
+       {},
+       B::kOpenSsl,
+       "SHA2-384",
+       W::kCoreutils},
+      {A::kSha512,
+       {"sha512", "SHA-512"},
+       {"SHA512", "SHA2-512"},
+       64,
+       {".sha512"},
+       {"SHA512SUMS"},
+       B::kOpenSsl,
+       "SHA2-512",
+       W::kCoreutils},
+      {A::kBlake2b,
+       {"blake2b", "BLAKE2b-512"},
+       {"BLAKE2b", "BLAKE2b-512"},
+       64,
+       {".b2"},
+       {"B2SUMS"},
+       B::kOpenSsl,
+       "BLAKE2B-512",
+       W::kCoreutils},
+      {A::kXxh32,
+       {"xxh32", "XXH32"},
+       {"XXH32"},
+       4,
+       {".xxh32"},
+       {},
+       B::kXxhash,
+       "XXH32",
+       W::kXxhsum},
+      {A::kXxh64,
+       {"xxh64", "XXH64"},
+       {"XXH64"},
+       8,
+       {".xxh64"},
+       {},
+       B::kXxhash,
+       "XXH64",
+       W::kXxhsum},
+      {A::kXxh3,
+       {"xxh3", "XXH3"},
+       {"XXH3"},
+       8,
+       {".xxh3"},
+       {},
+       B::kXxhash,
+       "XXH3_64",
+       W::kXxhsumTagged},
+      {A::kXxh128,
+       {"xxh128", "XXH128"},
+       {"XXH128"},
+       16,
+       {".xxh128"},
+       {},
+       B::kXxhash,
+       "XXH3_128",
+       W::kXxhsum},
+      // The algorithms below are never guessed from a digest's length: a tag
+      // or a list's name says them.
+      {A::kBlake3,
+       {"blake3", "BLAKE3"},
+       {"BLAKE3"},
+       32,
+       {".b3", ".blake3"},
+       {"B3SUMS"},
+       B::kBlake3,
+       "BLAKE3",
+       W::kEscapesNoCr,
+       false},
+      {A::kSha3_224,
+       {"sha3-224", "SHA3-224"},
+       {"SHA3-224"},
+       28,
+       {".sha3-224"},
+       {},
+       B::kOpenSsl,
+       "SHA3-224",
+       W::kEscapesNoCr,
+       false},
+      {A::kSha3_256,
+       {"sha3-256", "SHA3-256"},
+       {"SHA3-256"},
+       32,
+       {".sha3-256"},
+       {},
+       B::kOpenSsl,
+       "SHA3-256",
+       W::kEscapesNoCr,
+       false},
+      {A::kSha3_384,
+       {"sha3-384", "SHA3-384"},
+       {"SHA3-384"},
+       48,
+       {".sha3-384"},
+       {},
+       B::kOpenSsl,
+       "SHA3-384",
+       W::kEscapesNoCr,
+       false},
+      {A::kSha3_512,
+       {"sha3-512", "SHA3-512"},
+       {"SHA3-512"},
+       64,
+       {".sha3-512"},
+       {},
+       B::kOpenSsl,
+       "SHA3-512",
+       W::kEscapesNoCr,
+       false},
+      // shasum --tag writes "SHA512/224"; OpenSSL 3 "SHA2-512/224".
+      {A::kSha512_224,
+       {"sha512-224", "SHA-512/224"},
+       {"SHA512/224", "SHA2-512/224"},
+       28,
+       {".sha512-224"},
+       {},
+       B::kOpenSsl,
+       "SHA2-512/224",
+       W::kEscapesNoCr,
+       false},
+      {A::kSha512_256,
+       {"sha512-256", "SHA-512/256"},
+       {"SHA512/256", "SHA2-512/256"},
+       32,
+       {".sha512-256"},
+       {},
+       B::kOpenSsl,
+       "SHA2-512/256",
+       W::kEscapesNoCr,
+       false},
+  };
+}
+
+// The first generated row: BLAKE2b-8, then every 8 bits up to BLAKE2b-504.
+constexpr std::size_t kFirstBlake2bRow = static_cast<std::size_t>(A::kSha512_256) + 1;
+
+// BLAKE2b of every length b2sum -l takes but 512 (the hand-written row), as
+// b2sum -l N writes and tags it ("BLAKE2b-256"), from libb2; only a tag says
+// them (a .b2 list's untagged lines of another length are read as b2sum -c
+// reads them, by the readers).
+std::vector<DigestInfo> Blake2bRows() {
+  std::vector<DigestInfo> rows;
+  for (std::size_t bytes = 1; bytes < 64; ++bytes) {
+    const std::string title = "BLAKE2b-" + std::to_string(8 * bytes);
+    rows.push_back({static_cast<A>(kFirstBlake2bRow + rows.size()),
+                    {AsciiLower(title), title},
+                    {title},
+                    bytes,
+                    {},
+                    {},
+                    B::kLibb2,
+                    "BLAKE2b",
+                    W::kCoreutils,
+                    false});
+  }
+  return rows;
+}
+
+std::vector<DigestInfo> Rows() {
+  std::vector<DigestInfo> rows = HandRows();
+  if (rows.size() != kFirstBlake2bRow) throw std::logic_error("digest registry: rows missing");
+  for (DigestInfo& row : Blake2bRows()) rows.push_back(std::move(row));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (static_cast<std::size_t>(rows[i].algorithm) != i) {
+      throw std::logic_error("digest registry: row " + rows[i].names.front() + " out of place");
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::span<const DigestInfo> DigestRegistry() {
+  static const std::vector<DigestInfo> rows = Rows();
+  return rows;
+}
+
+const DigestInfo& DigestInfoOf(DigestAlgorithm algorithm) {
+  return DigestRegistry()[static_cast<std::size_t>(algorithm)];
+}
+
+std::vector<DigestAlgorithm> DigestAlgorithms() {
+  std::vector<DigestAlgorithm> algorithms;
+  for (const DigestInfo& row : DigestRegistry()) algorithms.push_back(row.algorithm);
+  return algorithms;
+}
+
+std::optional<DigestAlgorithm> Blake2bOfSize(std::size_t bytes) {
+  if (bytes == 64) return A::kBlake2b;
+  if (bytes == 0 || bytes > 64) return std::nullopt;
+  return static_cast<A>(kFirstBlake2bRow + bytes - 1);
+}
+
+std::string_view DigestName(DigestAlgorithm algorithm) {
+  return DigestInfoOf(algorithm).name();
+}
+
+std::string_view DigestTag(DigestAlgorithm algorithm) {
+  return DigestInfoOf(algorithm).tag();
+}
+
+std::size_t DigestSize(DigestAlgorithm algorithm) {
+  return DigestInfoOf(algorithm).size;
+}
+
+std::optional<DigestAlgorithm> DigestFromName(std::string_view name) {
+  for (const DigestInfo& row : DigestRegistry()) {
+    for (const std::string& known : row.names) {
+      if (SameIgnoringCase(name, known)) return row.algorithm;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<DigestAlgorithm> DigestFromTag(std::string_view tag) {
+  for (const DigestInfo& row : DigestRegistry()) {
+    for (const std::string& known : row.tags) {
+      if (SameIgnoringCase(tag, known)) return row.algorithm;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace zelvo
