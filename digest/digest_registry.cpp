@@ -11,8 +11,11 @@ using A = DigestAlgorithm;
 using B = DigestBackend;
 using W = DigestWriterForm;
 
-// One row an algorithm, in the order of DigestAlgorithm. A family of lengths
-// appends its generated rows after these in Rows().
+// One row an algorithm, in the order of DigestAlgorithm: the algorithm, its
+// names, its tags, its length in bytes, the list extensions and list names
+// that imply it, its backend and the backend's name for it, its writer's form
+// and that writer's tool. A family of lengths appends its generated rows
+// after these in Rows().
 std::vector<DigestInfo> HandRows() {
   return {
       {A::kMd5,
@@ -23,7 +26,8 @@ std::vector<DigestInfo> HandRows() {
        {"MD5SUMS"},
        B::kOpenSsl,
        "MD5",
-       W::kCoreutils},
+       W::kCoreutils,
+       "md5sum"},
       {A::kSha1,
        {"sha1", "SHA-1"},
        {"SHA1"},
@@ -32,7 +36,8 @@ std::vector<DigestInfo> HandRows() {
        {"SHA1SUMS"},
        B::kOpenSsl,
        "SHA1",
-       W::kCoreutils},
+       W::kCoreutils,
+       "sha1sum"},
       {A::kSha224,
        {"sha224", "SHA-224"},
        {"SHA224", "SHA2-224"},
@@ -41,7 +46,8 @@ std::vector<DigestInfo> HandRows() {
        {},
        B::kOpenSsl,
        "SHA2-224",
-       W::kCoreutils},
+       W::kCoreutils,
+       "sha224sum"},
       {A::kSha256,
        {"sha256", "SHA-256"},
        {"SHA256", "SHA2-256"},
@@ -50,7 +56,8 @@ std::vector<DigestInfo> HandRows() {
        {"SHA256SUMS"},
        B::kOpenSsl,
        "SHA2-256",
-       W::kCoreutils},
+       W::kCoreutils,
+       "sha256sum"},
       {A::kSha384,
        {"sha384", "SHA-384"},
        {"SHA384", "SHA2-384"},
@@ -59,7 +66,8 @@ std::vector<DigestInfo> HandRows() {
        {},
        B::kOpenSsl,
        "SHA2-384",
-       W::kCoreutils},
+       W::kCoreutils,
+       "sha384sum"},
       {A::kSha512,
        {"sha512", "SHA-512"},
        {"SHA512", "SHA2-512"},
@@ -68,7 +76,8 @@ std::vector<DigestInfo> HandRows() {
        {"SHA512SUMS"},
        B::kOpenSsl,
        "SHA2-512",
-       W::kCoreutils},
+       W::kCoreutils,
+       "sha512sum"},
       {A::kBlake2b,
        {"blake2b", "BLAKE2b-512"},
        {"BLAKE2b", "BLAKE2b-512"},
@@ -77,7 +86,8 @@ std::vector<DigestInfo> HandRows() {
        {"B2SUMS"},
        B::kOpenSsl,
        "BLAKE2B-512",
-       W::kCoreutils},
+       W::kCoreutils,
+       "b2sum"},
       {A::kXxh32,
        {"xxh32", "XXH32"},
        {"XXH32"},
@@ -86,7 +96,8 @@ std::vector<DigestInfo> HandRows() {
        {},
        B::kXxhash,
        "XXH32",
-       W::kXxhsum},
+       W::kXxhsum,
+       "xxhsum -H0"},
       {A::kXxh64,
        {"xxh64", "XXH64"},
        {"XXH64"},
@@ -95,7 +106,8 @@ std::vector<DigestInfo> HandRows() {
        {},
        B::kXxhash,
        "XXH64",
-       W::kXxhsum},
+       W::kXxhsum,
+       "xxhsum -H1"},
       {A::kXxh3,
        {"xxh3", "XXH3"},
        {"XXH3"},
@@ -104,7 +116,8 @@ std::vector<DigestInfo> HandRows() {
        {},
        B::kXxhash,
        "XXH3_64",
-       W::kXxhsumTagged},
+       W::kXxhsumTagged,
+       "xxhsum -H3"},
       {A::kXxh128,
        {"xxh128", "XXH128"},
        {"XXH128"},
@@ -113,9 +126,11 @@ std::vector<DigestInfo> HandRows() {
        {},
        B::kXxhash,
        "XXH3_128",
-       W::kXxhsum},
+       W::kXxhsum,
+       "xxhsum -H2"},
       // The algorithms below are never guessed from a digest's length: a tag
-      // or a list's name says them.
+      // or a list's name says them. shasum --tag writes "SHA512/256", OpenSSL 3
+      // "SHA2-512/256"; rhash --bsd "SHA3-256".
       {A::kBlake3,
        {"blake3", "BLAKE3"},
        {"BLAKE3"},
@@ -125,6 +140,7 @@ std::vector<DigestInfo> HandRows() {
        B::kBlake3,
        "BLAKE3",
        W::kEscapesNoCr,
+       "b3sum",
        false},
       {A::kSha3_224,
        {"sha3-224", "SHA3-224"},
@@ -135,6 +151,7 @@ std::vector<DigestInfo> HandRows() {
        B::kOpenSsl,
        "SHA3-224",
        W::kEscapesNoCr,
+       "rhash --sha3-224",
        false},
       {A::kSha3_256,
        {"sha3-256", "SHA3-256"},
@@ -145,6 +162,7 @@ std::vector<DigestInfo> HandRows() {
        B::kOpenSsl,
        "SHA3-256",
        W::kEscapesNoCr,
+       "rhash --sha3-256",
        false},
       {A::kSha3_384,
        {"sha3-384", "SHA3-384"},
@@ -155,6 +173,7 @@ std::vector<DigestInfo> HandRows() {
        B::kOpenSsl,
        "SHA3-384",
        W::kEscapesNoCr,
+       "rhash --sha3-384",
        false},
       {A::kSha3_512,
        {"sha3-512", "SHA3-512"},
@@ -165,8 +184,8 @@ std::vector<DigestInfo> HandRows() {
        B::kOpenSsl,
        "SHA3-512",
        W::kEscapesNoCr,
+       "rhash --sha3-512",
        false},
-      // shasum --tag writes "SHA512/224"; OpenSSL 3 "SHA2-512/224".
       {A::kSha512_224,
        {"sha512-224", "SHA-512/224"},
        {"SHA512/224", "SHA2-512/224"},
@@ -176,6 +195,7 @@ std::vector<DigestInfo> HandRows() {
        B::kOpenSsl,
        "SHA2-512/224",
        W::kEscapesNoCr,
+       "shasum -a 512224",
        false},
       {A::kSha512_256,
        {"sha512-256", "SHA-512/256"},
@@ -186,6 +206,7 @@ std::vector<DigestInfo> HandRows() {
        B::kOpenSsl,
        "SHA2-512/256",
        W::kEscapesNoCr,
+       "shasum -a 512256",
        false},
   };
 }
@@ -200,17 +221,19 @@ constexpr std::size_t kFirstBlake2bRow = static_cast<std::size_t>(A::kSha512_256
 std::vector<DigestInfo> Blake2bRows() {
   std::vector<DigestInfo> rows;
   for (std::size_t bytes = 1; bytes < 64; ++bytes) {
-    const std::string title = "BLAKE2b-" + std::to_string(8 * bytes);
+    const std::string bits = std::to_string(8 * bytes);
     rows.push_back({static_cast<A>(kFirstBlake2bRow + rows.size()),
-                    {AsciiLower(title), title},
-                    {title},
+                    {"blake2b-" + bits, "BLAKE2b-" + bits},
+                    {"BLAKE2b-" + bits},
                     bytes,
                     {},
                     {},
                     B::kLibb2,
                     "BLAKE2b",
                     W::kCoreutils,
-                    false});
+                    "b2sum -l " + bits,
+                    false,
+                    {"blake2b-N", "BLAKE2b-N", "b2sum -l N", "N = 8 to 512 in steps of 8"}});
   }
   return rows;
 }
@@ -248,6 +271,17 @@ std::optional<DigestAlgorithm> Blake2bOfSize(std::size_t bytes) {
   if (bytes == 64) return A::kBlake2b;
   if (bytes == 0 || bytes > 64) return std::nullopt;
   return static_cast<A>(kFirstBlake2bRow + bytes - 1);
+}
+
+std::vector<const DigestInfo*> DigestRowsToList() {
+  std::vector<const DigestInfo*> listed;
+  for (const DigestInfo& row : DigestRegistry()) {
+    if (row.family.name.empty() || listed.empty() ||
+        listed.back()->family.name != row.family.name) {
+      listed.push_back(&row);
+    }
+  }
+  return listed;
 }
 
 std::string_view DigestName(DigestAlgorithm algorithm) {

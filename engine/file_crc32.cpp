@@ -500,16 +500,6 @@ std::uint32_t FileCrc32(const std::string& path, WorkPool* pool) {
   return FileCrc32Impl(path, LookAtFile(path), ProgressTarget::kNone, nullptr, pool);
 }
 
-std::uint32_t FileCrc32At(int folder, const std::string& name, WorkPool* pool) {
-  return FileCrc32Impl(name, LookAtFileAt(folder, name), ProgressTarget::kNone, nullptr, pool,
-                       folder);
-}
-
-std::uint32_t FileCrc32At(int folder, const std::string& name, ProgressTarget target,
-                          const FileCrcHooks& hooks, WorkPool* pool) {
-  return FileCrc32Impl(name, LookAtFileAt(folder, name), target, &hooks, pool, folder);
-}
-
 std::uint32_t FileCrc32(const std::string& path, ProgressTarget target, const FileCrcHooks& hooks,
                         WorkPool* pool) {
   return FileCrc32Impl(path, LookAtFile(path), target, &hooks, pool);

@@ -64,6 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const zelvo::ChecksumListFormat format = zelvo::DetectChecksumList("list", bytes);
-  if (format.kind == zelvo::ChecksumListKind::kSfv) Check(format.first_line_algorithms.empty());
+  if (format.kind == zelvo::ChecksumListKind::kSfv) Check(!format.named_algorithm);
   return 0;
 }

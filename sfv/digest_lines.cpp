@@ -233,6 +233,10 @@ std::optional<DigestAlgorithm> AlgorithmOfListName(std::string_view file_name) {
   return std::nullopt;
 }
 
+bool IsChecksumListName(std::string_view file_name) {
+  return EndsWithIgnoringCase(file_name, ".sfv") || AlgorithmOfListName(file_name).has_value();
+}
+
 DigestLine ParseDigestLine(std::string_view text, std::optional<DigestAlgorithm> named_algorithm) {
   const auto finish = [&](std::optional<DigestLine> line) {
     DigestLine out = line ? std::move(*line) : DigestLine{};
@@ -271,8 +275,6 @@ ChecksumListFormat DetectChecksumList(std::string_view file_name, std::string_vi
     if (IsCommentLine(line)) continue;
     if (!named && !LooksLikeDigestLine(line)) return format;  // an SFV
     format.kind = ChecksumListKind::kDigest;
-    DigestLine first = ParseDigestLine(line, format.named_algorithm);
-    if (first.kind == DigestLineKind::kEntry) format.first_line_algorithms = first.algorithms;
     return format;
   }
   if (named) format.kind = ChecksumListKind::kDigest;

@@ -144,11 +144,6 @@ std::optional<EntryKey> KeyOf(const std::string& directory, std::string_view nam
   return EntryKey{dir_stat.st_dev, dir_stat.st_ino, std::string(name)};
 }
 
-std::optional<std::string> ResolveListedName(const std::string& directory, std::string_view name) {
-  ListedNameResolver resolver;
-  return resolver.Resolve(directory, name);
-}
-
 const ListedNameResolver::Folder& ListedNameResolver::IndexOf(const std::string& directory) {
   // Folders are told apart by device and inode, not by how a line spells
   // them, so the memory held is bounded by the real folders, not by the file.

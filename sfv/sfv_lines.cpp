@@ -90,13 +90,4 @@ bool NameFitsSfvLine(std::string_view name) {
   return name.find_first_of(std::string_view("\r\n\x1A;", 4)) == std::string_view::npos;
 }
 
-std::string PrintableName(std::string_view name) {
-  std::string printable(name);
-  for (char& c : printable) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
-  return printable;
-}
-
 }  // namespace zelvo

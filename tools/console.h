@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zelvo/file_error.h"
+#include "zelvo/printable_name.h"
 
 namespace zelvo::console {
 
@@ -25,27 +26,8 @@ struct ToolTexts {
 };
 
 inline constexpr ToolTexts kMakeTexts{
-    "SFV Maker",
-    " filename.sfv filemask",
-    "... will create filename.sfv with all files matching filemask listed there.",
-    2,
-    "\n"
-    "Each further argument is one more mask. Options, anywhere before \"--\":\n"
-    "  -r, --recursive  list the matching files of every folder below the SFV's\n"
-    "                   folder too, by their paths from there (masks without a\n"
-    "                   folder part)\n"
-    "  -a, --algorithm ALGO\n"
-    "                   write the list the reference tool writes, in place of the\n"
-    "                   SFV: md5, sha1, sha224, sha256, sha384, sha512 (md5sum ...\n"
-    "                   sha512sum), blake2b (b2sum), xxh32, xxh64, xxh128, xxh3\n"
-    "                   (xxhsum -H0, -H1, -H2, -H3); no comment lines; crc32, the\n"
-    "                   default, is the SFV; any letter case\n"
-    "      --tag        with -a: the tagged lines, \"SHA256 (name) = digest\"\n"
-    "  --               end of options (for a name or mask that begins with '-')\n"
-    "  --help           show this text\n"
-    "  --version        show the title line",
-    " [-r] [--] filename.sfv filemask...\n"
-    " --help | --version"};
+    "SFV Maker", " filename.sfv filemask",
+    "... will create filename.sfv with all files matching filemask listed there.", 2};
 inline constexpr ToolTexts kVerifyTexts{"Complete SFV Check", " filename.sfv",
                                         "... will crc-check all files listed in the given SFV!", 1};
 
@@ -87,11 +69,11 @@ inline constexpr std::string_view kAllGood = "All tested files were good!";
 // matched nothing, a folder that could not be read).
 inline constexpr std::string_view kNotEveryFileChecked = "Not every file could be checked!";
 
-// `text` as it may go to a terminal: every control character shown as '?' -
-// the C0 controls and DEL, the C1 controls U+0080..U+009F, and each byte that
-// is not part of valid UTF-8 (a lone 0x9B is CSI on many terminals). Valid
-// UTF-8 letters are kept as they are.
-std::string Printable(std::string_view text);
+// `text` as it may go to a terminal: PrintableName, each byte that is not
+// part of valid UTF-8 shown as '?' too.
+inline std::string Printable(std::string_view text) {
+  return PrintableName(text);
+}
 
 // Standard output could not be written (a full disk, a closed pipe): the run
 // ends at once, with one line on standard error and exit status 1.
@@ -149,8 +131,7 @@ struct StartSettings {
 
 // Runs a tool: prints its opening, handles --help, --version and too few
 // arguments, then runs `tool`; a file error ends the run with its report and 1.
-int RunTool(const ToolTexts& texts, int argc, char** argv, ToolMain tool);
-// The same for a tool that has already taken its options from `args`.
+// `args`: the arguments after the tool's options.
 int RunTool(const ToolTexts& texts, std::string_view program_path, std::vector<std::string> args,
             const StartSettings& settings, const ToolMain& tool);
 

@@ -1,6 +1,7 @@
 #include "make_options.h"
 
 #include "option_scan.h"
+#include "option_table.h"
 
 #include <optional>
 
@@ -9,12 +10,13 @@
 namespace zelvo {
 namespace {
 
-// Every value -a takes, for the refusal of any other.
+// Every value -a takes, for the refusal of any other (a family of lengths
+// once: "blake2b-N").
 std::string AlgorithmNames() {
   std::string names = "crc32";
-  for (const DigestInfo& row : DigestRegistry()) {
+  for (const DigestInfo* row : DigestRowsToList()) {
     names += ", ";
-    names += row.name();
+    names += row->family.name.empty() ? std::string(row->name()) : row->family.name;
   }
   return names;
 }
@@ -24,56 +26,76 @@ std::string NeedsAlgorithm() {
 }
 
 // Sets the list's algorithm from -a's value; the reason when it names none.
-std::optional<std::string> TakeAlgorithm(MakeOptions& options, std::string_view value) {
-  if (value.empty()) return NeedsAlgorithm();
-  if (AsciiLower(value) == "crc32") {
+std::optional<std::string> TakeAlgorithm(MakeOptions& options,
+                                         std::optional<std::string_view> value) {
+  if (!value || value->empty()) return NeedsAlgorithm();
+  if (AsciiLower(*value) == "crc32") {
     options.algorithm.reset();
-  } else if (const std::optional<DigestAlgorithm> algorithm = DigestFromName(value)) {
+  } else if (const std::optional<DigestAlgorithm> algorithm = DigestFromName(*value)) {
     options.algorithm = *algorithm;
   } else {
-    return "Unknown algorithm: " + std::string(value) + " (one of " + AlgorithmNames() + ")";
+    return "Unknown algorithm: " + std::string(*value) + " (one of " + AlgorithmNames() + ")";
   }
   return std::nullopt;
 }
 
+// -a's help: every algorithm with the reference tool whose list it writes.
+std::string AlgorithmHelp() {
+  std::vector<std::string> words =
+      WordsOf("write the list the reference tool writes, in place of the SFV:");
+  for (const DigestInfo* row : DigestRowsToList()) {
+    if (row->family.name.empty()) {
+      words.push_back(std::string(row->name()) + " (" + row->tool + "),");
+    } else {
+      for (std::string& word :
+           WordsOf(row->family.name + " (" + row->family.tool + ", " + row->family.note + "),")) {
+        words.push_back(std::move(word));
+      }
+    }
+  }
+  words.back().back() = ';';
+  for (std::string& word :
+       WordsOf("no comment lines; crc32, the default, is the SFV; any letter case")) {
+    words.push_back(std::move(word));
+  }
+  return WrappedWords(words, kHelpLineWidth - kOptionHelpColumn);
+}
+
+const std::vector<OptionRow<MakeOptions>>& Table() {
+  using O = MakeOptions;
+  static const std::vector<OptionRow<O>> rows = {
+      {{'r', "recursive", "",
+        "list the matching files of every folder below the SFV's\n"
+        "folder too, by their paths from there (masks without a\n"
+        "folder part)"},
+       &O::tree},
+      {{'a', "algorithm", "ALGO", AlgorithmHelp()}, nullptr, TakeAlgorithm},
+      {{0, "tag", "", "with -a: the tagged lines, \"SHA256 (name) = digest\""}, &O::tagged},
+      {{0, "", "", "end of options (for a name or mask that begins with '-')", true}},
+      {{0, "help", "", "show this text", true}},
+      {{0, "version", "", "show the title line", true}},
+  };
+  return rows;
+}
+
 }  // namespace
+
+std::string_view MakeOptionsHelp() {
+  static const std::string help =
+      "\nEach further argument is one more mask. Options, anywhere before \"--\":\n" +
+      OptionHelpLines(TextsOf<MakeOptions>(Table()));
+  return help;
+}
+
+std::vector<std::string> MakeLongOptions() {
+  return LongOptionNames(TextsOf<MakeOptions>(Table()));
+}
 
 std::variant<MakeOptions, std::string> ParseMakeOptions(const std::vector<std::string>& args) {
   MakeOptions options;
   const auto take = [&options](std::string_view arg,
                                const auto& next) -> std::optional<std::string> {
-    if (arg == "--recursive") {
-      options.tree = true;
-      return std::nullopt;
-    }
-    if (arg == "--tag") {
-      options.tagged = true;
-      return std::nullopt;
-    }
-    // -a's value: what follows "--algorithm=" or the letter, else the next argument.
-    std::string_view value;
-    bool value_given = false;
-    if (arg.starts_with("--")) {
-      const std::size_t equals = arg.find('=');
-      if (arg.substr(0, equals) != "--algorithm") return "Unknown option: " + std::string(arg);
-      value_given = equals != std::string_view::npos;
-      if (value_given) value = arg.substr(equals + 1);
-    } else {
-      // A group of letters: any number of r, then perhaps a and its value.
-      std::size_t k = 1;
-      while (k < arg.size() && arg[k] == 'r') ++k;
-      if (k > 1) options.tree = true;
-      if (k == arg.size()) return std::nullopt;
-      if (arg[k] != 'a') return "Unknown option: " + std::string(arg);
-      value = arg.substr(k + 1);
-      value_given = !value.empty();
-    }
-    if (!value_given) {
-      const std::optional<std::string_view> following = next();
-      if (!following) return NeedsAlgorithm();
-      value = *following;
-    }
-    return TakeAlgorithm(options, value);
+    return TakeOption<MakeOptions>(Table(), options, arg, next);
   };
   ScannedArguments scanned;
   if (std::optional<std::string> refusal = ScanArguments(args, take, scanned)) return *refusal;

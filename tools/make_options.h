@@ -21,10 +21,17 @@ struct MakeOptions {
   std::vector<std::string> arguments;  // the list's name and the masks
 };
 
-// The options of more than one letter the parser takes (--help, in
-// console::kMakeTexts, names each).
-inline constexpr std::string_view kMakeLongOptions[] = {"--",          "--help",      "--version",
-                                                        "--recursive", "--algorithm", "--tag"};
+// The forms --help shows after the program name, one per line.
+inline constexpr std::string_view kMakeHelpUsage =
+    " [-r] [--] filename.sfv filemask...\n"
+    " --help | --version";
+
+// What --help adds to the usage lines: the option lines of the table, -a's
+// algorithms from the digest registry.
+std::string_view MakeOptionsHelp();
+
+// The options of more than one letter the parser takes ("--", "--help", ...).
+std::vector<std::string> MakeLongOptions();
 
 // Takes the options from `args` (the program name left out): they may stand
 // anywhere before "--" (dropped), which makes every later argument a name.

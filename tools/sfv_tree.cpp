@@ -229,10 +229,6 @@ class TreeWalk {
 
 }  // namespace
 
-bool IsChecksumListName(std::string_view name) {
-  return MaskMatches("*.sfv", name) || AlgorithmOfListName(name).has_value();
-}
-
 void SetKindByName(SfvToCheck& list) {
   list.named_algorithm = AlgorithmOfListName(list.name);
   list.kind = list.named_algorithm ? ChecksumListKind::kDigest : ChecksumListKind::kSfv;
@@ -278,22 +274,6 @@ void WalkTree(const std::string& root, const std::function<bool(std::string_view
     return;
   }
   TreeWalk(wanted, found, unreadable, order, folder_lists).Run(fd, directory);
-}
-
-std::vector<std::string> SubfolderNames(const std::string& directory) {
-  const int fd = ::open(directory.empty() ? "." : directory.c_str(), kFolderFlags);
-  if (fd < 0) throw FileError(errno, ReportedPath(directory));
-  std::vector<Entry> entries;
-  try {
-    entries = ReadEntries(fd, directory, [](std::string_view) { return false; });
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
-  std::vector<std::string> folders;
-  for (Entry& entry : entries) folders.push_back(std::move(entry.name));
-  return folders;
 }
 
 }  // namespace zelvo

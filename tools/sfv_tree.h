@@ -32,9 +32,6 @@ struct SfvToCheck {
   std::shared_ptr<const std::vector<std::string>> folder_lists = nullptr;
 };
 
-// A checksum file by its name: "*.sfv" in any letter case, or a name
-// AlgorithmOfListName knows (".md5", ".sha256", "SHA256SUMS", ...).
-bool IsChecksumListName(std::string_view name);
 // Sets the kind and named algorithm of `list` from its name alone.
 void SetKindByName(SfvToCheck& list);
 // Sets them from the file (DetectChecksumListFile). A file that cannot be
@@ -67,9 +64,5 @@ void WalkTree(const std::string& root, const std::function<bool(std::string_view
               const std::function<void(const SfvToCheck&)>& found,
               const std::function<void(const FileError&)>& unreadable,
               WalkOrder order = WalkOrder::kByName, bool folder_lists = false);
-
-// The folders directly in `directory` (a prefix as SplitPath gives it), in byte
-// order; links to folders are left out. Throws FileError.
-std::vector<std::string> SubfolderNames(const std::string& directory);
 
 }  // namespace zelvo

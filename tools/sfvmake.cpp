@@ -23,6 +23,7 @@
 #include "zelvo/digest_line_writer.h"
 #include "zelvo/file_search.h"
 #include "zelvo/reader_count.h"
+#include "zelvo/sfv_file_writer.h"
 #include "zelvo/sfv_lines.h"
 
 namespace zelvo {
@@ -136,8 +137,10 @@ struct ListForm {
 // of the search, and says so on the console.
 class EntryWriter : public CheckReporter {
  public:
-  EntryWriter(console::Console& out, AtomicFileWriter& writer, const ListForm& form)
-      : out_(out), writer_(writer), form_(form) {}
+  // `sfv`: the SFV's lines; none for a digest list, written to `writer`.
+  EntryWriter(console::Console& out, AtomicFileWriter& writer, SfvFileWriter* sfv,
+              const ListForm& form)
+      : out_(out), writer_(writer), sfv_(sfv), form_(form) {}
 
   void Begin(const CheckTask& task) override {
     out_.Begin(std::string(console::kProcessingFile) + console::Printable(task.entry.name) +
@@ -178,14 +181,135 @@ class EntryWriter : public CheckReporter {
       out_.End(console::kFileGone);  // removed since the search: no CRC to write
       return;
     }
-    writer_.WriteLine(EntryLine(task.entry.name, outcome.crc));
+    sfv_->Entry(task.entry.name, outcome.crc);
     out_.End(console::kFileOk);
   }
 
  private:
   console::Console& out_;
   AtomicFileWriter& writer_;
+  SfvFileWriter* sfv_;
   const ListForm& form_;
+};
+
+// The lines of one list after its name: an SFV's comment lines, then every
+// matching file's entry, read by as many readers as the list's disk wants.
+class ListMaker {
+ public:
+  ListMaker(console::Console& out, const PathParts& sfv, AtomicFileWriter& writer,
+            std::vector<std::string> masks, const ListForm& form)
+      : out_(out),
+        sfv_(sfv),
+        masks_(std::move(masks)),
+        form_(form),
+        readers_(DefaultReaderCount(sfv.directory.empty() ? "." : sfv.directory)) {
+    // Neither the SFV name nor the file a link there leads to is listed.
+    for (const PathParts& name : {sfv, SplitPath(writer.target())}) {
+      if (auto key = KeyOf(name.directory, name.name)) left_out_.push_back(std::move(*key));
+    }
+    // A digest list is its lines alone, as the reference tools write it.
+    if (!form.algorithm) lines_.emplace(writer, kGeneratorMake);
+    entries_.emplace(out, writer, lines_ ? &*lines_ : nullptr, form);
+  }
+
+  // Whether every matching file got its line.
+  bool complete() const { return !left_out_any_ && !folder_left_out_; }
+
+  // The files of the tree below the list's folder (-r).
+  void MakeTree() {
+    // Two walks in the same order (the size/date lines stand before every
+    // entry line), writing as they go: memory does not grow with the tree.
+    // A digest list has no size/date lines: one walk.
+    if (lines_) {
+      WalkMatches(
+          sfv_.directory, masks_, left_out_,
+          [&](const SfvToCheck& file) {
+            struct stat st {};
+            if (!NameFitsSfvLine(file.shown) ||
+                ::fstatat(file.folder, file.name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) {
+              return;
+            }
+            lines_->SizeDate(static_cast<std::uint64_t>(st.st_size), st.st_mtime, file.shown);
+          },
+          [&](const FileError&) { folder_left_out_ = true; });
+      lines_->EndComments();
+    }
+    HeldFolder held;  // outlives the checker's threads
+    OrderedChecker checker(readers_, *entries_, nullptr, DefaultRangeReaderCount());
+    WalkMatches(
+        sfv_.directory, masks_, left_out_,
+        [&](const SfvToCheck& file) {
+          if (held.fd() < 0 || held.directory() != file.directory) {
+            checker.Drain();  // the files of the folder before are read and written
+            held.Hold(file.folder, file.directory);
+          }
+          CheckTask task;
+          task.directory = file.directory;
+          task.entry.name = file.shown;
+          task.crc_of = file.name;
+          task.crc_of_folder = held.fd();
+          Add(checker, std::move(task));
+        },
+        [&](const FileError& error) {
+          // Left out with one line, in its place among the files.
+          checker.Drain();
+          out_.Report(error);
+          folder_left_out_ = true;
+        });
+    checker.Drain();
+  }
+
+  // The files the masks match, each mask in its folder.
+  void MakeFlat() {
+    const std::vector<Match> matches = CollectMatches(masks_, sfv_.directory, left_out_);
+    if (lines_) {
+      for (const Match& match : matches) {
+        if (!NameFitsSfvLine(match.entry.name)) continue;
+        lines_->SizeDate(match.entry.size, match.entry.last_write, match.entry.name);
+      }
+      lines_->EndComments();
+    }
+    OrderedChecker checker(readers_, *entries_, nullptr, DefaultRangeReaderCount());
+    for (const Match& match : matches) {
+      CheckTask task;
+      task.entry.name = match.entry.name;
+      task.crc_of = match.path;
+      // The search looked at the file: its stat is the one the read goes by.
+      task.facts = FileFacts{true, match.entry.size, match.entry.last_write};
+      Add(checker, std::move(task));
+    }
+    checker.Drain();
+  }
+
+ private:
+  // A file is read for its entry line, or left out with one line in its place
+  // when no line of the list could hold its name. A digest list's file is
+  // read once, in order, for its digest alone.
+  void Add(OrderedChecker& checker, CheckTask task) {
+    if (!form_.Holds(task.entry.name)) {
+      checker.Drain();  // the lines before it come first
+      entries_->Begin(task);
+      out_.End(form_.LeftOutText());
+      left_out_any_ = true;
+      return;
+    }
+    if (form_.algorithm) {
+      task.digests = {*form_.algorithm};
+      task.digests_with_crc = false;  // a digest list has no use for the CRC
+    }
+    checker.Add(std::move(task));
+  }
+
+  console::Console& out_;
+  const PathParts& sfv_;
+  const std::vector<std::string> masks_;
+  const ListForm& form_;
+  const int readers_;
+  std::vector<EntryKey> left_out_;
+  std::optional<SfvFileWriter> lines_;  // an SFV's lines; none for a digest list
+  std::optional<EntryWriter> entries_;
+  bool left_out_any_ = false;  // a name no line can hold: the list is not complete
+  bool folder_left_out_ = false;
 };
 
 int Make(console::Console& out, const std::vector<std::string>& args, bool tree,
@@ -197,107 +321,17 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree,
 
   AtomicFileWriter writer(sfv.directory + sfv.name);
   const console::RemoveOnSignal remove_on_signal(writer.temp_path());
-  // Neither the SFV name nor the file a link there leads to is listed.
-  std::vector<EntryKey> left_out;
-  for (const PathParts& name : {sfv, SplitPath(writer.target())}) {
-    if (auto key = KeyOf(name.directory, name.name)) left_out.push_back(std::move(*key));
-  }
-  const std::vector<std::string> masks(args.begin() + 1, args.end());
-  // A digest list is its lines alone, as the reference tools write it.
-  const bool sfv_comments = !form.algorithm;
-  if (sfv_comments) {
-    writer.WriteLine(HeaderLine(kGeneratorMake, CurrentLocalDateTime()));
-    writer.WriteLine(SeparatorLine());
-  }
-  EntryWriter entries(out, writer, form);
-  bool left_out_any = false;  // a name no line can hold: the list is not complete
-  bool folder_left_out = false;
-  const int readers = DefaultReaderCount(sfv.directory.empty() ? "." : sfv.directory);
-  // A file is read for its entry line, or left out with one line in its place
-  // when no line of the list could hold its name. A digest list's file is
-  // read once, in order, for its digest alone.
-  const auto add = [&](OrderedChecker& checker, CheckTask task) {
-    if (!form.Holds(task.entry.name)) {
-      checker.Drain();  // the lines before it come first
-      entries.Begin(task);
-      out.End(form.LeftOutText());
-      left_out_any = true;
-      return;
-    }
-    if (form.algorithm) {
-      task.digests = {*form.algorithm};
-      task.digests_with_crc = false;  // a digest list has no use for the CRC
-    }
-    checker.Add(std::move(task));
-  };
+  ListMaker maker(out, sfv, writer, std::vector<std::string>(args.begin() + 1, args.end()), form);
   if (tree) {
-    // Two walks in the same order (the size/date lines stand before every
-    // entry line), writing as they go: memory does not grow with the tree.
-    // A digest list has no size/date lines: one walk.
-    if (sfv_comments) {
-      WalkMatches(
-          sfv.directory, masks, left_out,
-          [&](const SfvToCheck& file) {
-            struct stat st {};
-            if (!NameFitsSfvLine(file.shown) ||
-                ::fstatat(file.folder, file.name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) {
-              return;
-            }
-            writer.WriteLine(SizeDateLine(static_cast<std::uint64_t>(st.st_size),
-                                          PackedFileTime(st.st_mtime), file.shown));
-          },
-          [&](const FileError&) { folder_left_out = true; });
-      writer.WriteLine(SeparatorLine());
-    }
-    HeldFolder held;  // outlives the checker's threads
-    OrderedChecker checker(readers, entries, nullptr, DefaultRangeReaderCount());
-    WalkMatches(
-        sfv.directory, masks, left_out,
-        [&](const SfvToCheck& file) {
-          if (held.fd() < 0 || held.directory() != file.directory) {
-            checker.Drain();  // the files of the folder before are read and written
-            held.Hold(file.folder, file.directory);
-          }
-          CheckTask task;
-          task.directory = file.directory;
-          task.entry.name = file.shown;
-          task.crc_of = file.name;
-          task.crc_of_folder = held.fd();
-          add(checker, std::move(task));
-        },
-        [&](const FileError& error) {
-          // Left out with one line, in its place among the files.
-          checker.Drain();
-          out.Report(error);
-          folder_left_out = true;
-        });
-    checker.Drain();
+    maker.MakeTree();
   } else {
-    const std::vector<Match> matches = CollectMatches(masks, sfv.directory, left_out);
-    if (sfv_comments) {
-      for (const Match& match : matches) {
-        if (!NameFitsSfvLine(match.entry.name)) continue;
-        writer.WriteLine(SizeDateLine(match.entry.size, PackedFileTime(match.entry.last_write),
-                                      match.entry.name));
-      }
-      writer.WriteLine(SeparatorLine());
-    }
-    OrderedChecker checker(readers, entries, nullptr, DefaultRangeReaderCount());
-    for (const Match& match : matches) {
-      CheckTask task;
-      task.entry.name = match.entry.name;
-      task.crc_of = match.path;
-      // The search looked at the file: its stat is the one the read goes by.
-      task.facts = FileFacts{true, match.entry.size, match.entry.last_write};
-      add(checker, std::move(task));
-    }
-    checker.Drain();
+    maker.MakeFlat();
   }
   // Console output that could not be written leaves no list behind.
   out.Flush();
   writer.Commit();
   out.Line(console::kFinished);
-  return left_out_any || folder_left_out ? 1 : 0;
+  return maker.complete() ? 0 : 1;
 }
 
 }  // namespace
@@ -318,8 +352,11 @@ int main(int argc, char** argv) {
     settings.names_only = options.names_only;
   }
   const ListForm form{options.algorithm, options.tagged};
+  console::ToolTexts texts = console::kMakeTexts;
+  texts.options = MakeOptionsHelp();
+  texts.help_arguments = kMakeHelpUsage;
   return console::RunTool(
-      console::kMakeTexts, argc > 0 ? argv[0] : "", options.arguments, settings,
+      texts, argc > 0 ? argv[0] : "", options.arguments, settings,
       [&options, &form](console::Console& out, const std::vector<std::string>& rest) {
         return Make(out, rest, options.tree, form);
       });

@@ -114,7 +114,7 @@ int Verify(console::Console& out, const VerifyOptions& requested) {
 int main(int argc, char** argv) {
   using namespace zelvo;
   console::ToolTexts texts = console::kVerifyTexts;
-  texts.options = kVerifyOptionsHelp;
+  texts.options = VerifyOptionsHelp();
   texts.help_arguments = kVerifyHelpUsage;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::variant<VerifyOptions, std::string> parsed = ParseVerifyOptions(args);

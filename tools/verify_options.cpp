@@ -1,9 +1,12 @@
 #include "verify_options.h"
 
 #include "option_scan.h"
+#include "option_table.h"
 
 #include <charconv>
 #include <optional>
+
+#include "zelvo/digest_registry.h"
 
 namespace zelvo {
 namespace {
@@ -19,78 +22,89 @@ std::optional<int> ParseJobs(std::string_view text) {
   return jobs;
 }
 
-// The switch an option letter sets, or none for a letter that is no switch.
-bool* SwitchOf(VerifyOptions& options, char letter) {
-  switch (letter) {
-    case 'e':
-      return &options.embedded;
-    case 'u':
-      return &options.unlisted;
-    case 'r':
-      return &options.tree;
-    case 'q':
-      return &options.quiet;
-    default:
-      return nullptr;
+std::optional<std::string> TakeJobs(VerifyOptions& options, std::optional<std::string_view> value) {
+  if (!value) return std::string("Option -j needs a number");
+  const std::optional<int> jobs = ParseJobs(*value);
+  if (!jobs) {
+    return "Option -j needs a number from 1 to " + std::to_string(kMaxJobs) + ", not " +
+           std::string(*value);
   }
+  options.jobs = *jobs;
+  return std::nullopt;
 }
 
-// The letter of a long option that has one (--jobs is taken apart first).
-char LetterOf(std::string_view option) {
-  static constexpr std::pair<std::string_view, char> kLong[] = {{"--embedded", 'e'},
-                                                                {"--unlisted", 'u'},
-                                                                {"--recursive", 'r'},
-                                                                {"--quiet", 'q'},
-                                                                {"--jobs", 'j'}};
-  for (const auto& [name, letter] : kLong) {
-    if (option == name) return letter;
+const std::vector<OptionRow<VerifyOptions>>& Table() {
+  using O = VerifyOptions;
+  static const std::vector<OptionRow<O>> rows = {
+      {{'r', "recursive", "",
+        "check every *.sfv and digest file (by the names above) under\n"
+        "the given folders, each against its own folder"},
+       &O::tree},
+      {{'j', "jobs", "N",
+        "read with N threads (default: one per CPU; on a spinning disk\n"
+        "one for what is not in the page cache); lines keep the order\n"
+        "of the SFV"},
+       nullptr,
+       TakeJobs},
+      {{'q', "quiet", "",
+        "print only bad, missing, unlisted and not checked files and\n"
+        "the closing line; nothing at all when every file is good"},
+       &O::quiet},
+      {{0, "status", "", "print nothing; the exit status tells the result"}, &O::status_only},
+      {{'e', "embedded", "",
+        "check each file against the CRC in its name, as in\n"
+        "\"Show - 01 [1A2B3C4D].mkv\"; with -r every such file below the\n"
+        "folders"},
+       &O::embedded},
+      {{'u', "unlisted", "",
+        "after each SFV's lines, name the files of its folder that no\n"
+        "SFV or digest file there lists"},
+       &O::unlisted},
+      {{0, "", "", "end of options (for an SFV whose name begins with '-')", true}},
+      {{0, "help", "", "show this text", true}},
+      {{0, "version", "", "show the title line", true}},
+  };
+  return rows;
+}
+
+// The lists a file may be, by name, from the registry.
+std::string ListKindsText() {
+  std::vector<std::string> words = WordsOf("Each file may also be a digest file:");
+  for (const DigestInfo& row : DigestRegistry()) {
+    for (const std::string& extension : row.list_extensions) words.push_back(extension + ",");
   }
-  return 0;
+  for (const DigestInfo& row : DigestRegistry()) {
+    for (const std::string& name : row.list_names) words.push_back(name + ",");
+  }
+  for (std::string& word :
+       WordsOf("or any file whose first line is an md5sum, sha256sum, b2sum, xxhsum or BSD-style "
+               "digest line. A file that several of them list is read once; a line of an algorithm "
+               "not supported (BLAKE2s, say) is not checked.")) {
+    words.push_back(std::move(word));
+  }
+  return WrappedWords(words, kHelpLineWidth);
 }
 
 }  // namespace
+
+std::string_view VerifyOptionsHelp() {
+  static const std::string help = "\n" + ListKindsText() +
+                                  "\n\nOptions, anywhere before \"--\":\n" +
+                                  OptionHelpLines(TextsOf<VerifyOptions>(Table()));
+  return help;
+}
+
+std::vector<std::string> VerifyLongOptions() {
+  return LongOptionNames(TextsOf<VerifyOptions>(Table()));
+}
 
 std::variant<VerifyOptions, std::string> ParseVerifyOptions(const std::vector<std::string>& args) {
   VerifyOptions options;
   const auto take = [&options](std::string_view arg,
                                const auto& next) -> std::optional<std::string> {
-    if (arg == "--status") {
-      options.status_only = true;
-      return std::nullopt;
-    }
-    // A long option is read as its letter ("--jobs=4" as "-j4"); a group of
-    // letters one by one.
-    std::string letters(arg.substr(1));
-    if (arg.starts_with("--")) {
-      const std::size_t equals = arg.find('=');
-      const char letter = LetterOf(arg.substr(0, equals));
-      if (letter == 0 || (equals != std::string_view::npos && letter != 'j')) {
-        return "Unknown option: " + std::string(arg);
-      }
-      letters = std::string(1, letter);
-      if (equals != std::string_view::npos) letters += arg.substr(equals + 1);
-    }
-    for (std::size_t k = 0; k < letters.size(); ++k) {
-      if (bool* on = SwitchOf(options, letters[k])) {
-        *on = true;
-        continue;
-      }
-      if (letters[k] != 'j') return "Unknown option: " + std::string(arg);
-      std::string value = letters.substr(k + 1);
-      if (value.empty() && arg.find('=') == std::string_view::npos) {
-        const std::optional<std::string_view> following = next();
-        if (!following) return std::string("Option -j needs a number");
-        value = *following;
-      }
-      const std::optional<int> jobs = ParseJobs(value);
-      if (!jobs) {
-        return "Option -j needs a number from 1 to " + std::to_string(kMaxJobs) + ", not " + value;
-      }
-      options.jobs = *jobs;
-      break;
-    }
-    return std::nullopt;
+    return TakeOption<VerifyOptions>(Table(), options, arg, next);
   };
+
   ScannedArguments scanned;
   if (std::optional<std::string> refusal = ScanArguments(args, take, scanned)) return *refusal;
   options.names_only = scanned.names_only;

@@ -35,36 +35,12 @@ inline constexpr std::string_view kVerifyHelpUsage =
     " -e [-r] [-q] [-j N] [--] file-or-folder...\n"
     " --help | --version";
 
-// What --help adds to the usage lines.
-inline constexpr std::string_view kVerifyOptionsHelp =
-    "\n"
-    "Each file may also be a digest file: .md5, .sha1, .sha224, .sha256, .sha384,\n"
-    ".sha512, .b2, .xxh32, .xxh64, .xxh3, .xxh128, MD5SUMS, SHA1SUMS, SHA256SUMS,\n"
-    "SHA512SUMS, B2SUMS, or any file whose first line is an md5sum, sha256sum,\n"
-    "b2sum, xxhsum or BSD-style digest line. A file that several of them list is\n"
-    "read once; a line of an algorithm not supported (BLAKE3) is not checked.\n"
-    "\n"
-    "Options, anywhere before \"--\":\n"
-    "  -r, --recursive  check every *.sfv and digest file (by the names above) under\n"
-    "                   the given folders, each against its own folder\n"
-    "  -j, --jobs N     read with N threads (default: one per CPU; on a spinning disk\n"
-    "                   one for what is not in the page cache); lines keep the order\n"
-    "                   of the SFV\n"
-    "  -q, --quiet      print only bad, missing, unlisted and not checked files and\n"
-    "                   the closing line; nothing at all when every file is good\n"
-    "      --status     print nothing; the exit status tells the result\n"
-    "  -e, --embedded   check each file against the CRC in its name, as in\n"
-    "                   \"Show - 01 [1A2B3C4D].mkv\"; with -r every such file below the\n"
-    "                   folders\n"
-    "  -u, --unlisted   after each SFV's lines, name the files of its folder that no\n"
-    "                   SFV or digest file there lists\n"
-    "  --               end of options (for an SFV whose name begins with '-')\n"
-    "  --help           show this text\n"
-    "  --version        show the title line";
+// What --help adds to the usage lines: the lists a file may be (from the
+// digest registry) and the option lines of the table.
+std::string_view VerifyOptionsHelp();
 
-// The options of more than one letter the parser takes.
-inline constexpr std::string_view kVerifyLongOptions[] = {
-    "--", "--help", "--version", "--embedded", "--unlisted", "--quiet", "--recursive", "--status"};
+// The options of more than one letter the parser takes ("--", "--help", ...).
+std::vector<std::string> VerifyLongOptions();
 
 // Takes the options from `args` (the program name left out): they may stand
 // anywhere before "--" (dropped), which makes every later argument a name.

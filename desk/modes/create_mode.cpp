@@ -32,6 +32,8 @@
 #include "zelvo/file_search.h"
 #include "zelvo/line_reader.h"
 #include "zelvo/posix_file.h"
+#include "zelvo/printable_name.h"
+#include "zelvo/sfv_file_writer.h"
 #include "zelvo/sfv_lines.h"
 
 namespace zelvo::desk {
@@ -56,11 +58,6 @@ void SetTextColor(QWidget* widget, const QColor& color) {
 }
 
 // Size and last-write time from the file's directory entry.
-std::string SizeDateLineOf(const QByteArray& path) {
-  const posix_file::FileStatus status = posix_file::StatusOf(path.toStdString());
-  return SizeDateLine(status.size, PackedFileTime(status.modified), BareName(path).toStdString());
-}
-
 QListWidgetItem* MakeEntryItem(const QByteArray& path) {
   return MakePathItem(DisplayPath(path), path);
 }
@@ -575,10 +572,17 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(RunScope& run, const QByteArray& sf
   form_.PumpMessages();
 
   AtomicFileWriter sfv(sfv_path.toStdString());
-  sfv.WriteLine(HeaderLine(WINSFV_Chk->isChecked() ? kGeneratorDeskWinSfv : kGeneratorDesk,
-                           CurrentLocalDateTime()));
-  sfv.WriteLine(SeparatorLine());
+  SfvFileWriter lines(sfv, WINSFV_Chk->isChecked() ? kGeneratorDeskWinSfv : kGeneratorDesk);
+  WriteSfvComments(lines);
+  ShowAbortButton();
+  const LeftOut left_out = WriteEntries(run, lines, sfv_path);
+  // What was written is a valid SFV of the files done, after an abort too.
+  sfv.Commit();
+  return left_out;
+}
 
+void CreateMode::WriteSfvComments(SfvFileWriter& lines) {
+  AtomicFileWriter& sfv = lines.file();
   const QString banner = BannerName->text();
   if (!banner.isEmpty()) {
     if (IsExistingFile(FsName(banner))) {
@@ -601,20 +605,26 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(RunScope& run, const QByteArray& sf
       // A file whose existence cannot be decided ends the run (FileError).
       if (NameFitsSfvLine(BareName(entry).toStdString()) &&
           IsExistingFileOrThrow(entry.toStdString())) {
-        sfv.WriteLine(SizeDateLineOf(entry));
+        const posix_file::FileStatus status = posix_file::StatusOf(entry.toStdString());
+        lines.SizeDate(status.size, status.modified, BareName(entry).toStdString());
       }
     }
     AddStatus(QStringLiteral("(Added file size and date information) ..."));
   }
-  sfv.WriteLine(SeparatorLine());
+  lines.EndComments();
+}
 
+void CreateMode::ShowAbortButton() {
   form_.AbortRequested = 0;
   CreateSFVnow->hide();
   AbortButton1->show();
   if (focus_follows_run_) AbortButton1->setFocus();
   focus_follows_run_ = false;
   form_.PumpMessages();
+}
 
+CreateMode::LeftOut CreateMode::WriteEntries(RunScope& run, SfvFileWriter& lines,
+                                             const QByteArray& sfv_path) {
   // From here the pane gets its lines whenever the window is about to handle
   // events, and at the end: a "Processing" line replaced before then costs nothing.
   StatusPaneWriter& log = run.pane(0);
@@ -643,8 +653,8 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(RunScope& run, const QByteArray& sf
     }
     const QByteArray entry = ItemPath(ListBox1->item(i));
     const QByteArray fs_name = BareName(entry);
-    const QString name =
-        DisplayPath(QByteArray::fromStdString(PrintableName(fs_name.toStdString())));
+    const QString name = DisplayPath(
+        QByteArray::fromStdString(PrintableName(fs_name.toStdString(), BrokenUtf8::kKept)));
     if (!NameFitsSfvLine(fs_name.toStdString())) {
       // A CR, LF, Ctrl-Z or ";" in the name would break the SFV or hide the entry.
       ++left_out.unfit_names;
@@ -664,7 +674,7 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(RunScope& run, const QByteArray& sf
         log.ReplaceLast(QStringLiteral("(") + name + QStringLiteral(" not found, left out) ..."));
       } else {
         // The line is in the file before the pane says the file is done.
-        sfv.WriteLine(EntryLine(fs_name.toStdString(), crc));
+        lines.Entry(fs_name.toStdString(), crc);
         log.ReplaceLast(QStringLiteral("(") + name + QStringLiteral(" CRC = 0x") +
                         QString::fromStdString(FormatCrc(crc)) + QStringLiteral(") ..."));
       }
@@ -676,9 +686,6 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(RunScope& run, const QByteArray& sf
     }
   }
   log.Flush();
-
-  // What was written is a valid SFV of the files done, after an abort too.
-  sfv.Commit();
   return left_out;
 }
 

@@ -18,7 +18,8 @@
 
 namespace zelvo {
 class AtomicFileWriter;
-}
+class SfvFileWriter;
+}  // namespace zelvo
 
 namespace zelvo::desk {
 
@@ -110,6 +111,13 @@ class CreateMode : public QObject {
   };
   // Steps "Creating" to the close of the file. Throws FileError.
   LeftOut WriteSfvFile(RunScope& run, const QByteArray& sfv_path);
+  // The comment lines after the header: the banner, the size/date lines and
+  // the ";" after them.
+  void WriteSfvComments(SfvFileWriter& lines);
+  // Start shows Abort in its place while the files are read.
+  void ShowAbortButton();
+  // Reads each listed file and writes its entry line, until the last or an abort.
+  LeftOut WriteEntries(RunScope& run, SfvFileWriter& lines, const QByteArray& sfv_path);
 
   Tmainform& form_;
   FileBrowser* browser_ = nullptr;

@@ -46,8 +46,7 @@ bool IsSfvPath(const QByteArray& path) {
 }
 
 bool IsChecksumListPath(const QByteArray& path) {
-  return IsSfvPath(path) ||
-         AlgorithmOfListName(std::string_view(path.constData(), std::size_t(path.size())));
+  return IsChecksumListName(std::string_view(path.constData(), std::size_t(path.size())));
 }
 
 DropTarget::DropTarget(QWidget* control, Accepts accepts, Handler handler)

@@ -45,7 +45,8 @@ class DropTarget : public QObject {
 // True when `path` names an SFV file by its extension (any letter case).
 bool IsSfvPath(const QByteArray& path);
 // True when `path` names a file the check modes read by its name: an SFV, or
-// a digest list (.md5, .sha256, ..., SHA256SUMS and the like, any letter case).
+// a digest list (.md5, .sha256, ..., SHA256SUMS and the like, any letter case);
+// IsChecksumListName for the bytes of a path.
 bool IsChecksumListPath(const QByteArray& path);
 
 }  // namespace zelvo::desk

@@ -112,14 +112,19 @@ TEST_F(FileCrc32Test, FileWithinAnOpenFolder) {
   ASSERT_EQ(::mkdir((dir_ / "sub").c_str(), 0755), 0);
   const int folder = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(folder, 0);
-  EXPECT_EQ(FileCrc32At(folder, "within"), 0xCBF43926u);
+  // The file named within the folder, looked at there (fstatat) and read there (openat).
+  const auto crc_within = [folder](const std::string& name) {
+    return FileCrc32(name, LookAtFileAt(folder, name), nullptr, folder);
+  };
+  EXPECT_EQ(crc_within("within"), 0xCBF43926u);
   Recorder recorder;
-  EXPECT_EQ(FileCrc32At(folder, "within", ProgressTarget::kCheckReleaseBar, recorder.Hooks()),
+  EXPECT_EQ(FileCrc32("within", LookAtFileAt(folder, "within"), ProgressTarget::kCheckReleaseBar,
+                      recorder.Hooks(), nullptr, folder),
             0xCBF43926u);
   EXPECT_EQ(recorder.events, ExpectedEvents(ProgressTarget::kCheckReleaseBar,
                                             {100, 100}));  // the data, then the end
-  EXPECT_EQ(FileCrc32At(folder, "absent"), kMissingFileCrc);
-  EXPECT_EQ(FileCrc32At(folder, "sub"), kMissingFileCrc);  // a folder is no file
+  EXPECT_EQ(crc_within("absent"), kMissingFileCrc);
+  EXPECT_EQ(crc_within("sub"), kMissingFileCrc);  // a folder is no file
   ::close(folder);
 }
 

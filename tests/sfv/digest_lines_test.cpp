@@ -86,6 +86,21 @@ TEST(DigestListNames, EveryRowsListNamesLeadToIt) {
   }
 }
 
+// The algorithms of the first line that is neither empty nor a comment, as
+// the reader of the detected list takes it: none for an SFV, a line of an
+// algorithm not supported, or a head with no such line.
+std::vector<A> FirstLineAlgorithms(const ChecksumListFormat& format, std::string_view head) {
+  if (format.kind != ChecksumListKind::kDigest) return {};
+  MemoryByteSource bytes(head);
+  DigestLineReader reader(bytes, format);
+  DigestLine line;
+  while (reader.Next(line)) {
+    if (line.text.empty() || line.text[0] == '#' || line.text[0] == ';') continue;
+    return line.kind == DigestLineKind::kEntry ? line.algorithms : std::vector<A>{};
+  }
+  return {};
+}
+
 TEST(DigestListDetect, ByNameThenByFirstLine) {
   const std::string md5_line = std::string(kMd5Empty) + "  a.bin\n";
   const std::string sha_line = std::string(kSha256Empty) + " *a.bin\n";
@@ -165,7 +180,7 @@ TEST(DigestListDetect, ByNameThenByFirstLine) {
     const ChecksumListFormat format = DetectChecksumList(row.name, row.head);
     EXPECT_EQ(format.kind, row.kind) << row.name << " / " << row.head;
     EXPECT_EQ(format.named_algorithm, row.named) << row.name;
-    EXPECT_EQ(format.first_line_algorithms, row.first) << row.name << " / " << row.head;
+    EXPECT_EQ(FirstLineAlgorithms(format, row.head), row.first) << row.name << " / " << row.head;
   }
 }
 
@@ -188,7 +203,7 @@ TEST(DigestListDetect, Utf16FirstLine) {
   for (const bool little : {true, false}) {
     const ChecksumListFormat format = DetectChecksumList("checksums", Utf16(line, little));
     EXPECT_EQ(format.kind, ChecksumListKind::kDigest);
-    EXPECT_EQ(format.first_line_algorithms, std::vector<A>{A::kSha256});
+    EXPECT_EQ(FirstLineAlgorithms(format, Utf16(line, little)), std::vector<A>{A::kSha256});
   }
 }
 
@@ -215,9 +230,11 @@ TEST(DigestListDetect, ListsNamedForBlake3) {
     EXPECT_EQ(AlgorithmOfListName(name), A::kBlake3) << name;
     const ChecksumListFormat format = DetectChecksumList(name, "plain words\n");
     EXPECT_EQ(format.kind, ChecksumListKind::kDigest) << name;
-    EXPECT_EQ(DetectChecksumList(name, zeros + "  a\n").first_line_algorithms,
-              std::vector<A>{A::kBlake3})
-        << name;
+    MemoryByteSource source(zeros + "  a\n");
+    DigestLineReader reader(source, format);
+    DigestLine line;
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line.algorithms, std::vector<A>{A::kBlake3}) << name;
   }
   for (const char* name : {"b3", ".b3", "a.b32", "list"}) {
     EXPECT_EQ(AlgorithmOfListName(name), std::nullopt) << name;

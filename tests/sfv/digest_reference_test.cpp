@@ -228,7 +228,7 @@ TEST_F(DigestReference, ReaderReadsEveryToolsLines) {
     // A list named by the tool's extension is a digest list of its algorithm.
     const ChecksumListFormat format = DetectChecksumList("release" + tool.extension, *output);
     EXPECT_EQ(format.kind, ChecksumListKind::kDigest);
-    EXPECT_EQ(format.first_line_algorithms, std::vector<A>{tool.algorithm});
+    EXPECT_EQ(format.named_algorithm, tool.algorithm);
   }
 }
 

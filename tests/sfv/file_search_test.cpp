@@ -138,7 +138,7 @@ TEST_F(SearchTest, ListedNamesFallBackToAnotherLetterCase) {
   ListedNameResolver resolver;  // one index for all rows, as in a run
   for (const Case& c : cases) {
     const auto expected = c.found ? std::optional(Prefix() + *c.found) : std::nullopt;
-    EXPECT_EQ(ResolveListedName(Prefix(), c.name), expected) << c.name;
+    EXPECT_EQ(ListedNameResolver().Resolve(Prefix(), c.name), expected) << c.name;
     EXPECT_EQ(resolver.Resolve(Prefix(), c.name), expected) << c.name;
   }
 }
@@ -152,7 +152,7 @@ TEST_F(SearchTest, FolderIsListedOnceForOtherCaseLookups) {
   EXPECT_EQ(resolver.Resolve(Prefix(), "new.rar"), Prefix() + "new.rar");  // exact names always
   ::unlink((dir_ / "B.rar").c_str());
   EXPECT_EQ(resolver.Resolve(Prefix(), "B.RAR"), Prefix() + "b.rar");  // gone: the next in order
-  EXPECT_EQ(ResolveListedName(Prefix(), "NEW.RAR"), Prefix() + "New.RAR");
+  EXPECT_EQ(ListedNameResolver().Resolve(Prefix(), "NEW.RAR"), Prefix() + "New.RAR");
   // Another spelling of the same folder uses the same index.
   EXPECT_EQ(resolver.Resolve(Prefix() + "./", "NEW.RAR"), std::nullopt);
   EXPECT_EQ(resolver.Resolve(Prefix() + "sub.rar/../", "A.RAR"), Prefix() + "sub.rar/../a.rar");
@@ -197,8 +197,9 @@ TEST_F(SearchTest, FoldersThatCannotBeReadAreErrors) {
 TEST_F(SearchTest, ListedNamesWithAFolder) {
   ASSERT_EQ(::mkdir((dir_ / "CD1").c_str(), 0755), 0);
   WriteFile(dir_ / "CD1/Part.R00", "x");
-  EXPECT_EQ(ResolveListedName(Prefix(), "CD1/part.r00"), Prefix() + "CD1/Part.R00");
-  EXPECT_EQ(ResolveListedName(Prefix(), "cd1/Part.R00"), std::nullopt);  // folders as they stand
+  EXPECT_EQ(ListedNameResolver().Resolve(Prefix(), "CD1/part.r00"), Prefix() + "CD1/Part.R00");
+  EXPECT_EQ(ListedNameResolver().Resolve(Prefix(), "cd1/Part.R00"),
+            std::nullopt);  // folders as they stand
 }
 
 // Absolute names, Windows folder separators and column-aligned names: the
@@ -250,7 +251,7 @@ TEST_F(SearchTest, ListedNameSpellings) {
     }
     // An absolute name is the same file whatever folder the SFV lies in.
     if (c.name.starts_with('/')) {
-      EXPECT_EQ(ResolveListedName("elsewhere/", c.name), expected) << c.name;
+      EXPECT_EQ(ListedNameResolver().Resolve("elsewhere/", c.name), expected) << c.name;
     }
   }
 }

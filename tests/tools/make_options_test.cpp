@@ -82,7 +82,7 @@ TEST(MakeOptionsTest, RefusesWhatItDoesNotKnow) {
 // --help names every option the parser takes: each single character tried,
 // and each longer option.
 TEST(MakeOptionsTest, HelpNamesEveryOptionTaken) {
-  const std::string_view help = console::kMakeTexts.options;
+  const std::string_view help = MakeOptionsHelp();
   int taken = 0;
   for (char letter = '!'; letter <= '~'; ++letter) {
     if (letter == '-') continue;
@@ -94,7 +94,7 @@ TEST(MakeOptionsTest, HelpNamesEveryOptionTaken) {
     EXPECT_NE(help.find("\n  " + option + ","), std::string_view::npos) << option;
   }
   EXPECT_EQ(taken, 2);  // -r and -a
-  for (const std::string_view option : kMakeLongOptions) {
+  for (const std::string& option : MakeLongOptions()) {
     const std::vector<std::string> args = {std::string(option), "md5", "x", "*"};
     const std::vector<std::string> tagged = {"-a", "md5", std::string(option), "x", "*"};
     EXPECT_TRUE(std::holds_alternative<MakeOptions>(ParseMakeOptions(args)) ||

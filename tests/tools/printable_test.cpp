@@ -30,6 +30,25 @@ TEST(PrintableTest, ControlsAndBrokenUtf8AreQuestionMarks) {
   for (const Case& c : cases) EXPECT_EQ(console::Printable(c.name), c.shown) << c.shown;
 }
 
+// For a decoder that shows broken UTF-8 safely (the desktop's), those bytes
+// stay; every control is still '?'.
+TEST(PrintableTest, BrokenUtf8KeptForTheDecoder) {
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"plain.r00", "plain.r00"},
+      {"esc\x1b[2J\x7f", "esc?[2J?"},
+      {"c1 \xc2\x80 \xc2\x9b", "c1 ? ?"},
+      {"caf\xe9.r00", "caf\xe9.r00"},
+      {"\xc5\x99 \xe2\x82", "\xc5\x99 \xe2\x82"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PrintableName(c.name, BrokenUtf8::kKept), c.shown) << c.shown;
+  }
+}
+
 TEST(PrintableTest, VerdictLinesShowNoControls) {
   TempDir dir;
   MakeFile(dir /

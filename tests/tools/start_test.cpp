@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console.h"
+#include "make_options.h"
 #include "tool_test_support.h"
 #include "verify_options.h"
 
@@ -27,12 +28,12 @@ const std::string kVerifyHelp =
     "       sfvverify -e [-r] [-q] [-j N] [--] file-or-folder...\n"
     "       sfvverify --help | --version\n"
     "... will crc-check all files listed in the given SFV!\n" +
-    std::string(kVerifyOptionsHelp) + "\n";
+    std::string(VerifyOptionsHelp()) + "\n";
 const std::string kMakeHelp =
     "Usage: sfvmake [-r] [--] filename.sfv filemask...\n"
     "       sfvmake --help | --version\n"
     "... will create filename.sfv with all files matching filemask listed there.\n" +
-    std::string(console::kMakeTexts.options) + "\n";
+    std::string(MakeOptionsHelp()) + "\n";
 
 TEST(ToolStartTest, UsageHelpAndVersion) {
   struct Case {

@@ -86,15 +86,18 @@ TEST(VerifyOptionsTest, HelpNamesEveryOptionTaken) {
       continue;
     }
     ++taken;
-    EXPECT_NE(kVerifyOptionsHelp.find("\n  " + option), std::string_view::npos) << option;
+    EXPECT_NE(VerifyOptionsHelp().find("\n  " + option), std::string_view::npos) << option;
   }
   EXPECT_GE(taken, 3);  // -r, -q, -j at least: the probe itself works
-  for (const std::string_view option : kVerifyLongOptions) {
+  for (const std::string& option : VerifyLongOptions()) {
+    // Alone, or with a number for the option that takes one (--jobs).
     EXPECT_TRUE(
-        std::holds_alternative<VerifyOptions>(ParseVerifyOptions({std::string(option), "x.sfv"})))
+        std::holds_alternative<VerifyOptions>(ParseVerifyOptions({std::string(option), "x.sfv"})) ||
+        std::holds_alternative<VerifyOptions>(
+            ParseVerifyOptions({std::string(option), "2", "x.sfv"})))
         << option;
     const std::string named = " " + std::string(option) + " ";  // alone or after its letter
-    EXPECT_NE(kVerifyOptionsHelp.find(named), std::string_view::npos) << option;
+    EXPECT_NE(VerifyOptionsHelp().find(named), std::string_view::npos) << option;
   }
 }
 

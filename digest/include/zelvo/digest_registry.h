@@ -79,9 +79,20 @@ struct DigestInfo {
   DigestBackend backend;
   std::string backend_name;
   DigestWriterForm writer;
+  // The reference tool whose lists `writer` follows ("sha256sum", "xxhsum -H2").
+  std::string tool;
   // An untagged line of an unnamed list may be this algorithm when its
   // length fits (the rows' order is then the preference).
   bool guessed_by_length = true;
+  // A row generated for a family of lengths names the family, the same in
+  // each of its rows; the texts that list algorithms name a family once.
+  // Empty for the hand-written rows.
+  struct Family {
+    std::string name;   // "blake2b-N"
+    std::string title;  // "BLAKE2b-N"
+    std::string tool;   // "b2sum -l N"
+    std::string note;   // "N = 8 to 504 in steps of 8"
+  } family = {};
 
   std::string_view name() const { return names.front(); }
   std::string_view title() const { return names.back(); }
@@ -99,6 +110,10 @@ std::vector<DigestAlgorithm> DigestAlgorithms();
 // BLAKE2b with a digest of `bytes` (1 to 64: b2sum -l 8 to 512): kBlake2b for
 // 64, a generated row for the others; nullopt for any other size.
 std::optional<DigestAlgorithm> Blake2bOfSize(std::size_t bytes);
+
+// The rows texts list the algorithms by: every hand-written row, and the
+// first row of each family (whose `family` stands for all of it).
+std::vector<const DigestInfo*> DigestRowsToList();
 
 // The lower-case short name: "md5", "sha1", ..., "blake2b", "xxh32", ...
 std::string_view DigestName(DigestAlgorithm algorithm);

@@ -128,13 +128,6 @@ std::uint32_t FileCrc32(const std::string& path, const FileFacts& facts, Progres
 bool ReadFileBlocks(const std::string& path, const FileFacts& facts, ProgressTarget target,
                     const FileCrcHooks& hooks, int folder = AT_FDCWD);
 
-// FileCrc32 of `name` opened relative to the open folder `folder` (openat),
-// so a file at any depth of a tree is read whatever its path's length.
-// Errors name `name`.
-std::uint32_t FileCrc32At(int folder, const std::string& name, WorkPool* pool = nullptr);
-std::uint32_t FileCrc32At(int folder, const std::string& name, ProgressTarget target,
-                          const FileCrcHooks& hooks, WorkPool* pool = nullptr);
-
 // True when `path` names an existing regular file (links followed). FIFOs,
 // sockets, devices and directories do not count.
 bool IsExistingFile(const std::string& path);

@@ -31,11 +31,6 @@ struct ChecksumListFormat {
   // The algorithm the file's name gives (extension or *SUMS name); untagged
   // lines of the file use it. Pass it to DigestLineReader.
   std::optional<DigestAlgorithm> named_algorithm;
-  // The algorithms the first entry line may be in (its tag, the name's
-  // algorithm, or every algorithm guessed by its length). Empty for an SFV, a
-  // line of an algorithm not supported, or a digest file named so with no
-  // entry line in the head.
-  std::vector<DigestAlgorithm> first_line_algorithms;
 };
 
 // The algorithm a digest file's name gives: a list extension or list name of
@@ -44,6 +39,11 @@ struct ChecksumListFormat {
 // letter case. `file_name` may be a path. A list named for BLAKE2b (BLAKE2b-512)
 // holds lines of every BLAKE2b length: the reader takes each from its digest.
 std::optional<DigestAlgorithm> AlgorithmOfListName(std::string_view file_name);
+
+// A checksum file by its name: one ending in ".sfv", or one AlgorithmOfListName
+// knows (".md5", ".sha256", "SHA256SUMS", ...), in any letter case.
+// `file_name` may be a path.
+bool IsChecksumListName(std::string_view file_name);
 
 // Which reader a file needs. A name ending in ".sfv" (any case) is an SFV; a
 // name AlgorithmOfListName knows is a digest file; any other file is a digest

@@ -70,18 +70,10 @@ std::optional<EntryKey> KeyOf(const std::string& directory, std::string_view nam
 // a path relative to the SFV's folder, or as given when it starts with "/".
 std::vector<std::string> ListedNameSpellings(std::string_view name);
 
-// The path of the existing regular file a listed name stands for: the first
-// spelling (ListedNameSpellings) that names one, resolved in `directory` (a
-// prefix as SplitPath gives it); else the first spelling that matches a name
-// in its folder in another ASCII letter case (the first such name in byte
-// order). None when no such file exists. Throws FileError when a folder must
-// be listed and cannot be read.
-std::optional<std::string> ResolveListedName(const std::string& directory, std::string_view name);
-
-// ResolveListedName for many names: a folder is listed once, the first time a
-// name in it is not found as it stands, and later names in another letter
-// case are looked up in that index. Files added to a folder after it was
-// listed are found only under their exact names.
+// Finds the files listed names stand for. A folder is listed once, the first
+// time a name in it is not found as it stands, and later names in another
+// letter case are looked up in that index. Files added to a folder after it
+// was listed are found only under their exact names.
 class ListedNameResolver {
  public:
   // The file found and what its existence test saw (its size for the read).
@@ -89,6 +81,12 @@ class ListedNameResolver {
     std::string path;
     FileFacts facts;
   };
+  // The path of the existing regular file a listed name stands for: the
+  // first spelling (ListedNameSpellings) that names one, resolved in
+  // `directory` (a prefix as SplitPath gives it); else the first spelling
+  // that matches a name in its folder in another ASCII letter case (the first
+  // such name in byte order). None when no such file exists. Throws FileError
+  // when a folder must be listed and cannot be read.
   std::optional<std::string> Resolve(const std::string& directory, std::string_view name);
   // Resolve, with the stat that found the file: the name as it stands costs
   // one stat, and the other spellings and letter cases are looked up only

@@ -62,8 +62,4 @@ std::string EntryLine(std::string_view name, std::uint32_t crc);
 // no reader checks.
 bool NameFitsSfvLine(std::string_view name);
 
-// `name` with every control byte (below 0x20, and 0x7F) shown as '?', so that
-// a name taken from a file cannot send escape sequences to a terminal.
-std::string PrintableName(std::string_view name);
-
 }  // namespace zelvo
