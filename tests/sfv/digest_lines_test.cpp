@@ -230,7 +230,8 @@ TEST(DigestListDetect, ListsNamedForBlake3) {
     EXPECT_EQ(AlgorithmOfListName(name), A::kBlake3) << name;
     const ChecksumListFormat format = DetectChecksumList(name, "plain words\n");
     EXPECT_EQ(format.kind, ChecksumListKind::kDigest) << name;
-    MemoryByteSource source(zeros + "  a\n");
+    const std::string file = zeros + "  a\n";
+    MemoryByteSource source(file);
     DigestLineReader reader(source, format);
     DigestLine line;
     ASSERT_TRUE(reader.Next(line));

@@ -204,7 +204,9 @@ TEST_F(DigestReference, ReaderReadsEveryToolsLines) {
     for (const bool named : {false, true}) {
       if (!named && !tool.tagged && !DigestInfoOf(tool.algorithm).guessed_by_length) continue;
       SCOPED_TRACE(named ? "named list" : "unnamed list");
-      const std::optional<A> algorithm = named ? std::optional<A>(tool.algorithm) : std::nullopt;
+      // (A .b2 list is named for BLAKE2b-512 and holds b2sum -l's lines too.)
+      const std::optional<A> algorithm =
+          named ? AlgorithmOfListName("release" + tool.extension) : std::nullopt;
       MemoryByteSource source(*output);
       DigestLineReader reader(source, algorithm);
       DigestLine line;
@@ -228,7 +230,8 @@ TEST_F(DigestReference, ReaderReadsEveryToolsLines) {
     // A list named by the tool's extension is a digest list of its algorithm.
     const ChecksumListFormat format = DetectChecksumList("release" + tool.extension, *output);
     EXPECT_EQ(format.kind, ChecksumListKind::kDigest);
-    EXPECT_EQ(format.named_algorithm, tool.algorithm);
+    const bool b2sum_length = DigestInfoOf(tool.algorithm).backend == DigestBackend::kLibb2;
+    EXPECT_EQ(format.named_algorithm, b2sum_length ? A::kBlake2b : tool.algorithm);
   }
 }
 
