@@ -31,42 +31,47 @@ T* Created(T* state) {
   return state;
 }
 
-class Xxh32State final : public Digest::State {
+// XXH32 and XXH64: one state type each, the same calls on it.
+template <typename Calls>
+class ClassicState final : public Digest::State {
  public:
-  Xxh32State() : state_(Created(XXH32_createState())) { Check(XXH32_reset(state_, 0)); }
-  ~Xxh32State() override { XXH32_freeState(state_); }
-  Xxh32State(const Xxh32State&) = delete;
-  Xxh32State& operator=(const Xxh32State&) = delete;
+  ClassicState() : state_(Created(Calls::kCreate())) { Check(Calls::kReset(state_, 0)); }
+  ~ClassicState() override { Calls::kFree(state_); }
+  ClassicState(const ClassicState&) = delete;
+  ClassicState& operator=(const ClassicState&) = delete;
   void Update(const void* data, std::size_t size) override {
-    Check(XXH32_update(state_, data, size));
+    Check(Calls::kUpdate(state_, data, size));
   }
   DigestBytes Final() override {
-    XXH32_canonical_t canonical;
-    XXH32_canonicalFromHash(&canonical, XXH32_digest(state_));
+    typename Calls::Canonical canonical;
+    Calls::kCanonical(&canonical, Calls::kDigest(state_));
     return Bytes(canonical);
   }
 
  private:
-  XXH32_state_t* state_;
+  typename Calls::State* state_;
 };
 
-class Xxh64State final : public Digest::State {
- public:
-  Xxh64State() : state_(Created(XXH64_createState())) { Check(XXH64_reset(state_, 0)); }
-  ~Xxh64State() override { XXH64_freeState(state_); }
-  Xxh64State(const Xxh64State&) = delete;
-  Xxh64State& operator=(const Xxh64State&) = delete;
-  void Update(const void* data, std::size_t size) override {
-    Check(XXH64_update(state_, data, size));
-  }
-  DigestBytes Final() override {
-    XXH64_canonical_t canonical;
-    XXH64_canonicalFromHash(&canonical, XXH64_digest(state_));
-    return Bytes(canonical);
-  }
+struct Xxh32Calls {
+  using State = XXH32_state_t;
+  using Canonical = XXH32_canonical_t;
+  static constexpr auto kCreate = &XXH32_createState;
+  static constexpr auto kFree = &XXH32_freeState;
+  static constexpr auto kReset = &XXH32_reset;
+  static constexpr auto kUpdate = &XXH32_update;
+  static constexpr auto kDigest = &XXH32_digest;
+  static constexpr auto kCanonical = &XXH32_canonicalFromHash;
+};
 
- private:
-  XXH64_state_t* state_;
+struct Xxh64Calls {
+  using State = XXH64_state_t;
+  using Canonical = XXH64_canonical_t;
+  static constexpr auto kCreate = &XXH64_createState;
+  static constexpr auto kFree = &XXH64_freeState;
+  static constexpr auto kReset = &XXH64_reset;
+  static constexpr auto kUpdate = &XXH64_update;
+  static constexpr auto kDigest = &XXH64_digest;
+  static constexpr auto kCanonical = &XXH64_canonicalFromHash;
 };
 
 // XXH3 in its 64-bit and 128-bit widths share one state type.
@@ -106,8 +111,8 @@ class Xxh3State final : public Digest::State {
 
 std::unique_ptr<Digest::State> MakeXxhState(const DigestInfo& row) {
   const std::string_view variant = row.backend_name;
-  if (variant == "XXH32") return std::make_unique<Xxh32State>();
-  if (variant == "XXH64") return std::make_unique<Xxh64State>();
+  if (variant == "XXH32") return std::make_unique<ClassicState<Xxh32Calls>>();
+  if (variant == "XXH64") return std::make_unique<ClassicState<Xxh64Calls>>();
   if (variant == "XXH3_64") return std::make_unique<Xxh3State>(false);
   if (variant == "XXH3_128") return std::make_unique<Xxh3State>(true);
   throw DigestError("libxxhash has no " + row.backend_name);

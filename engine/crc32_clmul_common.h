@@ -9,9 +9,11 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "crc32_fold_constants.h"
+#include "crc32_kernels.h"
 
 namespace zelvo::detail {
 namespace {
@@ -49,6 +51,67 @@ inline std::uint32_t Reduce128(__m128i x) {
   __m128i q = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x, mask32), barrett, 0x10), mask32);
   x = _mm_xor_si128(x, _mm_clmulepi64_si128(q, barrett, 0x00));
   return static_cast<std::uint32_t>(_mm_extract_epi32(x, 1));
+}
+
+// Both kernels fold with four accumulators of one vector width, as zlib-ng
+// writes its widths from one template. `W` gives the width: Vector, kBytes,
+// Load(p), Fold(x, k, next) (x moved forward by k's distance, next added) and
+// WithRegister(x, crc) (the CRC register xor-ed into the first four bytes).
+
+// The first four vectors of the message, the register entering with the first.
+template <typename W>
+inline void LoadFour(typename W::Vector (&x)[4], std::uint32_t crc, const unsigned char*& data,
+                     std::size_t& count) {
+  x[0] = W::WithRegister(W::Load(data), crc);
+  x[1] = W::Load(data + W::kBytes);
+  x[2] = W::Load(data + 2 * W::kBytes);
+  x[3] = W::Load(data + 3 * W::kBytes);
+  data += 4 * W::kBytes;
+  count -= 4 * W::kBytes;
+}
+
+// Folds the next 4 * W::kBytes bytes into the four accumulators (each moved
+// forward by `k`) while that many are left.
+template <typename W>
+inline void FoldFour(typename W::Vector (&x)[4], typename W::Vector k, const unsigned char*& data,
+                     std::size_t& count) {
+  while (count >= 4 * W::kBytes) {
+    x[0] = W::Fold(x[0], k, W::Load(data));
+    x[1] = W::Fold(x[1], k, W::Load(data + W::kBytes));
+    x[2] = W::Fold(x[2], k, W::Load(data + 2 * W::kBytes));
+    x[3] = W::Fold(x[3], k, W::Load(data + 3 * W::kBytes));
+    data += 4 * W::kBytes;
+    count -= 4 * W::kBytes;
+  }
+}
+
+// Folds the next W::kBytes bytes into one accumulator while that many are left.
+template <typename W>
+inline typename W::Vector FoldOne(typename W::Vector x, typename W::Vector k,
+                                  const unsigned char*& data, std::size_t& count) {
+  while (count >= W::kBytes) {
+    x = W::Fold(x, k, W::Load(data));
+    data += W::kBytes;
+    count -= W::kBytes;
+  }
+  return x;
+}
+
+struct Width128 {
+  using Vector = __m128i;
+  static constexpr std::size_t kBytes = 16;
+  static Vector Load(const unsigned char* p) { return Load128(p); }
+  static Vector Fold(Vector x, Vector k, Vector next) { return detail::Fold(x, k, next); }
+  static Vector WithRegister(Vector x, std::uint32_t crc) {
+    return _mm_xor_si128(x, _mm_cvtsi32_si128(static_cast<int>(crc)));
+  }
+};
+
+// The CRC of a 128-bit accumulator and the `count` bytes after it: whole
+// 16-byte blocks folded in, the rest by table.
+inline std::uint32_t Finish128(__m128i x, const unsigned char* data, std::size_t count) {
+  x = FoldOne<Width128>(x, PairVector(fold::kFold128), data, count);
+  return Crc32Slice16(Reduce128(x), data, count);
 }
 
 }  // namespace

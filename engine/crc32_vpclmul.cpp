@@ -34,41 +34,31 @@ inline __m512i FoldLanes(__m512i z, __m512i k, __m512i next) {
   return Xor3(_mm512_clmulepi64_epi128(z, k, 0x00), _mm512_clmulepi64_epi128(z, k, 0x11), next);
 }
 
+struct Width512 {
+  using Vector = __m512i;
+  static constexpr std::size_t kBytes = 64;
+  static Vector Load(const unsigned char* p) { return Load512(p); }
+  static Vector Fold(Vector x, Vector k, Vector next) { return FoldLanes(x, k, next); }
+  static Vector WithRegister(Vector x, std::uint32_t crc) {
+    return _mm512_xor_si512(x, _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc))));
+  }
+};
+
 }  // namespace
 
 std::uint32_t Crc32Vpclmul(std::uint32_t crc, const unsigned char* data, std::size_t count) {
   if (count < 256) return Crc32Pclmul(crc, data, count);
 
-  __m512i z0 = _mm512_xor_si512(Load512(data),
-                                _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc))));
-  __m512i z1 = Load512(data + 64);
-  __m512i z2 = Load512(data + 128);
-  __m512i z3 = Load512(data + 192);
-  data += 256;
-  count -= 256;
+  __m512i z4[4];
+  LoadFour<Width512>(z4, crc, data, count);
+  FoldFour<Width512>(z4, Broadcast(fold::kFold2048), data, count);
 
-  const __m512i k2048 = Broadcast(fold::kFold2048);
-  while (count >= 256) {
-    z0 = FoldLanes(z0, k2048, Load512(data));
-    z1 = FoldLanes(z1, k2048, Load512(data + 64));
-    z2 = FoldLanes(z2, k2048, Load512(data + 128));
-    z3 = FoldLanes(z3, k2048, Load512(data + 192));
-    data += 256;
-    count -= 256;
-  }
-
-  // Four accumulators into one: each lane moves forward to the same lane of z3.
+  // Four accumulators into one: each lane moves forward to the same lane of z4[3].
   const __m512i zero = _mm512_setzero_si512();
-  __m512i z = Xor3(FoldLanes(z0, Broadcast(fold::kFold1536), zero),
-                   FoldLanes(z1, Broadcast(fold::kFold1024), zero),
-                   FoldLanes(z2, Broadcast(fold::kFold512), z3));
-
-  const __m512i k512 = Broadcast(fold::kFold512);
-  while (count >= 64) {
-    z = FoldLanes(z, k512, Load512(data));
-    data += 64;
-    count -= 64;
-  }
+  __m512i z = Xor3(FoldLanes(z4[0], Broadcast(fold::kFold1536), zero),
+                   FoldLanes(z4[1], Broadcast(fold::kFold1024), zero),
+                   FoldLanes(z4[2], Broadcast(fold::kFold512), z4[3]));
+  z = FoldOne<Width512>(z, Broadcast(fold::kFold512), data, count);
 
   // Four lanes into one: lanes 0..2 move forward 48, 32 and 16 bytes onto lane 3.
   const __m512i lane_constants = _mm512_set_epi64(
@@ -77,16 +67,9 @@ std::uint32_t Crc32Vpclmul(std::uint32_t crc, const unsigned char* data, std::si
       static_cast<long long>(fold::kFold384.hi), static_cast<long long>(fold::kFold384.lo));
   // Lane 3 of the constants is zero, so lane 3 of `moved` is zero too.
   const __m512i moved = FoldLanes(z, lane_constants, zero);
-  __m128i x = _mm_xor_si128(_mm_xor_si128(Lane<0>(moved), Lane<1>(moved)),
-                            _mm_xor_si128(Lane<2>(moved), Lane<3>(z)));
-
-  const __m128i k128 = PairVector(fold::kFold128);
-  while (count >= 16) {
-    x = Fold(x, k128, Load128(data));
-    data += 16;
-    count -= 16;
-  }
-  return Crc32Slice16(Reduce128(x), data, count);
+  const __m128i x = _mm_xor_si128(_mm_xor_si128(Lane<0>(moved), Lane<1>(moved)),
+                                  _mm_xor_si128(Lane<2>(moved), Lane<3>(z)));
+  return Finish128(x, data, count);
 }
 
 }  // namespace zelvo::detail

@@ -1,6 +1,5 @@
 #include "make_options.h"
 
-#include "option_scan.h"
 #include "option_table.h"
 
 #include <optional>
@@ -93,15 +92,12 @@ std::vector<std::string> MakeLongOptions() {
 
 std::variant<MakeOptions, std::string> ParseMakeOptions(const std::vector<std::string>& args) {
   MakeOptions options;
-  const auto take = [&options](std::string_view arg,
-                               const auto& next) -> std::optional<std::string> {
-    return TakeOption<MakeOptions>(Table(), options, arg, next);
-  };
-  ScannedArguments scanned;
-  if (std::optional<std::string> refusal = ScanArguments(args, take, scanned)) return *refusal;
-  options.names_only = scanned.names_only;
-  options.arguments = std::move(scanned.arguments);
-  if (scanned.help) return options;
+  bool help = false;
+  if (std::optional<std::string> refusal =
+          ParseByTable<MakeOptions>(Table(), args, options, help)) {
+    return *refusal;
+  }
+  if (help) return options;
   if (options.tagged && !options.algorithm) {
     return std::string("--tag goes with -a and a digest algorithm: an SFV has no tagged lines");
   }

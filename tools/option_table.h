@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "option_scan.h"
+
 namespace zelvo {
 
 // The most characters of a line of --help, and the column (from 0) where an
@@ -95,6 +97,25 @@ std::optional<std::string> TakeOption(
     const std::string_view rest = arg.substr(k + 1);
     return row->take(options, rest.empty() ? next() : std::optional<std::string_view>(rest));
   }
+  return std::nullopt;
+}
+
+// Walks `args` (the program name left out; ScanArguments), taking every
+// option by the table into `options`, and sets its `names_only` and
+// `arguments`; `help` says whether those are the one --help or --version.
+// Returns the first reason an option is wrong.
+template <typename Options>
+std::optional<std::string> ParseByTable(std::span<const OptionRow<Options>> rows,
+                                        const std::vector<std::string>& args, Options& options,
+                                        bool& help) {
+  const OptionTaker take = [&](std::string_view arg, const auto& next) {
+    return TakeOption<Options>(rows, options, arg, next);
+  };
+  ScannedArguments scanned;
+  if (std::optional<std::string> refusal = ScanArguments(args, take, scanned)) return refusal;
+  options.names_only = scanned.names_only;
+  options.arguments = std::move(scanned.arguments);
+  help = scanned.help;
   return std::nullopt;
 }
 

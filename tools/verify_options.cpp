@@ -1,6 +1,5 @@
 #include "verify_options.h"
 
-#include "option_scan.h"
 #include "option_table.h"
 
 #include <charconv>
@@ -100,15 +99,11 @@ std::vector<std::string> VerifyLongOptions() {
 
 std::variant<VerifyOptions, std::string> ParseVerifyOptions(const std::vector<std::string>& args) {
   VerifyOptions options;
-  const auto take = [&options](std::string_view arg,
-                               const auto& next) -> std::optional<std::string> {
-    return TakeOption<VerifyOptions>(Table(), options, arg, next);
-  };
-
-  ScannedArguments scanned;
-  if (std::optional<std::string> refusal = ScanArguments(args, take, scanned)) return *refusal;
-  options.names_only = scanned.names_only;
-  options.arguments = std::move(scanned.arguments);
+  bool help = false;
+  if (std::optional<std::string> refusal =
+          ParseByTable<VerifyOptions>(Table(), args, options, help)) {
+    return *refusal;
+  }
   return options;
 }
 

@@ -165,17 +165,11 @@ void CheckSingleMode::ConnectHandlers() {
 }
 
 QStringList CheckSingleMode::Targets() const {
-  QStringList targets;
-  for (int i = 0; i < ListBox2->count(); ++i) targets << ListBox2->item(i)->text();
-  return targets;
+  return ItemTexts(ListBox2);
 }
 
 QList<QByteArray> CheckSingleMode::FsTargets() const {
-  QList<QByteArray> targets;
-  for (int i = 0; i < ListBox2->count(); ++i) {
-    targets << ItemPath(ListBox2->item(i));
-  }
-  return targets;
+  return ItemPaths(ListBox2);
 }
 
 void CheckSingleMode::SingleSFVFileSelectClick() {

@@ -263,17 +263,11 @@ void CreateMode::AddStatus(const QString& text) {
 }
 
 QStringList CreateMode::Entries() const {
-  QStringList entries;
-  for (int i = 0; i < ListBox1->count(); ++i) entries << ListBox1->item(i)->text();
-  return entries;
+  return ItemTexts(ListBox1);
 }
 
 QList<QByteArray> CreateMode::FsEntries() const {
-  QList<QByteArray> entries;
-  for (int i = 0; i < ListBox1->count(); ++i) {
-    entries << ItemPath(ListBox1->item(i));
-  }
-  return entries;
+  return ItemPaths(ListBox1);
 }
 
 void CreateMode::SFV_FN_But1Click() {

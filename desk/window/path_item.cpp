@@ -22,6 +22,18 @@ QByteArray ItemPath(const QListWidgetItem* item) {
   return item->data(kPathBytesRole).toByteArray();
 }
 
+QStringList ItemTexts(const QListWidget* list) {
+  QStringList texts;
+  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+  return texts;
+}
+
+QList<QByteArray> ItemPaths(const QListWidget* list) {
+  QList<QByteArray> paths;
+  for (int i = 0; i < list->count(); ++i) paths << ItemPath(list->item(i));
+  return paths;
+}
+
 void SetFieldPath(QLineEdit* field, const QByteArray& path) {
   const QString shown = DisplayPath(path);
   field->setProperty(kFieldBytes, path);

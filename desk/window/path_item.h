@@ -5,8 +5,11 @@
 
 #include <QByteArray>
 #include <QLineEdit>
+#include <QList>
+#include <QListWidget>
 #include <QListWidgetItem>
 #include <QString>
+#include <QStringList>
 
 namespace zelvo::desk {
 
@@ -18,6 +21,10 @@ QListWidgetItem* MakePathItem(const QString& shown, const QByteArray& path);
 
 // The bytes a row keeps (empty for a row MakePathItem did not make).
 QByteArray ItemPath(const QListWidgetItem* item);
+
+// What every row of `list` shows, and the bytes every row keeps, in order.
+QStringList ItemTexts(const QListWidget* list);
+QList<QByteArray> ItemPaths(const QListWidget* list);
 
 // A field that names a file: shows `path` as the lists do and keeps its bytes
 // beside the text, until the text changes.
