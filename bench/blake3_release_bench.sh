@@ -27,10 +27,10 @@ b3sum "${files[@]}" > B3SUMS
 rhash --sha3-256 "${files[@]}" > rel.sha3-256
 mkdir one
 cat "${files[@]}" > one/big
-(cd one && b3sum big > BIG.B3SUMS)
+(cd one && b3sum big > B3SUMS)
 
 # Every checker must accept the lists before they are timed.
-for list in B3SUMS rel.sha3-256 one/BIG.B3SUMS; do
+for list in B3SUMS rel.sha3-256 one/B3SUMS; do
   "$sfvverify" "$list" > verify.log || { cat verify.log; echo "sfvverify $list failed" >&2; exit 1; }
 done
 b3sum --check --quiet B3SUMS
@@ -48,8 +48,8 @@ run() {
     2) b3sum --check B3SUMS > /dev/null ;;
     3) "$sfvverify" rel.sha3-256 > /dev/null ;;
     4) rhash -c rel.sha3-256 > /dev/null ;;
-    5) "$sfvverify" one/BIG.B3SUMS > /dev/null ;;
-    6) (cd one && b3sum --check BIG.B3SUMS > /dev/null) ;;
+    5) "$sfvverify" one/B3SUMS > /dev/null ;;
+    6) (cd one && b3sum --check B3SUMS > /dev/null) ;;
   esac
 }
 
