@@ -31,11 +31,10 @@ const EVP_MD* Fetch(const char* name) {
 // Fetches every OpenSSL row's algorithm from the default library context
 // once per process (the initialisation of a function-local static is
 // thread-safe), by the registry's position; nullptr where the library has
-// none. The fetched objects are kept for the life of the process, and so is
-// the table that holds them: never destroyed, so that a digest made while the
-// process ends still finds its algorithm, and a leak checker sees them held.
+// none. The fetched objects, and the table, are kept for the life of the
+// process: never destroyed, so no thread can see them go at exit.
 const EVP_MD* FetchedMd(const DigestInfo& row) {
-  static const std::vector<const EVP_MD*>& mds = *[] {
+  static const std::vector<const EVP_MD*>* const mds = [] {
     auto* fetched = new std::vector<const EVP_MD*>;
     for (const DigestInfo& each : DigestRegistry()) {
       fetched->push_back(each.backend == DigestBackend::kOpenSsl ? Fetch(each.backend_name.c_str())
@@ -43,7 +42,7 @@ const EVP_MD* FetchedMd(const DigestInfo& row) {
     }
     return fetched;
   }();
-  return mds[static_cast<std::size_t>(row.algorithm)];
+  return (*mds)[static_cast<std::size_t>(row.algorithm)];
 }
 
 class EvpState final : public Digest::State {

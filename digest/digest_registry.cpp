@@ -253,8 +253,10 @@ std::vector<DigestInfo> Rows() {
 }  // namespace
 
 std::span<const DigestInfo> DigestRegistry() {
-  static const std::vector<DigestInfo> rows = Rows();
-  return rows;
+  // Built once (thread-safe) and never destroyed: threads still running at
+  // exit may look at it.
+  static const std::vector<DigestInfo>* const rows = new std::vector<DigestInfo>(Rows());
+  return *rows;
 }
 
 const DigestInfo& DigestInfoOf(DigestAlgorithm algorithm) {

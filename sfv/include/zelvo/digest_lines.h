@@ -33,11 +33,12 @@ struct ChecksumListFormat {
   std::optional<DigestAlgorithm> named_algorithm;
 };
 
-// The algorithm a digest file's name gives: a list extension or list name of
-// the registry (.md5, .sha256, .sha3-256, .sha512-256, .b2, .b3, .xxh128, ...;
-// MD5SUMS, SHA256SUMS, B2SUMS, B3SUMS, ... with or without .txt), in any
-// letter case. `file_name` may be a path. A list named for BLAKE2b (BLAKE2b-512)
-// holds lines of every BLAKE2b length: the reader takes each from its digest.
+// The algorithm a digest file's name gives: the list extensions (".md5",
+// ".sha256", ".sha3-256", ".b2", ".b3", ".xxh128", ...) and list names with or
+// without ".txt" ("SHA256SUMS", "B2SUMS", "B3SUMS", ...) of the digest
+// registry's rows, all in any letter case. `file_name` may be a path. A list
+// named for BLAKE2b (BLAKE2b-512) holds lines of every BLAKE2b length: the
+// reader takes each from its digest.
 std::optional<DigestAlgorithm> AlgorithmOfListName(std::string_view file_name);
 
 // A checksum file by its name: one ending in ".sfv", or one AlgorithmOfListName
