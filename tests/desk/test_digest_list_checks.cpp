@@ -127,7 +127,8 @@ void DigestListChecksTest::releaseListMadeBySha256sum() {
   QVERIFY(make.waitForFinished(30000));
   QCOMPARE(make.exitCode(), 0);
   const QByteArray list = make.readAllStandardOutput() +
-                          "BLAKE2s-256 (extra.bin) = " + HexBytes(DigestAlgorithm::kSha256, "") + "\n";
+                          "BLAKE2s-256 (extra.bin) = " + HexBytes(DigestAlgorithm::kSha256, "") +
+                          "\n";
   WriteFile(Path("rel/bad.bin"), "damaged, changed");
   QVERIFY(QFile::remove(Path("rel/gone.bin")));
 
@@ -233,8 +234,9 @@ void DigestListChecksTest::singleFilesAgainstList_data() {
   QTest::newRow("SHA256SUMS")
       << "SHA256SUMS"
       << QByteArray(sha_good + " *good.bin\n" + sha_good + "  bad.bin\n" +
-                    HexBytes(A::kSha256, "abc") + "  SUB\\NAME.BIN\n" + "BLAKE2s-256 (blake.bin) = " +
-                    sha_good + "\n" + sha_good + "  gone.bin\n" + sha_good + "  xother.bin\n")
+                    HexBytes(A::kSha256, "abc") + "  SUB\\NAME.BIN\n" +
+                    "BLAKE2s-256 (blake.bin) = " + sha_good + "\n" + sha_good + "  gone.bin\n" +
+                    sha_good + "  xother.bin\n")
       << QStringList{"good.bin", "bad.bin", "sub/name.bin", "blake.bin", "gone.bin", "other.bin"}
       << QStringList{"GOOD      : good.bin",
                      "BAD       : bad.bin",
