@@ -16,6 +16,10 @@ std::unique_ptr<Digest::State> MakeState(const DigestInfo& row) {
       return detail::MakeEvpState(row);
     case DigestBackend::kXxhash:
       return detail::MakeXxhState(row);
+    case DigestBackend::kLibb2:
+      return detail::MakeBlake2bState(row);
+    case DigestBackend::kBlake3:
+      return detail::MakeBlake3State(row);
   }
   throw DigestError("no library computes " + std::string(row.name()));
 }

@@ -128,11 +128,120 @@ std::vector<DigestInfo> HandRows() {
        "XXH3_128",
        W::kXxhsum,
        "xxhsum -H2"},
+      // The algorithms below are never guessed from a digest's length: a tag
+      // or a list's name says them. shasum --tag writes "SHA512/256", OpenSSL 3
+      // "SHA2-512/256"; rhash --bsd "SHA3-256".
+      {A::kBlake3,
+       {"blake3", "BLAKE3"},
+       {"BLAKE3"},
+       32,
+       {".b3", ".blake3"},
+       {"B3SUMS"},
+       B::kBlake3,
+       "BLAKE3",
+       W::kEscapesNoCr,
+       "b3sum",
+       false},
+      {A::kSha3_224,
+       {"sha3-224", "SHA3-224"},
+       {"SHA3-224"},
+       28,
+       {".sha3-224"},
+       {},
+       B::kOpenSsl,
+       "SHA3-224",
+       W::kEscapesNoCr,
+       "rhash --sha3-224",
+       false},
+      {A::kSha3_256,
+       {"sha3-256", "SHA3-256"},
+       {"SHA3-256"},
+       32,
+       {".sha3-256"},
+       {},
+       B::kOpenSsl,
+       "SHA3-256",
+       W::kEscapesNoCr,
+       "rhash --sha3-256",
+       false},
+      {A::kSha3_384,
+       {"sha3-384", "SHA3-384"},
+       {"SHA3-384"},
+       48,
+       {".sha3-384"},
+       {},
+       B::kOpenSsl,
+       "SHA3-384",
+       W::kEscapesNoCr,
+       "rhash --sha3-384",
+       false},
+      {A::kSha3_512,
+       {"sha3-512", "SHA3-512"},
+       {"SHA3-512"},
+       64,
+       {".sha3-512"},
+       {},
+       B::kOpenSsl,
+       "SHA3-512",
+       W::kEscapesNoCr,
+       "rhash --sha3-512",
+       false},
+      {A::kSha512_224,
+       {"sha512-224", "SHA-512/224"},
+       {"SHA512/224", "SHA2-512/224"},
+       28,
+       {".sha512-224"},
+       {},
+       B::kOpenSsl,
+       "SHA2-512/224",
+       W::kEscapesNoCr,
+       "shasum -a 512224",
+       false},
+      {A::kSha512_256,
+       {"sha512-256", "SHA-512/256"},
+       {"SHA512/256", "SHA2-512/256"},
+       32,
+       {".sha512-256"},
+       {},
+       B::kOpenSsl,
+       "SHA2-512/256",
+       W::kEscapesNoCr,
+       "shasum -a 512256",
+       false},
   };
+}
+
+// The first generated row: BLAKE2b-8, then every 8 bits up to BLAKE2b-504.
+constexpr std::size_t kFirstBlake2bRow = static_cast<std::size_t>(A::kSha512_256) + 1;
+
+// BLAKE2b of every length b2sum -l takes but 512 (the hand-written row), as
+// b2sum -l N writes and tags it ("BLAKE2b-256"), from libb2; only a tag says
+// them (a .b2 list's untagged lines of another length are read as b2sum -c
+// reads them, by the readers).
+std::vector<DigestInfo> Blake2bRows() {
+  std::vector<DigestInfo> rows;
+  for (std::size_t bytes = 1; bytes < 64; ++bytes) {
+    const std::string bits = std::to_string(8 * bytes);
+    rows.push_back({static_cast<A>(kFirstBlake2bRow + rows.size()),
+                    {"blake2b-" + bits, "BLAKE2b-" + bits},
+                    {"BLAKE2b-" + bits},
+                    bytes,
+                    {},
+                    {},
+                    B::kLibb2,
+                    "BLAKE2b",
+                    W::kCoreutils,
+                    "b2sum -l " + bits,
+                    false,
+                    {"blake2b-N", "BLAKE2b-N", "b2sum -l N", "N = 8 to 512 in steps of 8"}});
+  }
+  return rows;
 }
 
 std::vector<DigestInfo> Rows() {
   std::vector<DigestInfo> rows = HandRows();
+  if (rows.size() != kFirstBlake2bRow) throw std::logic_error("digest registry: rows missing");
+  for (DigestInfo& row : Blake2bRows()) rows.push_back(std::move(row));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (static_cast<std::size_t>(rows[i].algorithm) != i) {
       throw std::logic_error("digest registry: row " + rows[i].names.front() + " out of place");
@@ -158,6 +267,23 @@ std::vector<DigestAlgorithm> DigestAlgorithms() {
   std::vector<DigestAlgorithm> algorithms;
   for (const DigestInfo& row : DigestRegistry()) algorithms.push_back(row.algorithm);
   return algorithms;
+}
+
+std::optional<DigestAlgorithm> Blake2bOfSize(std::size_t bytes) {
+  if (bytes == 64) return A::kBlake2b;
+  if (bytes == 0 || bytes > 64) return std::nullopt;
+  return static_cast<A>(kFirstBlake2bRow + bytes - 1);
+}
+
+std::vector<const DigestInfo*> DigestRowsToList() {
+  std::vector<const DigestInfo*> listed;
+  for (const DigestInfo& row : DigestRegistry()) {
+    if (row.family.name.empty() || listed.empty() ||
+        listed.back()->family.name != row.family.name) {
+      listed.push_back(&row);
+    }
+  }
+  return listed;
 }
 
 std::string_view DigestName(DigestAlgorithm algorithm) {

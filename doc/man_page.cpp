@@ -46,20 +46,29 @@ std::string Troff(const std::string& text) {
 // sfvmake's -a values, a line each: `.BR md5 " (MD5, as " "md5sum" ),`.
 std::string MakeAlgorithms() {
   std::string lines;
-  const auto rows = DigestRegistry();
+  const std::vector<const DigestInfo*> rows = zelvo::DigestRowsToList();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const DigestInfo& row = rows[i];
+    const DigestInfo& row = *rows[i];
+    const std::string end = i + 1 == rows.size() ? ");" : "),";
     if (i > 0) lines += '\n';
-    lines += ".BR " + std::string(row.name()) + " \" (" + std::string(row.title()) + ", as \" \"" +
-             Troff(row.tool) + "\" " + (i + 1 == rows.size() ? ");" : "),");
+    if (row.family.name.empty()) {
+      lines += ".BR " + std::string(row.name()) + " \" (" + std::string(row.title()) +
+               ", as \" \"" + Troff(row.tool) + "\" " + end;
+    } else {
+      // `.BR blake2b\-N " (as " "b2sum \-l N" ", N = 8 to 504 in steps of 8),"`
+      lines += ".BR " + Troff(row.family.name) + " \" (as \" \"" + Troff(row.family.tool) +
+               "\" \", " + Troff(row.family.note) + end + "\"";
+    }
   }
   return lines;
 }
 
 std::string Expansion(const std::string& key) {
   std::vector<std::string> titles, extensions, names;
+  for (const DigestInfo* row : zelvo::DigestRowsToList()) {
+    titles.push_back(row->family.name.empty() ? std::string(row->title()) : row->family.title);
+  }
   for (const DigestInfo& row : DigestRegistry()) {
-    titles.emplace_back(row.title());
     for (const std::string& extension : row.list_extensions) extensions.push_back(extension);
     for (const std::string& name : row.list_names) names.push_back(name);
   }

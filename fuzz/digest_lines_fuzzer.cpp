@@ -29,9 +29,13 @@ void CheckEntry(const DigestLine& line) {
   for (const DigestAlgorithm algorithm : line.algorithms) {
     Check(zelvo::DigestSize(algorithm) == line.digest.size());
   }
-  // coreutils' form escapes every name: it must read back as the same entry.
+  // coreutils' form escapes every name, b3sum's, rhash's and shasum's every
+  // name without CR: it must read back as the same entry.
   const DigestAlgorithm first = line.algorithms.front();
-  if (zelvo::DigestInfoOf(first).writer == zelvo::DigestWriterForm::kCoreutils) {
+  const zelvo::DigestWriterForm form = zelvo::DigestInfoOf(first).writer;
+  if (form == zelvo::DigestWriterForm::kCoreutils ||
+      (form == zelvo::DigestWriterForm::kEscapesNoCr &&
+       line.name.find('\r') == std::string::npos)) {
     for (const bool tagged : {false, true}) {
       const std::optional<std::string> text =
           zelvo::DigestLineFor(first, tagged, line.name, line.digest);
@@ -53,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint32_t seed = size == 0 ? 0 : data[0];
   for (const std::optional<DigestAlgorithm> named :
        {std::optional<DigestAlgorithm>(), std::optional(DigestAlgorithm::kMd5),
-        std::optional(DigestAlgorithm::kXxh64)}) {
+        std::optional(DigestAlgorithm::kXxh64), std::optional(DigestAlgorithm::kBlake2b),
+        std::optional(DigestAlgorithm::kBlake3)}) {
     UnevenSource source(bytes, seed);
     zelvo::DigestLineReader reader(source, named);
     DigestLine line;

@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   fonts-dejavu-core fonts-liberation
   cksfv rhash par2
-  libssl-dev libxxhash-dev xxhash
+  libssl-dev libxxhash-dev xxhash libb2-dev librust-blake3-dev b3sum
   xvfb xauth xdotool x11-utils imagemagick
   util-linux time strace python3-fusepy fuse3
   openbox trayer xclip desktop-file-utils xdg-utils libglib2.0-bin shared-mime-info dpkg-dev file

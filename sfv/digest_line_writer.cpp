@@ -3,27 +3,44 @@
 namespace zelvo {
 namespace {
 
-// xxhsum writes names as they are; coreutils escapes them.
-bool WritesNamesAsTheyAre(DigestAlgorithm algorithm) {
-  return DigestInfoOf(algorithm).writer != DigestWriterForm::kCoreutils;
+// What a reference tool does with the bytes of a name it cannot write as
+// they are: the ones it escapes (marking the line with a leading `\`), and
+// the ones no line of it can hold.
+struct NameRules {
+  std::string_view escaped;
+  std::string_view refused;
+};
+
+NameRules RulesOf(DigestAlgorithm algorithm) {
+  switch (DigestInfoOf(algorithm).writer) {
+    case DigestWriterForm::kCoreutils:
+      return {"\\\n\r", ""};
+    case DigestWriterForm::kEscapesNoCr:
+      return {"\\\n", "\r"};
+    case DigestWriterForm::kXxhsum:
+    case DigestWriterForm::kXxhsumTagged:
+      return {"", "\n\r"};
+  }
+  return {"", "\n\r"};
 }
 
 }  // namespace
 
 bool DigestLineCanHold(DigestAlgorithm algorithm, std::string_view name) {
-  return !WritesNamesAsTheyAre(algorithm) || name.find_first_of("\n\r") == std::string_view::npos;
+  const std::string_view refused = RulesOf(algorithm).refused;
+  return refused.empty() || name.find_first_of(refused) == std::string_view::npos;
 }
 
 std::optional<std::string> DigestLineFor(DigestAlgorithm algorithm, bool tagged,
                                          std::string_view name,
                                          std::span<const std::uint8_t> digest) {
-  const bool needs_escape = name.find_first_of("\\\n\r") != std::string_view::npos;
+  if (!DigestLineCanHold(algorithm, name)) return std::nullopt;
+  if (DigestInfoOf(algorithm).writer == DigestWriterForm::kXxhsumTagged) tagged = true;
+  const std::string_view escaped = RulesOf(algorithm).escaped;
+  const bool needs_escape =
+      !escaped.empty() && name.find_first_of(escaped) != std::string_view::npos;
   std::string shown;
-  if (WritesNamesAsTheyAre(algorithm)) {
-    if (!DigestLineCanHold(algorithm, name)) return std::nullopt;
-    shown.assign(name);
-    if (DigestInfoOf(algorithm).writer == DigestWriterForm::kXxhsumTagged) tagged = true;
-  } else if (needs_escape) {
+  if (needs_escape) {
     shown.reserve(name.size() + 8);
     for (const char c : name) {
       if (c == '\\') {
@@ -41,7 +58,7 @@ std::optional<std::string> DigestLineFor(DigestAlgorithm algorithm, bool tagged,
   }
 
   std::string line;
-  if (!WritesNamesAsTheyAre(algorithm) && needs_escape) line += '\\';
+  if (needs_escape) line += '\\';
   if (tagged) {
     line += DigestTag(algorithm);
     line += " (";

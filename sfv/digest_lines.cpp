@@ -122,13 +122,17 @@ std::optional<DigestLine> ParseTagged(std::string_view body, bool escaped) {
   if (body[at - 1] != ')' || at - 1 <= open) return std::nullopt;
   const std::string_view name = body.substr(open + 1, at - 1 - (open + 1));
 
-  const std::optional<A> algorithm = DigestFromTag(tag);
+  std::optional<A> algorithm = DigestFromTag(tag);
+  if (algorithm == A::kBlake2b && IsAllHex(digest) && digest.size() % 2 == 0) {
+    // A bare "BLAKE2b" tag before a shorter digest can only mean that length
+    // (b2sum writes "BLAKE2b-256").
+    if (const std::optional<A> sized = Blake2bOfSize(digest.size() / 2)) algorithm = sized;
+  }
   if (algorithm && IsAllHex(digest) && digest.size() == 2 * DigestSize(*algorithm)) {
     return Entry(name, escaped, {*algorithm}, digest, tag);
   }
-  // A known tag with a digest of the wrong length fits no form, except for
-  // BLAKE2b, whose lines may hold shorter digests (BLAKE2b-256 and the like).
-  if (algorithm && *algorithm != A::kBlake2b) return std::nullopt;
+  // A known tag with a digest of the wrong length fits no form.
+  if (algorithm) return std::nullopt;
   // The name too: a checker says which file it could not check.
   std::optional<DigestLine> line = Entry(name, escaped, {}, {}, tag);
   if (!line) return std::nullopt;
@@ -156,7 +160,6 @@ HexStart TakeHexStart(std::string_view& body) {
 // `HEX  name`, `HEX *name`, `HEX name`, `HEX<tab>name`, `XXH3_HEX  name`.
 std::optional<DigestLine> ParseUntagged(std::string_view body, bool escaped,
                                         std::optional<A> named_algorithm,
-                                        std::string_view unsupported_algorithm,
                                         std::optional<A> section_algorithm) {
   const auto [xxh3_prefix, digits] = TakeHexStart(body);
   if (digits == 0 || digits == body.size()) return std::nullopt;
@@ -170,16 +173,13 @@ std::optional<DigestLine> ParseUntagged(std::string_view body, bool escaped,
     return std::nullopt;
   }
 
-  if (!unsupported_algorithm.empty() && !xxh3_prefix) {
-    // A list named for an algorithm that cannot be computed: its lines say
-    // which file was not checked, whatever their length.
-    std::optional<DigestLine> line = Entry(rest, escaped, {}, {}, unsupported_algorithm);
-    if (line) line->kind = DigestLineKind::kNotSupported;
-    return line;
-  }
   std::vector<A> algorithms;
   if (xxh3_prefix) {
     algorithms = {A::kXxh3};
+  } else if (named_algorithm == A::kBlake2b && digits % 2 == 0 && Blake2bOfSize(digits / 2)) {
+    // A list named for BLAKE2b holds any length b2sum -l writes; b2sum -c
+    // takes the length from the digest.
+    algorithms = {*Blake2bOfSize(digits / 2)};
   } else if (named_algorithm) {
     algorithms = {*named_algorithm};
   } else {
@@ -308,24 +308,9 @@ bool IsChecksumListName(std::string_view file_name) {
   return EndsWithIgnoringCase(file_name, ".sfv") || AlgorithmOfListName(file_name).has_value();
 }
 
-std::string_view UnsupportedAlgorithmOfListName(std::string_view file_name) {
-  if (const std::size_t slash = file_name.rfind('/'); slash != std::string_view::npos) {
-    file_name.remove_prefix(slash + 1);
-  }
-  for (const std::string_view extension : {".b3", ".blake3"}) {
-    if (file_name.size() > extension.size() && EndsWithIgnoringCase(file_name, extension)) {
-      return "BLAKE3";
-    }
-  }
-  std::string_view stem = file_name;
-  if (EndsWithIgnoringCase(stem, ".txt")) stem.remove_suffix(4);
-  return SameIgnoringCase(stem, "B3SUMS") ? "BLAKE3" : "";
-}
-
 namespace {
 
 DigestLine ParseLine(std::string_view text, std::optional<DigestAlgorithm> named_algorithm,
-                     std::string_view unsupported_algorithm,
                      std::optional<DigestAlgorithm> section_algorithm) {
   const auto finish = [&](std::optional<DigestLine> line) {
     DigestLine out = line ? std::move(*line) : DigestLine{};
@@ -344,7 +329,7 @@ DigestLine ParseLine(std::string_view text, std::optional<DigestAlgorithm> named
   // An untagged line whose name looks like the rest of a tagged one
   // ("HEX  (a) = b") is untagged: no tag is made of hexadecimal digits alone.
   if (std::optional<DigestLine> untagged =
-          ParseUntagged(body, escaped, named_algorithm, unsupported_algorithm, section_algorithm)) {
+          ParseUntagged(body, escaped, named_algorithm, section_algorithm)) {
     return finish(std::move(untagged));
   }
   return finish(std::move(tagged));
@@ -377,8 +362,7 @@ ChecksumListFormat DetectFromSource(std::string_view file_name, std::string_view
   }
   if (EndsWithIgnoringCase(base, ".sfv")) return format;
   format.named_algorithm = AlgorithmOfListName(base);
-  format.unsupported_algorithm = UnsupportedAlgorithmOfListName(base);
-  const bool named = format.named_algorithm || !format.unsupported_algorithm.empty();
+  const bool named = format.named_algorithm.has_value();
   if (IsBinaryOpenPgpSignature(head)) {
     format.kind = ChecksumListKind::kDigest;
     format.wrapping = ListWrapping::kSignatureOnly;
@@ -410,9 +394,8 @@ ChecksumListFormat DetectFromSource(std::string_view file_name, std::string_view
 
 }  // namespace
 
-DigestLine ParseDigestLine(std::string_view text, std::optional<DigestAlgorithm> named_algorithm,
-                           std::string_view unsupported_algorithm) {
-  return ParseLine(text, named_algorithm, unsupported_algorithm, std::nullopt);
+DigestLine ParseDigestLine(std::string_view text, std::optional<DigestAlgorithm> named_algorithm) {
+  return ParseLine(text, named_algorithm, std::nullopt);
 }
 
 ChecksumListFormat DetectChecksumList(std::string_view file_name, std::string_view text) {
@@ -438,11 +421,10 @@ ChecksumListFormat DetectChecksumListFile(const std::string& path) {
 
 DigestLineReader::DigestLineReader(ByteSource& source,
                                    std::optional<DigestAlgorithm> named_algorithm,
-                                   std::string_view unsupported_algorithm, ListWrapping wrapping)
+                                   ListWrapping wrapping)
     : text_(source),
       lines_(text_, DigestReading()),
       named_algorithm_(named_algorithm),
-      unsupported_algorithm_(unsupported_algorithm),
       wrapping_(wrapping) {}
 
 bool DigestLineReader::Unwrap(std::string_view& line, DigestLineNote& note) {
@@ -502,7 +484,7 @@ bool DigestLineReader::Next(DigestLine& line) {
       return true;
     }
     if (const std::optional<A> named = AlgorithmOfSectionComment(text)) section_algorithm_ = named;
-    line = ParseLine(text, named_algorithm_, unsupported_algorithm_, section_algorithm_);
+    line = ParseLine(text, named_algorithm_, section_algorithm_);
     return true;
   }
 }

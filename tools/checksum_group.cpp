@@ -31,8 +31,7 @@ class Planner {
         if (where.kind == ChecksumListKind::kSfv) {
           ReadSfv(source, list);
         } else {
-          ReadDigests(source, where.named_algorithm, UnsupportedAlgorithmOfListName(where.name),
-                      list);
+          ReadDigests(source, where.named_algorithm, list);
         }
       } catch (const FileError&) {
         list.error = std::current_exception();
@@ -53,9 +52,8 @@ class Planner {
     }
   }
 
-  void ReadDigests(ByteSource& source, std::optional<DigestAlgorithm> named,
-                   std::string_view unsupported, GroupList& list) {
-    DigestLineReader reader(source, named, unsupported);
+  void ReadDigests(ByteSource& source, std::optional<DigestAlgorithm> named, GroupList& list) {
+    DigestLineReader reader(source, named);
     for (DigestLine digest; reader.Next(digest);) {
       if (digest.kind == DigestLineKind::kComment) continue;
       GroupLine& line = list.lines.emplace_back(GroupLineOf(std::move(digest)));

@@ -58,8 +58,8 @@ inline constexpr std::string_view kCheckingFileEnd = " ... ";
 inline constexpr std::string_view kGood = "GOOD!";
 inline constexpr std::string_view kBad = "BAD!";
 inline constexpr std::string_view kNoCrcInName = "no CRC in the name";
-// A digest line of an algorithm that cannot be computed: "not checked: BLAKE3
-// is not supported"; with -q "NOT CHECKED: <name> (BLAKE3 is not supported)".
+// A digest line of an algorithm that cannot be computed: "not checked: BLAKE2s-256
+// is not supported"; with -q "NOT CHECKED: <name> (BLAKE2s-256 is not supported)".
 inline constexpr std::string_view kNotChecked = "not checked: ";
 inline constexpr std::string_view kIsNotSupported = " is not supported";
 inline constexpr std::string_view kQuietNotChecked = "NOT CHECKED: ";

@@ -9,12 +9,13 @@
 namespace zelvo {
 namespace {
 
-// Every value -a takes, for the refusal of any other.
+// Every value -a takes, for the refusal of any other (a family of lengths
+// once: "blake2b-N").
 std::string AlgorithmNames() {
   std::string names = "crc32";
-  for (const DigestInfo& row : DigestRegistry()) {
+  for (const DigestInfo* row : DigestRowsToList()) {
     names += ", ";
-    names += row.name();
+    names += row->family.name.empty() ? std::string(row->name()) : row->family.name;
   }
   return names;
 }
@@ -41,8 +42,15 @@ std::optional<std::string> TakeAlgorithm(MakeOptions& options,
 std::string AlgorithmHelp() {
   std::vector<std::string> words =
       WordsOf("write the list the reference tool writes, in place of the SFV:");
-  for (const DigestInfo& row : DigestRegistry()) {
-    words.push_back(std::string(row.name()) + " (" + row.tool + "),");
+  for (const DigestInfo* row : DigestRowsToList()) {
+    if (row->family.name.empty()) {
+      words.push_back(std::string(row->name()) + " (" + row->tool + "),");
+    } else {
+      for (std::string& word :
+           WordsOf(row->family.name + " (" + row->family.tool + ", " + row->family.note + "),")) {
+        words.push_back(std::move(word));
+      }
+    }
   }
   words.back().back() = ';';
   for (std::string& word :

@@ -78,7 +78,7 @@ std::string ListKindsText() {
   for (std::string& word :
        WordsOf("or any file whose first line is an md5sum, sha256sum, b2sum, xxhsum or BSD-style "
                "digest line. A file that several of them list is read once; a line of an algorithm "
-               "not supported (BLAKE3) is not checked.")) {
+               "not supported (BLAKE2s, say) is not checked.")) {
     words.push_back(std::move(word));
   }
   return WrappedWords(words, kHelpLineWidth);

@@ -133,7 +133,7 @@ void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
 void VerifyRun::CheckDigestLines(const SfvToCheck& list) {
   judge_ = {};
   FileByteSource source(list.directory + list.name);
-  DigestLineReader reader(source, list.named_algorithm, UnsupportedAlgorithmOfListName(list.name));
+  DigestLineReader reader(source, list.named_algorithm);
   for (DigestLine digest;;) {
     bool more = false;
     try {
@@ -333,7 +333,7 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
       FileByteSource source(directory + found.name);
       const std::optional<DigestAlgorithm> named = AlgorithmOfListName(found.name);
       if (named || checked) {
-        DigestLineReader reader(source, named, UnsupportedAlgorithmOfListName(found.name));
+        DigestLineReader reader(source, named);
         for (DigestLine line; reader.Next(line);) {
           if (line.kind != DigestLineKind::kComment) list_name(line.name);
         }

@@ -127,7 +127,8 @@ void DigestListChecksTest::releaseListMadeBySha256sum() {
   QVERIFY(make.waitForFinished(30000));
   QCOMPARE(make.exitCode(), 0);
   const QByteArray list = make.readAllStandardOutput() +
-                          "BLAKE3 (extra.bin) = " + HexBytes(DigestAlgorithm::kSha256, "") + "\n";
+                          "BLAKE2s-256 (extra.bin) = " + HexBytes(DigestAlgorithm::kSha256, "") +
+                          "\n";
   WriteFile(Path("rel/bad.bin"), "damaged, changed");
   QVERIFY(QFile::remove(Path("rel/gone.bin")));
 
@@ -141,7 +142,7 @@ void DigestListChecksTest::releaseListMadeBySha256sum() {
                             "gone.bin ... local SHA256 = 00000000 ... not found ->   MiSSiNG",
                             Good("my song.mp3", "SHA256", sha("123456789")),
                             Good("new\\nline", "SHA256", sha("abc")),  // one line in the pane
-                            "extra.bin ... BLAKE3 is not supported -> not checked"},
+                            "extra.bin ... BLAKE2s-256 is not supported -> not checked"},
                            {"[ 6 files processed ] - [ 3 good ] - [ 1 bad ] - [ 1 missing ] - "
                             "[ 1 not checked ]",
                             kNotEvery}));
@@ -233,13 +234,14 @@ void DigestListChecksTest::singleFilesAgainstList_data() {
   QTest::newRow("SHA256SUMS")
       << "SHA256SUMS"
       << QByteArray(sha_good + " *good.bin\n" + sha_good + "  bad.bin\n" +
-                    HexBytes(A::kSha256, "abc") + "  SUB\\NAME.BIN\n" + "BLAKE3 (blake.bin) = " +
-                    sha_good + "\n" + sha_good + "  gone.bin\n" + sha_good + "  xother.bin\n")
+                    HexBytes(A::kSha256, "abc") + "  SUB\\NAME.BIN\n" +
+                    "BLAKE2s-256 (blake.bin) = " + sha_good + "\n" + sha_good + "  gone.bin\n" +
+                    sha_good + "  xother.bin\n")
       << QStringList{"good.bin", "bad.bin", "sub/name.bin", "blake.bin", "gone.bin", "other.bin"}
       << QStringList{"GOOD      : good.bin",
                      "BAD       : bad.bin",
                      "GOOD      : name.bin",
-                     "NOT CHECKED: blake.bin (BLAKE3 is not supported)",
+                     "NOT CHECKED: blake.bin (BLAKE2s-256 is not supported)",
                      "BAD       : gone.bin",
                      "NOT LISTED: other.bin",
                      "",

@@ -32,9 +32,14 @@ struct Vector {
 
 // MD5: RFC 1321 appendix A.5 ("", "abc"). SHA-1 and SHA-2: the "abc"
 // examples of FIPS 180 and the zero-length messages of NIST's byte-oriented
-// test vectors. BLAKE2b-512 ("abc"): RFC 7693 appendix A. Every other value
-// (all of xxHash, "123456789", BLAKE2b of "") is what the reference tools of
-// Debian 12 print: md5sum, sha*sum, b2sum, xxhsum 0.8.1 -H0..-H3.
+// test vectors; SHA-512/224 and SHA-512/256 ("", "abc") likewise, from NIST's
+// example values for FIPS 180-4. SHA-3 (""): NIST's example values for FIPS
+// 202 (SHA3-*_Msg0). BLAKE2b-512 ("abc"): RFC 7693 appendix A. BLAKE3 ("" and
+// one zero byte): the BLAKE3 team's test_vectors/test_vectors.json. Every
+// other value (all of xxHash, "123456789", "abc" for SHA-3 and BLAKE3, BLAKE2b
+// of "" and the shorter BLAKE2b lengths) is what the reference tools of Debian
+// 12 print: md5sum, sha*sum, b2sum (-l), xxhsum 0.8.1 -H0..-H3, rhash
+// --sha3-*, shasum -a 512224/512256, b3sum.
 constexpr Vector kVectors[] = {
     {A::kMd5, "", "d41d8cd98f00b204e9800998ecf8427e"},
     {A::kMd5, "abc", "900150983cd24fb0d6963f7d28e17f72"},
@@ -87,7 +92,121 @@ constexpr Vector kVectors[] = {
     {A::kXxh128, "", "99aa06d3014798d86001c324468d497f"},
     {A::kXxh128, "abc", "06b05ab6733a618578af5f94892f3950"},
     {A::kXxh128, "123456789", "33119477ede5dcd5e9716427681d5860"},
+    {A::kBlake3, "", "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262"},
+    {A::kBlake3, std::string_view("\0", 1),
+     "2d3adedff11b61f14c886e35afa036736dcd87a74d27b5c1510225d0f592e213"},
+    {A::kBlake3, "abc", "6437b3ac38465133ffb63b75273a8db548c558465d79db03fd359c6cd5bd9d85"},
+    {A::kSha3_224, "", "6b4e03423667dbb73b6e15454f0eb1abd4597f9a1b078e3f5b5a6bc7"},
+    {A::kSha3_224, "abc", "e642824c3f8cf24ad09234ee7d3c766fc9a3a5168d0c94ad73b46fdf"},
+    {A::kSha3_224, "123456789", "5795c3d628fd638c9835a4c79a55809f265068c88729a1a3fcdf8522"},
+    {A::kSha3_256, "", "a7ffc6f8bf1ed76651c14756a061d662f580ff4de43b49fa82d80a4b80f8434a"},
+    {A::kSha3_256, "abc", "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532"},
+    {A::kSha3_256, "123456789", "87cd084d190e436f147322b90e7384f6a8e0676c99d21ef519ea718e51d45f9c"},
+    {A::kSha3_384, "",
+     "0c63a75b845e4f7d01107d852e4c2485c51a50aaaa94fc61995e71bbee983a2ac3713831264adb47fb6bd1e058d5f"
+     "0"
+     "04"},
+    {A::kSha3_384, "abc",
+     "ec01498288516fc926459f58e2c6ad8df9b473cb0fc08c2596da7cf0e49be4b298d88cea927ac7f539f1edf228376"
+     "d"
+     "25"},
+    {A::kSha3_384, "123456789",
+     "8b90ede4d095409f1a12492c2520599683a9478dc70b7566d23b3e41ece8538c6cde92382a5e38786490375c54672"
+     "a"
+     "bf"},
+    {A::kSha3_512, "",
+     "a69f73cca23a9ac5c8b567dc185a756e97c982164fe25859e0d1dcc1475c80a6"
+     "15b2123af1f5f94c11e3e9402c3ac558f500199d95b6d3e301758586281dcd26"},
+    {A::kSha3_512, "abc",
+     "b751850b1a57168a5693cd924b6b096e08f621827444f70d884f5d0240d2712e"
+     "10e116e9192af3c91a7ec57647e3934057340b4cf408d5a56592f8274eec53f0"},
+    {A::kSha3_512, "123456789",
+     "e1e44d20556e97a180b6dd3ed7ae5c465cafd553fa8747dca038fb95635b77a3"
+     "7318f7ddf7aec1f6c3c14bb160ba2497007decf38dd361cab199e3b8c8fe1f5c"},
+    {A::kSha512_224, "", "6ed0dd02806fa89e25de060c19d3ac86cabb87d6a0ddd05c333b84f4"},
+    {A::kSha512_224, "abc", "4634270f707b6a54daae7530460842e20e37ed265ceee9a43e8924aa"},
+    {A::kSha512_224, "123456789", "f2a68a474bcbea375e9fc62eaab7b81fefbda64bb1c72d72e7c27314"},
+    {A::kSha512_256, "", "c672b8d1ef56ed28ab87c3622c5114069bdd3ad7b8f9737498d0c01ecef0967a"},
+    {A::kSha512_256, "abc", "53048e2681941ef99b2e29b76b4c7dabe4c2d0c634fc6d46e0e2f13107e7af23"},
+    {A::kSha512_256, "123456789",
+     "1877345237853a31ad79e14c1fcb0ddcd3df9973b61af7f906e4b4d052cc9416"},
 };
+
+// BLAKE2b's shorter lengths, as b2sum -l prints them: each length is a
+// parameter of the hash, not a cut of BLAKE2b-512.
+struct Blake2bVector {
+  std::size_t bits;
+  std::string_view input;
+  std::string_view hex;
+};
+constexpr Blake2bVector kBlake2bVectors[] = {
+    {8, "", "2e"},
+    {8, "abc", "6b"},
+    {160, "", "3345524abf6bbe1809449224b5972c41790b6cf2"},
+    {160, "abc", "384264f676f39536840523f284921cdc68b6846b"},
+    {256, "", "0e5751c026e543b2e8ab2eb06099daa1d1e5df47778f7787faab45cdf12fe3a8"},
+    {256, "abc", "bddd813c634239723171ef3fee98579b94964e3bb1cb3e427262c8c068d52319"},
+    {256, "123456789", "16e0bf1f85594a11e75030981c0b670370b3ad83a43f49ae58a2fd6f6513cde9"},
+    {384, "abc",
+     "6f56a82c8e7ef526dfe182eb5212f7db9df1317e57815dbda46083fc30f54ee6c66ba83be64b302d7cba6ce15bb55"
+     "6"
+     "f4"},
+};
+
+// Longer inputs that cross the algorithms' inner sizes. BLAKE3: the first 32
+// bytes of the "hash" outputs of test_vectors.json, whose input is the bytes
+// 0, 1, ..., 250 repeated (one chunk of 1 KiB, several, and the batches of 4,
+// 8 and 16 chunks its vector code hashes at once). SHA-3: NIST's example
+// values for FIPS 202 on the 1600-bit message of bytes A3 (SHA3-*_1600).
+// SHA-512/t: NIST's example values for FIPS 180-4 on the 896-bit message.
+struct LongVector {
+  A algorithm;
+  std::string input;
+  std::string_view hex;
+};
+
+std::string Blake3Input(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 251);
+  return bytes;
+}
+
+std::vector<LongVector> LongVectors() {
+  const std::string a3(200, '\xA3');
+  const std::string two_blocks =
+      "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmn"
+      "opqrsmnopqrstnopqrstu";
+  return {
+      {A::kBlake3, Blake3Input(1023),
+       "10108970eeda3eb932baac1428c7a2163b0e924c9a9e25b35bba72b28f70bd11"},
+      {A::kBlake3, Blake3Input(1024),
+       "42214739f095a406f3fc83deb889744ac00df831c10daa55189b5d121c855af7"},
+      {A::kBlake3, Blake3Input(1025),
+       "d00278ae47eb27b34faecf67b4fe263f82d5412916c1ffd97c8cb7fb814b8444"},
+      {A::kBlake3, Blake3Input(2049),
+       "5f4d72f40d7a5f82b15ca2b2e44b1de3c2ef86c426c95c1af0b6879522563030"},
+      {A::kBlake3, Blake3Input(8193),
+       "bab6c09cb8ce8cf459261398d2e7aef35700bf488116ceb94a36d0f5f1b7bc3b"},
+      {A::kBlake3, Blake3Input(16384),
+       "f875d6646de28985646f34ee13be9a576fd515f76b5b0a26bb324735041ddde4"},
+      {A::kBlake3, Blake3Input(31744),
+       "62b6960e1a44bcc1eb1a611a8d6235b6b4b78f32e7abc4fb4c6cdcce94895c47"},
+      {A::kBlake3, Blake3Input(102400),
+       "bc3e3d41a1146b069abffad3c0d44860cf664390afce4d9661f7902e7943e085"},
+      {A::kSha3_224, a3, "9376816aba503f72f96ce7eb65ac095deee3be4bf9bbc2a1cb7e11e0"},
+      {A::kSha3_256, a3, "79f38adec5c20307a98ef76e8324afbfd46cfd81b22e3973c65fa1bd9de31787"},
+      {A::kSha3_384, a3,
+       "1881de2ca7e41ef95dc4732b8f5f002b189cc1e42b74168ed1732649ce1dbcdd76197a31fd55ee989f2d7050dd4"
+       "7"
+       "3e8f"},
+      {A::kSha3_512, a3,
+       "e76dfad22084a8b1467fcf2ffa58361bec7628edf5f3fdc0e4805dc48caeeca8"
+       "1b7c13c30adf52a3659584739a2df46be589c51ca1a4a8416df6545a1ce8ba00"},
+      {A::kSha512_224, two_blocks, "23fec5bb94d60b23308192640b0c453335d664734fe40e7268674af9"},
+      {A::kSha512_256, two_blocks,
+       "3928e184fb8690f840da3988121d31be65cb9d3ef83ee6146feac861e19b563a"},
+  };
+}
 
 std::string RandomBytes(std::size_t size, unsigned seed) {
   std::mt19937 rng(seed);
@@ -104,7 +223,36 @@ TEST(Digest, KnownVectors) {
   }
 }
 
+TEST(Digest, LongKnownVectors) {
+  for (const LongVector& v : LongVectors()) {
+    EXPECT_EQ(DigestOf(v.algorithm, v.input), v.hex)
+        << DigestName(v.algorithm) << " of " << v.input.size() << " bytes";
+  }
+}
+
+TEST(Digest, Blake2bOfEveryLength) {
+  for (const Blake2bVector& v : kBlake2bVectors) {
+    const std::optional<A> algorithm = Blake2bOfSize(v.bits / 8);
+    ASSERT_TRUE(algorithm) << v.bits;
+    EXPECT_EQ(DigestName(*algorithm), "blake2b-" + std::to_string(v.bits));
+    EXPECT_EQ(DigestTag(*algorithm), "BLAKE2b-" + std::to_string(v.bits));
+    EXPECT_EQ(DigestOf(*algorithm, v.input), v.hex) << v.bits << " bits of \"" << v.input << "\"";
+  }
+  for (std::size_t bytes = 1; bytes <= 64; ++bytes) {
+    const std::optional<A> algorithm = Blake2bOfSize(bytes);
+    ASSERT_TRUE(algorithm) << bytes;
+    EXPECT_EQ(DigestSize(*algorithm), bytes);
+    EXPECT_EQ(DigestFromName("blake2b-" + std::to_string(8 * bytes)), algorithm);
+  }
+  EXPECT_EQ(Blake2bOfSize(64), A::kBlake2b);
+  EXPECT_EQ(Blake2bOfSize(0), std::nullopt);
+  EXPECT_EQ(Blake2bOfSize(65), std::nullopt);
+  EXPECT_EQ(DigestFromName("blake2b-12"), std::nullopt);  // not a whole number of bytes
+}
+
 // Every row's library gives digests of the row's length, and the right ones.
+// BLAKE2b's generated rows have their vectors in kBlake2bVectors, and every
+// length is held against b2sum -l below.
 TEST(DigestRegistry, EveryBackendGivesItsLengthOnTheKnownVectors) {
   for (const DigestInfo& row : DigestRegistry()) {
     int count = 0;
@@ -117,7 +265,9 @@ TEST(DigestRegistry, EveryBackendGivesItsLengthOnTheKnownVectors) {
       EXPECT_EQ(bytes.size(), row.size) << row.name();
       EXPECT_EQ(DigestHex(bytes), v.hex) << row.name() << " of \"" << v.input << "\"";
     }
-    EXPECT_EQ(count, 3) << row.name();
+    if (row.backend != DigestBackend::kLibb2) {
+      EXPECT_EQ(count, 3) << row.name();
+    }
   }
 }
 
@@ -183,15 +333,24 @@ TEST(Digest, NamesTagsAndSizes) {
       {A::kXxh64, "xxh64", "XXH64", 8},
       {A::kXxh3, "xxh3", "XXH3", 8},
       {A::kXxh128, "xxh128", "XXH128", 16},
+      {A::kBlake3, "blake3", "BLAKE3", 32},
+      {A::kSha3_224, "sha3-224", "SHA3-224", 28},
+      {A::kSha3_256, "sha3-256", "SHA3-256", 32},
+      {A::kSha3_384, "sha3-384", "SHA3-384", 48},
+      {A::kSha3_512, "sha3-512", "SHA3-512", 64},
+      {A::kSha512_224, "sha512-224", "SHA512/224", 28},
+      {A::kSha512_256, "sha512-256", "SHA512/256", 32},
   };
   for (const Row& row : kRows) {
     EXPECT_EQ(DigestName(row.algorithm), row.name);
     EXPECT_EQ(DigestTag(row.algorithm), row.tag);
     EXPECT_EQ(DigestSize(row.algorithm), row.size);
     EXPECT_EQ(DigestFromName(row.name), row.algorithm);
-    EXPECT_EQ(DigestFromName(row.tag), row.algorithm);  // any letter case
+    EXPECT_EQ(DigestFromTag(row.tag), row.algorithm);
   }
-  EXPECT_EQ(DigestFromName("blake3"), std::nullopt);
+  EXPECT_EQ(DigestFromName("SHA-512/256"), A::kSha512_256);
+  EXPECT_EQ(DigestFromName("blake2b-512"), A::kBlake2b);
+  EXPECT_EQ(DigestFromName("blake2s"), std::nullopt);
   EXPECT_EQ(DigestFromName(""), std::nullopt);
 }
 
@@ -215,6 +374,29 @@ TEST(Digest, SplitUpdatesMatchOneShot) {
       }
       EXPECT_EQ(digest.FinishHex(), whole) << DigestName(algorithm) << " pieces of " << piece;
     }
+  }
+}
+
+// BLAKE3 hashes up to 16 chunks of 1 KiB at once with its widest vector code:
+// every split of 17 chunks and a few bytes, and pieces of odd and engine
+// sizes, give the one-shot digest.
+TEST(Digest, Blake3SplitsAcrossChunkBatches) {
+  const std::string data = RandomBytes(17 * 1024 + 3, 5);
+  const std::string whole = DigestOf(A::kBlake3, data);
+  for (std::size_t split = 0; split <= data.size(); ++split) {
+    Digest digest(A::kBlake3);
+    digest.Update(data.data(), split);
+    digest.Update(data.data() + split, data.size() - split);
+    ASSERT_EQ(digest.FinishHex(), whole) << "split at " << split;
+  }
+  const std::string large = RandomBytes(3 * 65536 + 1001, 9);
+  const std::string large_whole = DigestOf(A::kBlake3, large);
+  for (const std::size_t piece : {1u, 1000u, 4097u, 65536u, 100000u}) {
+    Digest digest(A::kBlake3);
+    for (std::size_t at = 0; at < large.size(); at += piece) {
+      digest.Update(large.data() + at, std::min(piece, large.size() - at));
+    }
+    EXPECT_EQ(digest.FinishHex(), large_whole) << "pieces of " << piece;
   }
 }
 
@@ -278,10 +460,23 @@ struct Tool {
   const char* command;  // prints the digest as the first word of its output
 };
 constexpr Tool kTools[] = {
-    {A::kMd5, "md5sum"},        {A::kSha1, "sha1sum"},     {A::kSha224, "sha224sum"},
-    {A::kSha256, "sha256sum"},  {A::kSha384, "sha384sum"}, {A::kSha512, "sha512sum"},
-    {A::kBlake2b, "b2sum"},     {A::kXxh32, "xxhsum -H0"}, {A::kXxh64, "xxhsum -H1"},
+    {A::kMd5, "md5sum"},
+    {A::kSha1, "sha1sum"},
+    {A::kSha224, "sha224sum"},
+    {A::kSha256, "sha256sum"},
+    {A::kSha384, "sha384sum"},
+    {A::kSha512, "sha512sum"},
+    {A::kBlake2b, "b2sum"},
+    {A::kXxh32, "xxhsum -H0"},
+    {A::kXxh64, "xxhsum -H1"},
     {A::kXxh128, "xxhsum -H2"},
+    {A::kBlake3, "b3sum"},
+    {A::kSha3_224, "rhash --sha3-224"},
+    {A::kSha3_256, "rhash --sha3-256"},
+    {A::kSha3_384, "rhash --sha3-384"},
+    {A::kSha3_512, "rhash --sha3-512"},
+    {A::kSha512_224, "shasum -a 512224"},
+    {A::kSha512_256, "shasum -a 512256"},
 };
 
 std::string FirstWordOf(const std::string& command) {
@@ -327,6 +522,29 @@ TEST_F(ReferenceTools, AgreeWithOurDigests) {
       EXPECT_EQ(FirstWordOf(std::string(tool.command) + " '" + path + "'"),
                 DigestOf(tool.algorithm, data))
           << tool.command << " " << path;
+    }
+  }
+}
+
+// b2sum -l at every length it takes (8 to 512 bits), on files of three sizes.
+TEST_F(ReferenceTools, Blake2bAgreesWithB2sumAtEveryLength) {
+  if (!Installed("b2sum")) GTEST_SKIP() << "b2sum is not installed";
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& file : MakeFiles()) {
+    if (file.second.size() == 1 || file.second.size() == 240 || file.second.size() == 65537) {
+      files.push_back(file);
+    }
+  }
+  for (std::size_t bytes = 1; bytes <= 64; ++bytes) {
+    std::string command = "b2sum -l " + std::to_string(8 * bytes);
+    for (const auto& [path, data] : files) command += " '" + path + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    ASSERT_TRUE(pipe);
+    for (const auto& [path, data] : files) {
+      char line[512] = {};
+      ASSERT_NE(std::fgets(line, sizeof line, pipe.get()), nullptr) << command;
+      EXPECT_EQ(std::string(line), DigestOf(*Blake2bOfSize(bytes), data) + "  " + path + "\n")
+          << command;
     }
   }
 }

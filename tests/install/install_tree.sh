@@ -226,7 +226,7 @@ if command -v lintian >/dev/null && command -v cpack >/dev/null; then
     fail "zelvo-tools holds: $contents"
   depends=$(dpkg-deb -f "$tools_deb" Depends)
   # The digest libraries come in through the computed library dependencies.
-  for needed in libc6 libssl3 libxxhash0; do
+  for needed in libc6 libssl3 libxxhash0 libb2-1; do
     grep -qF "$needed" <<<"$depends" || fail "zelvo-tools Depends lacks $needed: $depends"
   done
   if grep -qi 'qt\|font' <<<"$depends"; then fail "zelvo-tools depends on Qt or fonts: $depends"; fi

@@ -57,6 +57,16 @@ TEST(DigestListName, ExtensionsAndSumsFiles) {
       {"a.md5.txt", std::nullopt},
       {"a.sha", std::nullopt},
       {"MD5SUMS.md5", A::kMd5},
+      {"B3SUMS", A::kBlake3},
+      {"a.b3", A::kBlake3},
+      {"a.blake3", A::kBlake3},
+      {"a.sha3-224", A::kSha3_224},
+      {"a.SHA3-256", A::kSha3_256},
+      {"a.sha3-384", A::kSha3_384},
+      {"a.sha3-512", A::kSha3_512},
+      {"a.sha512-224", A::kSha512_224},
+      {"a.sha512-256", A::kSha512_256},
+      {"a.sha3", std::nullopt},
   };
   for (const Row& row : kRows) {
     EXPECT_EQ(AlgorithmOfListName(row.name), row.algorithm) << row.name;
@@ -139,6 +149,11 @@ TEST(DigestListDetect, ByNameThenByFirstLine) {
        "BLAKE3 (a) = " + std::string(kSha256Empty) + "\n",
        ChecksumListKind::kDigest,
        std::nullopt,
+       {A::kBlake3}},
+      {"list",
+       "BLAKE2s-256 (a) = " + std::string(kSha256Empty) + "\n",
+       ChecksumListKind::kDigest,
+       std::nullopt,
        {}},
       {"list", "XXH3_2d06800538d394c2  a\n", ChecksumListKind::kDigest, std::nullopt, {A::kXxh3}},
       // 16 digits untagged is no digest line for an unnamed file.
@@ -206,29 +221,31 @@ TEST(DigestListDetect, FilesOnDisk) {
   EXPECT_THROW(DetectChecksumListFile(folder / "gone.md5"), FileError);
 }
 
-// A list named for BLAKE3 (b3sum's output): its untagged lines are not
-// supported whatever their length; tagged and XXH3_ lines keep their tags.
+// A list named for BLAKE3 (b3sum's output) is a digest list whatever its
+// first line, and its untagged lines are BLAKE3; tagged and XXH3_ lines keep
+// their own algorithms.
 TEST(DigestListDetect, ListsNamedForBlake3) {
   const std::string zeros(64, '0');
   for (const char* name : {"B3SUMS", "b3sums.txt", "release.b3", "x.BLAKE3"}) {
-    EXPECT_EQ(UnsupportedAlgorithmOfListName(name), "BLAKE3") << name;
+    EXPECT_EQ(AlgorithmOfListName(name), A::kBlake3) << name;
     const ChecksumListFormat format = DetectChecksumList(name, "plain words\n");
     EXPECT_EQ(format.kind, ChecksumListKind::kDigest) << name;
-    EXPECT_EQ(format.unsupported_algorithm, "BLAKE3") << name;
+    const std::string file = zeros + "  a\n";
+    MemoryByteSource source(file);
+    DigestLineReader reader(source, format);
+    DigestLine line;
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line.algorithms, std::vector<A>{A::kBlake3}) << name;
   }
-  for (const char* name : {"SHA256SUMS", "b3", ".b3", "a.b32", "list"}) {
-    EXPECT_EQ(UnsupportedAlgorithmOfListName(name), "") << name;
+  for (const char* name : {"b3", ".b3", "a.b32", "list"}) {
+    EXPECT_EQ(AlgorithmOfListName(name), std::nullopt) << name;
   }
-  const DigestLine untagged = ParseDigestLine(zeros + "  a b", std::nullopt, "BLAKE3");
-  EXPECT_EQ(untagged.kind, K::kNotSupported);
-  EXPECT_EQ(untagged.name, "a b");
-  EXPECT_EQ(untagged.tag, "BLAKE3");
   const DigestLine tagged =
-      ParseDigestLine("SHA256 (a) = " + std::string(kSha256Empty), std::nullopt, "BLAKE3");
+      ParseDigestLine("SHA256 (a) = " + std::string(kSha256Empty), A::kBlake3);
   EXPECT_EQ(tagged.kind, K::kEntry);
   EXPECT_EQ(tagged.algorithms, std::vector<A>{A::kSha256});
-  EXPECT_EQ(ParseDigestLine("XXH3_" + std::string(16, '1') + "  a", std::nullopt, "BLAKE3").kind,
-            K::kEntry);
+  EXPECT_EQ(ParseDigestLine("XXH3_" + std::string(16, '1') + "  a", A::kBlake3).algorithms,
+            std::vector<A>{A::kXxh3});
 }
 
 struct LineRow {
@@ -259,7 +276,21 @@ TEST(DigestLine, Forms) {
   const std::string sha512 =
       "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
       "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e";
+  const A blake2b_256 = *Blake2bOfSize(32);
   const LineRow kRows[] = {
+      // A list named for an algorithm only a name or a tag says: its untagged
+      // lines are of it; 64 digits elsewhere stay SHA-256. A list named for
+      // BLAKE2b takes each line's length from its digest, as b2sum -c does.
+      {sha + "  a", A::kBlake3, K::kEntry, "a", {A::kBlake3}, sha, ""},
+      {sha + "  a", A::kSha3_256, K::kEntry, "a", {A::kSha3_256}, sha, ""},
+      {sha + "  a", A::kSha512_256, K::kEntry, "a", {A::kSha512_256}, sha, ""},
+      {sha + "  a", std::nullopt, K::kEntry, "a", {A::kSha256}, sha, ""},
+      {sha + "  a", A::kBlake2b, K::kEntry, "a", {blake2b_256}, sha, ""},
+      {md5 + "  a", A::kBlake2b, K::kEntry, "a", {*Blake2bOfSize(16)}, md5, ""},
+      {sha512 + "  a", A::kBlake2b, K::kEntry, "a", {A::kBlake2b}, sha512, ""},
+      {sha + "0  a", A::kBlake2b, K::kComment, "", {}, "", ""},
+      {md5 + "  a", A::kBlake3, K::kComment, "", {}, "", ""},
+      {"\\" + sha + "  n\\nl", A::kBlake3, K::kEntry, "n\nl", {A::kBlake3}, sha, ""},
       // Untagged: two blanks, " *", one blank, a tab; the rest is the name.
       {md5 + "  a.bin", std::nullopt, K::kEntry, "a.bin", md5_or_xxh128, md5, ""},
       {md5 + " *a.bin", std::nullopt, K::kEntry, "a.bin", md5_or_xxh128, md5, ""},
@@ -364,14 +395,57 @@ TEST(DigestLine, Forms) {
        {A::kSha1},
        "da39a3ee5e6b4b0d3255bfef95601890afd80709",
        "SHA1"},
-      // Algorithms this suite cannot compute: the tag as written, and the name.
-      {"BLAKE3 (a) = " + sha, std::nullopt, K::kNotSupported, "a", {}, "", "BLAKE3"},
-      {"BLAKE2b-256 (a) = " + sha, std::nullopt, K::kNotSupported, "a", {}, "", "BLAKE2b-256"},
-      {"BLAKE2b (a) = " + sha, std::nullopt, K::kNotSupported, "a", {}, "", "BLAKE2b"},
-      {"SHA3-256 (a) = " + sha, std::nullopt, K::kNotSupported, "a", {}, "", "SHA3-256"},
-      {"SHA2-512/256(a)= " + sha, std::nullopt, K::kNotSupported, "a", {}, "", "SHA2-512/256"},
-      {"\\BLAKE3 (b\\\\s) = " + sha, std::nullopt, K::kNotSupported, "b\\s", {}, "", "BLAKE3"},
+      // The algorithms only a tag (or a list's name) says: BLAKE3, SHA-3,
+      // SHA-512/t as shasum --tag and OpenSSL write them, BLAKE2b of another
+      // length (a bare "BLAKE2b" tag before a shorter digest too).
+      {"BLAKE3 (a) = " + sha, std::nullopt, K::kEntry, "a", {A::kBlake3}, sha, "BLAKE3"},
+      {"BLAKE2b-256 (a) = " + sha, std::nullopt, K::kEntry, "a", {blake2b_256}, sha, "BLAKE2b-256"},
+      {"BLAKE2b (a) = " + sha, std::nullopt, K::kEntry, "a", {blake2b_256}, sha, "BLAKE2b"},
+      {"BLAKE2b-8 (a) = 2e", std::nullopt, K::kEntry, "a", {*Blake2bOfSize(1)}, "2e", "BLAKE2b-8"},
+      {"SHA3-256 (a) = " + sha, std::nullopt, K::kEntry, "a", {A::kSha3_256}, sha, "SHA3-256"},
+      {"SHA3-512 (a) = " + sha512,
+       std::nullopt,
+       K::kEntry,
+       "a",
+       {A::kSha3_512},
+       sha512,
+       "SHA3-512"},
+      {"SHA512/256 (a) = " + sha,
+       std::nullopt,
+       K::kEntry,
+       "a",
+       {A::kSha512_256},
+       sha,
+       "SHA512/256"},
+      {"SHA2-512/256(a)= " + sha,
+       std::nullopt,
+       K::kEntry,
+       "a",
+       {A::kSha512_256},
+       sha,
+       "SHA2-512/256"},
+      {"SHA512/224 (a) = " + sha.substr(0, 56),
+       std::nullopt,
+       K::kEntry,
+       "a",
+       {A::kSha512_224},
+       sha.substr(0, 56),
+       "SHA512/224"},
+      {"\\BLAKE3 (b\\\\s) = " + sha, std::nullopt, K::kEntry, "b\\s", {A::kBlake3}, sha, "BLAKE3"},
       {"BLAKE3 () = " + sha, std::nullopt, K::kComment, "", {}, "", ""},
+      {"BLAKE3 (my song.mp3) = " + sha,
+       std::nullopt,
+       K::kEntry,
+       "my song.mp3",
+       {A::kBlake3},
+       sha,
+       "BLAKE3"},
+      // A known tag before a digest of another length fits no form.
+      {"BLAKE3 (a) = " + md5, std::nullopt, K::kComment, "", {}, "", ""},
+      {"BLAKE2b-256 (a) = " + md5, std::nullopt, K::kComment, "", {}, "", ""},
+      {"BLAKE2b (a) = " + sha + "0", std::nullopt, K::kComment, "", {}, "", ""},
+      // Algorithms this suite cannot compute: the tag as written, and the name.
+      {"BLAKE2s-256 (a) = " + sha, std::nullopt, K::kNotSupported, "a", {}, "", "BLAKE2s-256"},
       {"TTH (a) = LWPNACQDBZRYXW3VHJVCJ64QBZNGHOHHHZWCLNQ",
        std::nullopt,
        K::kNotSupported,
@@ -379,21 +453,14 @@ TEST(DigestLine, Forms) {
        {},
        "",
        "TTH"},
-      {"\\BLAKE3 (back\\\\slash) = " + sha,
+      {"\\GOST12-256 (back\\\\slash) = " + sha,
        std::nullopt,
        K::kNotSupported,
        "back\\slash",
        {},
        "",
-       "BLAKE3"},
-      {"BLAKE3 (my song.mp3) = " + sha,
-       std::nullopt,
-       K::kNotSupported,
-       "my song.mp3",
-       {},
-       "",
-       "BLAKE3"},
-      {"\\BLAKE3 (bad\\x) = " + sha, std::nullopt, K::kComment, "", {}, "", ""},
+       "GOST12-256"},
+      {"\\GOST12-256 (bad\\x) = " + sha, std::nullopt, K::kComment, "", {}, "", ""},
       // Comments, and lines that fit no form.
       {"", std::nullopt, K::kComment, "", {}, "", ""},
       {"# " + md5 + "  a", std::nullopt, K::kComment, "", {}, "", ""},

@@ -106,14 +106,15 @@ TEST(DigestLineNamesFile, LastPartOfTheNameInAnyLetterCase) {
 TEST(FindDigestLineOf, TheFirstLineThatNamesTheFile) {
   const std::string md5 = DigestOf(A::kMd5, "");
   const std::string file = "# a comment\n" + md5 + "  xa.bin\n" + md5 + "  other\\A.BIN\n" +
-                           "BLAKE3 (b.bin) = " + md5 + "\n" + std::string(32, 'f') + "  a.bin\n";
+                           "BLAKE2s-128 (b.bin) = " + md5 + "\n" + std::string(32, 'f') +
+                           "  a.bin\n";
   struct Row {
     std::string_view name;
     std::optional<std::string> text;  // the line found
   };
   const Row kRows[] = {
       {"a.bin", md5 + "  other\\A.BIN"},
-      {"b.bin", "BLAKE3 (b.bin) = " + md5},
+      {"b.bin", "BLAKE2s-128 (b.bin) = " + md5},
       {"xa.bin", md5 + "  xa.bin"},
       {"c.bin", std::nullopt},
   };

@@ -1,7 +1,7 @@
 // Digest lists made by the reference tools (coreutils' *sum and b2sum,
-// xxhsum) over awkward names: the reader reads every line back, and the
-// writer writes the same bytes. A tool that is not installed is skipped with
-// a message.
+// xxhsum, b3sum, rhash for SHA-3, shasum for SHA-512/t) over awkward names: the reader reads every
+// line back, and the writer writes the same bytes. A tool that is not installed is skipped with a
+// message.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "test_support.h"
@@ -37,16 +38,17 @@ const std::vector<std::string> kNames = {
     "\\lead-backslash", "0123456789abcdef0123456789abcdef",
 };
 
-bool HoldsLineEnd(const std::string& name) {
-  return name.find_first_of("\n\r") != std::string::npos;
-}
-
 struct Tool {
   A algorithm;
   std::vector<std::string> args;  // program and options
   bool tagged;
   bool binary;  // -b: " *" instead of two blanks (read only; the writer writes text mode)
   std::string extension;
+  // Names holding one of these are not listed: the tool cannot write them
+  // so that they read back (xxhsum: LF and CR as they are; b3sum and shasum:
+  // a CR as it is; rhash: a `\` as a folder mark, LF and CR as they are;
+  // b3sum: bytes that are no UTF-8).
+  std::string_view cannot_list = "";
 };
 
 const std::vector<Tool>& Tools() {
@@ -67,6 +69,36 @@ const std::vector<Tool>& Tools() {
       list.push_back({c.algorithm, {c.program, "-b"}, false, true, c.extension});
       list.push_back({c.algorithm, {c.program, "--tag"}, true, false, c.extension});
     }
+    // b2sum -l: the length is a parameter; a .b2 list holds any of them.
+    for (const char* bits : {"8", "256"}) {
+      const A algorithm = *Blake2bOfSize(std::stoul(bits) / 8);
+      list.push_back({algorithm, {"b2sum", "-l", bits}, false, false, ".b2"});
+      list.push_back({algorithm, {"b2sum", "-l", bits, "--tag"}, true, false, ".b2"});
+    }
+    // b3sum writes a name that is no UTF-8 with U+FFFD in its place.
+    list.push_back({A::kBlake3, {"b3sum"}, false, false, ".b3", "\r\xFF\xFE"});
+    const struct {
+      A algorithm;
+      const char* option;
+      const char* extension;
+    } kSha3[] = {
+        {A::kSha3_224, "--sha3-224", ".sha3-224"},
+        {A::kSha3_256, "--sha3-256", ".sha3-256"},
+        {A::kSha3_384, "--sha3-384", ".sha3-384"},
+        {A::kSha3_512, "--sha3-512", ".sha3-512"},
+    };
+    for (const auto& r : kSha3) {
+      list.push_back({r.algorithm, {"rhash", r.option}, false, false, r.extension, "\\\n\r"});
+      list.push_back(
+          {r.algorithm, {"rhash", r.option, "--bsd"}, true, false, r.extension, "\\\n\r"});
+    }
+    for (const auto& [algorithm, bits, extension] :
+         {std::tuple{A::kSha512_224, "512224", ".sha512-224"},
+          std::tuple{A::kSha512_256, "512256", ".sha512-256"}}) {
+      list.push_back({algorithm, {"shasum", "-a", bits}, false, false, extension, "\r"});
+      list.push_back({algorithm, {"shasum", "-a", bits, "-b"}, false, true, extension, "\r"});
+      list.push_back({algorithm, {"shasum", "-a", bits, "--tag"}, true, false, extension, "\r"});
+    }
     const struct {
       A algorithm;
       const char* option;
@@ -79,16 +111,13 @@ const std::vector<Tool>& Tools() {
     };
     for (const auto& x : kXxh) {
       list.push_back(
-          {x.algorithm, {"xxhsum", x.option}, x.algorithm == A::kXxh3, false, x.extension});
-      list.push_back({x.algorithm, {"xxhsum", x.option, "--tag"}, true, false, x.extension});
+          {x.algorithm, {"xxhsum", x.option}, x.algorithm == A::kXxh3, false, x.extension, "\n\r"});
+      list.push_back(
+          {x.algorithm, {"xxhsum", x.option, "--tag"}, true, false, x.extension, "\n\r"});
     }
     return list;
   }();
   return tools;
-}
-
-bool IsXxh(A algorithm) {
-  return algorithm >= A::kXxh32;
 }
 
 std::string Describe(const Tool& tool) {
@@ -139,12 +168,14 @@ class DigestReference : public ::testing::Test {
     }
   }
 
-  // The names the tool can list (xxhsum writes names unescaped, so none with
-  // a line end).
+  // The names the tool can list.
   std::vector<std::size_t> Listed(const Tool& tool) const {
     std::vector<std::size_t> listed;
     for (std::size_t i = 0; i < kNames.size(); ++i) {
-      if (!(IsXxh(tool.algorithm) && HoldsLineEnd(kNames[i]))) listed.push_back(i);
+      if (tool.cannot_list.empty() ||
+          kNames[i].find_first_of(tool.cannot_list) == std::string::npos) {
+        listed.push_back(i);
+      }
     }
     return listed;
   }
@@ -167,10 +198,15 @@ TEST_F(DigestReference, ReaderReadsEveryToolsLines) {
     const std::optional<std::string> output = RunTool(tool, files_.path(), names, outputs_ / "out");
     ASSERT_TRUE(output.has_value());
 
-    // Read with and without the algorithm a file name would give.
+    // Read with and without the algorithm a file name would give (an
+    // untagged line of an algorithm never guessed from its length is read
+    // only with it).
     for (const bool named : {false, true}) {
+      if (!named && !tool.tagged && !DigestInfoOf(tool.algorithm).guessed_by_length) continue;
       SCOPED_TRACE(named ? "named list" : "unnamed list");
-      const std::optional<A> algorithm = named ? std::optional<A>(tool.algorithm) : std::nullopt;
+      // (A .b2 list is named for BLAKE2b-512 and holds b2sum -l's lines too.)
+      const std::optional<A> algorithm =
+          named ? AlgorithmOfListName("release" + tool.extension) : std::nullopt;
       MemoryByteSource source(*output);
       DigestLineReader reader(source, algorithm);
       DigestLine line;
@@ -194,7 +230,8 @@ TEST_F(DigestReference, ReaderReadsEveryToolsLines) {
     // A list named by the tool's extension is a digest list of its algorithm.
     const ChecksumListFormat format = DetectChecksumList("release" + tool.extension, *output);
     EXPECT_EQ(format.kind, ChecksumListKind::kDigest);
-    EXPECT_EQ(format.named_algorithm, tool.algorithm);
+    const bool b2sum_length = DigestInfoOf(tool.algorithm).backend == DigestBackend::kLibb2;
+    EXPECT_EQ(format.named_algorithm, b2sum_length ? A::kBlake2b : tool.algorithm);
   }
 }
 
@@ -221,14 +258,19 @@ TEST_F(DigestReference, WriterWritesTheToolsBytes) {
   }
 }
 
-TEST(DigestLineWriter, RefusesLineEndsForXxhash) {
+// xxhsum can write neither LF nor CR in a name, b3sum, rhash and shasum no
+// CR; coreutils writes both, escaped.
+TEST(DigestLineWriter, RefusesLineEndsItsToolCannotWrite) {
   for (const A algorithm : DigestAlgorithms()) {
+    const DigestWriterForm form = DigestInfoOf(algorithm).writer;
+    const bool xxhsum =
+        form == DigestWriterForm::kXxhsum || form == DigestWriterForm::kXxhsumTagged;
+    const bool no_cr = xxhsum || form == DigestWriterForm::kEscapesNoCr;
     const DigestBytes bytes(DigestSize(algorithm), 0xAB);
     for (const bool tagged : {false, true}) {
-      for (const char* name : {"new\nline", "car\rriage"}) {
-        EXPECT_EQ(DigestLineFor(algorithm, tagged, name, bytes).has_value(), !IsXxh(algorithm))
-            << DigestName(algorithm) << " " << tagged;
-      }
+      SCOPED_TRACE(std::string(DigestName(algorithm)) + (tagged ? " tagged" : ""));
+      EXPECT_EQ(DigestLineFor(algorithm, tagged, "new\nline", bytes).has_value(), !xxhsum);
+      EXPECT_EQ(DigestLineFor(algorithm, tagged, "car\rriage", bytes).has_value(), !no_cr);
     }
   }
 }
@@ -264,6 +306,12 @@ TEST(DigestLineWriter, Forms) {
       {A::kXxh128, true, "b\\s", "XXH128 (b\\s) = d41d8cd98f00b204e9800998ecf8427e\n"},
       {A::kXxh3, false, "a", "XXH3 (a) = 2d06800538d394c2\n"},
       {A::kXxh3, true, "a", "XXH3 (a) = 2d06800538d394c2\n"},
+      // b3sum and shasum escape `\` and LF as coreutils does.
+      {A::kSha512_256, false, "b\\s\nn", "\\d41d8cd98f00b204e9800998ecf8427e  b\\\\s\\nn\n"},
+      {A::kSha512_256, true, "b\\s", "\\SHA512/256 (b\\\\s) = d41d8cd98f00b204e9800998ecf8427e\n"},
+      {A::kBlake3, true, "a b", "BLAKE3 (a b) = d41d8cd98f00b204e9800998ecf8427e\n"},
+      {A::kSha3_256, true, "a", "SHA3-256 (a) = d41d8cd98f00b204e9800998ecf8427e\n"},
+      {*Blake2bOfSize(16), true, "a", "BLAKE2b-128 (a) = d41d8cd98f00b204e9800998ecf8427e\n"},
   };
   for (const Row& row : kRows) {
     const DigestBytes& digest = row.algorithm == A::kXxh3 ? xxh3 : md5;
@@ -288,7 +336,10 @@ TEST(DigestLineWriter, RoundTrip) {
       }
       SCOPED_TRACE(std::string(DigestName(algorithm)) + (tagged ? " tagged" : ""));
       MemoryByteSource source(file);
-      DigestLineReader reader(source, std::nullopt);
+      // An algorithm never guessed from a digest's length is told by the
+      // list's name.
+      const bool guessed = DigestInfoOf(algorithm).guessed_by_length;
+      DigestLineReader reader(source, guessed ? std::nullopt : std::optional<A>(algorithm));
       DigestLine line;
       std::size_t at = 0;
       while (reader.Next(line)) {

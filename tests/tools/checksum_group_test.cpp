@@ -25,7 +25,7 @@ TEST(ChecksumGroupTest, OneFileForEveryPathToIt) {
   WriteFile(dir / "a/x", "x");
   const std::string md5 = DigestOf(A::kMd5, "x");
   const std::string sha = DigestOf(A::kSha256, "x");
-  WriteFile(dir / "a/one.md5", md5 + "  x\n" + md5 + "  gone\nBLAKE3 (x) = " + sha + "\n");
+  WriteFile(dir / "a/one.md5", md5 + "  x\n" + md5 + "  gone\nBLAKE2s-256 (x) = " + sha + "\n");
   WriteFile(dir / "two.sha256", sha + "  a/x\n" + sha + " *./a//x\n");
   WriteFile(dir / "three.sfv", "; comment\r\na/x 8CDC1683\r\n");
   std::vector<SfvToCheck> lists = {{dir.path() + "/a/", "one.md5", "one.md5"},
@@ -45,7 +45,7 @@ TEST(ChecksumGroupTest, OneFileForEveryPathToIt) {
   EXPECT_EQ(one[0].file, 0u);
   EXPECT_EQ(one[1].file, kNoFile);
   EXPECT_EQ(one[2].kind, GroupLine::Kind::kNotSupported);
-  EXPECT_EQ(one[2].tag, "BLAKE3");
+  EXPECT_EQ(one[2].tag, "BLAKE2s-256");
   EXPECT_EQ(one[2].entry.name, "x");
   EXPECT_EQ(plan.lists[1].lines.size(), 2u);
   ASSERT_EQ(plan.lists[2].lines.size(), 1u);

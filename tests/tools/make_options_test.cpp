@@ -29,6 +29,11 @@ TEST(MakeOptionsTest, TakesOptionsAnywhereBeforeTheirEnd) {
       {{"x", "--algorithm", "MD5", "*"}, false, A::kMd5, false, {"x", "*"}},  // any letter case
       {{"x", "*", "--algorithm=Xxh3", "--tag"}, false, A::kXxh3, true, {"x", "*"}},
       {{"-ablake2b", "x", "*"}, false, A::kBlake2b, false, {"x", "*"}},
+      {{"-a", "BLAKE3", "x", "*"}, false, A::kBlake3, false, {"x", "*"}},
+      {{"-asha3-256", "x", "*"}, false, A::kSha3_256, false, {"x", "*"}},
+      {{"--algorithm=sha512-224", "x", "*"}, false, A::kSha512_224, false, {"x", "*"}},
+      {{"-a", "blake2b-256", "x", "*"}, false, Blake2bOfSize(32), false, {"x", "*"}},
+      {{"-a", "blake2b-512", "x", "*"}, false, A::kBlake2b, false, {"x", "*"}},
       {{"-ra", "xxh128", "x", "*"}, true, A::kXxh128, false, {"x", "*"}},
       {{"-rasha1", "-r", "x", "*"}, true, A::kSha1, false, {"x", "*"}},
       {{"-a", "md5", "-a", "sha512", "x", "*"}, false, A::kSha512, false, {"x", "*"}},  // the last
@@ -53,10 +58,13 @@ TEST(MakeOptionsTest, TakesOptionsAnywhereBeforeTheirEnd) {
 
 TEST(MakeOptionsTest, RefusesWhatItDoesNotKnow) {
   const std::string names =
-      "crc32, md5, sha1, sha224, sha256, sha384, sha512, blake2b, xxh32, xxh64, xxh3, xxh128";
+      "crc32, md5, sha1, sha224, sha256, sha384, sha512, blake2b, xxh32, xxh64, xxh3, xxh128, "
+      "blake3, sha3-224, sha3-256, sha3-384, sha3-512, sha512-224, sha512-256, blake2b-N";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"-a", "sha3", "x", "*"}, "Unknown algorithm: sha3 (one of " + names + ")"},
-      {{"x", "*", "--algorithm=blake3"}, "Unknown algorithm: blake3 (one of " + names + ")"},
+      {{"x", "*", "--algorithm=blake2s"}, "Unknown algorithm: blake2s (one of " + names + ")"},
+      {{"-a", "blake2b-12", "x", "*"}, "Unknown algorithm: blake2b-12 (one of " + names + ")"},
+      {{"-a", "blake2b-520", "x", "*"}, "Unknown algorithm: blake2b-520 (one of " + names + ")"},
       {{"x", "*", "-a"}, "Option -a needs an algorithm (" + names + ")"},
       {{"--algorithm=", "x", "*"}, "Option -a needs an algorithm (" + names + ")"},
       {{"-a", "", "x", "*"}, "Option -a needs an algorithm (" + names + ")"},

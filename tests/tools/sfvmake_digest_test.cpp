@@ -22,20 +22,45 @@ const std::string kLeftOut =
 struct Reference {
   std::string algorithm;  // sfvmake's -a
   Lines tool;             // the reference program and its options, --tag left out
-  bool xxhash;            // names are not escaped: none with a line end is listed
+  // A name holding one of these cannot be written for the algorithm (the
+  // tool writes it as it is, or knows no escape for it): it is left out.
+  std::string left_out = "";
+  // The tool's options for its check, before "-c" (shasum needs the algorithm).
+  Lines check = {};
+  // A name holding one of these is not given to the tool at all (rhash takes
+  // a `\` for a folder mark and writes LF as it is).
+  std::string tool_cannot_take = "";
+  // Nor a name with a blank at either end (rhash -c trims them, even from
+  // its own lists).
+  bool tool_trims_blanks = false;
 };
 
 const std::vector<Reference> kReferences = {
-    {"md5", {"md5sum"}, false},         {"sha1", {"sha1sum"}, false},
-    {"sha224", {"sha224sum"}, false},   {"sha256", {"sha256sum"}, false},
-    {"sha384", {"sha384sum"}, false},   {"sha512", {"sha512sum"}, false},
-    {"blake2b", {"b2sum"}, false},      {"xxh32", {"xxhsum", "-H0"}, true},
-    {"xxh64", {"xxhsum", "-H1"}, true}, {"xxh128", {"xxhsum", "-H2"}, true},
-    {"xxh3", {"xxhsum", "-H3"}, true},
+    {"md5", {"md5sum"}},
+    {"sha1", {"sha1sum"}},
+    {"sha224", {"sha224sum"}},
+    {"sha256", {"sha256sum"}},
+    {"sha384", {"sha384sum"}},
+    {"sha512", {"sha512sum"}},
+    {"blake2b", {"b2sum"}},
+    {"xxh32", {"xxhsum", "-H0"}, "\n\r"},
+    {"xxh64", {"xxhsum", "-H1"}, "\n\r"},
+    {"xxh128", {"xxhsum", "-H2"}, "\n\r"},
+    {"xxh3", {"xxhsum", "-H3"}, "\n\r"},
+    {"blake3", {"b3sum"}, "\r"},
+    {"sha3-224", {"rhash", "--sha3-224"}, "\r", {}, "\\\n", true},
+    {"sha3-256", {"rhash", "--sha3-256"}, "\r", {}, "\\\n", true},
+    {"sha3-384", {"rhash", "--sha3-384"}, "\r", {}, "\\\n", true},
+    {"sha3-512", {"rhash", "--sha3-512"}, "\r", {}, "\\\n", true},
+    {"sha512-224", {"shasum", "-a", "512224"}, "\r", {"-a", "512224"}},
+    {"sha512-256", {"shasum", "-a", "512256"}, "\r", {"-a", "512256"}},
+    {"blake2b-8", {"b2sum", "-l", "8"}},
+    {"blake2b-256", {"b2sum", "-l", "256"}},
+    {"blake2b-504", {"b2sum", "-l", "504"}},
 };
 
-bool HoldsLineEnd(const std::string& name) {
-  return name.find_first_of("\n\r") != std::string::npos;
+bool Holds(const std::string& name, const std::string& bytes) {
+  return !bytes.empty() && name.find_first_of(bytes) != std::string::npos;
 }
 
 class SfvMakeDigestTest : public ToolTest {
@@ -57,10 +82,11 @@ class SfvMakeDigestTest : public ToolTest {
     EXPECT_EQ(result.status, 0) << result.errors;
     return result.output;
   }
-  // The reference program's -c on `list` in `folder` passes.
+  // The reference program's -c on `list` in `folder` passes (`options` before it).
   static void ExpectChecked(const std::string& program, const std::string& list,
-                            const std::string& folder) {
-    const Lines args = {"-c", list};
+                            const std::string& folder, Lines options = {}) {
+    Lines args = std::move(options);
+    args.insert(args.end(), {"-c", list});
     const RunResult check = RunProgram(program, args, {folder});
     EXPECT_EQ(check.status, 0) << check.output << check.errors;
   }
@@ -81,22 +107,32 @@ TEST_F(SfvMakeDigestTest, WritesWhatTheReferenceToolWrites) {
       std::printf("skipped: %s is not installed\n", reference.tool[0].c_str());
       continue;
     }
+    // Each name the tool takes, as a mask of its own.
+    Lines masks;
+    for (const std::string& name : names) {
+      const bool blank_end = name.front() == ' ' || name.back() == ' ';
+      if (Holds(name, reference.tool_cannot_take) || (reference.tool_trims_blanks && blank_end)) {
+        continue;
+      }
+      masks.push_back(name);
+    }
     for (const bool tagged : {false, true}) {
       SCOPED_TRACE(reference.algorithm + (tagged ? " --tag" : ""));
-      Lines args = {"-a", reference.algorithm, "list", "*"};
+      Lines args = {"-a", reference.algorithm, "list"};
+      args.insert(args.end(), masks.begin(), masks.end());
       Lines tool = reference.tool;
       if (tagged) {
         args.insert(args.begin(), "--tag");
-        tool.push_back("--tag");
+        tool.push_back(tagged && reference.tool[0] == "rhash" ? "--bsd" : "--tag");
       }
       const RunResult result = Make(args);
       Lines listed;
       std::string output = kTitle + "Creating list\n";
-      for (const std::string& name : names) {
+      for (const std::string& name : masks) {
         std::string shown = name;
         std::replace_if(
             shown.begin(), shown.end(), [](char c) { return c == '\n' || c == '\r'; }, '?');
-        if (reference.xxhash && HoldsLineEnd(name)) {
+        if (Holds(name, reference.left_out)) {
           output += "Processing file " + shown + kLeftOut;
         } else {
           output += "Processing file " + shown + " ... OK.\n";
@@ -104,9 +140,12 @@ TEST_F(SfvMakeDigestTest, WritesWhatTheReferenceToolWrites) {
         }
       }
       EXPECT_EQ(result.output, output + "Finished.\n");
-      EXPECT_EQ(result.status, reference.xxhash ? 1 : 0);  // not every file is listed
-      EXPECT_EQ(ReadFile(dir_ / "list"), ReferenceList(*program, tool, listed, dir_.path()));
-      ExpectChecked(*program, "list", dir_.path());
+      EXPECT_EQ(result.status, listed.size() == masks.size() ? 0 : 1);  // not every file listed
+      // b3sum has no tagged form of its own: its check reads only its plain lines.
+      if (!(tagged && reference.tool[0] == "b3sum")) {
+        EXPECT_EQ(ReadFile(dir_ / "list"), ReferenceList(*program, tool, listed, dir_.path()));
+        ExpectChecked(*program, "list", dir_.path(), reference.check);
+      }
       ::unlink((dir_ / "list").c_str());
     }
   }
@@ -161,12 +200,14 @@ TEST_F(SfvMakeDigestTest, Crc32IsTheSfvAndWrongAlgorithmsAreRefused) {
   } cases[] = {
       {{"-a", "sha3", "x", "*"},
        "Unknown algorithm: sha3 (one of crc32, md5, sha1, sha224, sha256, sha384, sha512, "
-       "blake2b, xxh32, xxh64, xxh3, xxh128)"},
+       "blake2b, xxh32, xxh64, xxh3, xxh128, blake3, sha3-224, sha3-256, sha3-384, sha3-512, "
+       "sha512-224, sha512-256, blake2b-N)"},
       {{"x", "*", "--tag"},
        "--tag goes with -a and a digest algorithm: an SFV has no tagged lines"},
       {{"-a", "sha\x1B[2J", "x", "*"},  // printed harmless
        "Unknown algorithm: sha?[2J (one of crc32, md5, sha1, sha224, sha256, sha384, sha512, "
-       "blake2b, xxh32, xxh64, xxh3, xxh128)"},
+       "blake2b, xxh32, xxh64, xxh3, xxh128, blake3, sha3-224, sha3-256, sha3-384, sha3-512, "
+       "sha512-224, sha512-256, blake2b-N)"},
   };
   for (const auto& c : cases) {
     const RunResult result = Make(c.args);

@@ -1,4 +1,5 @@
-// sfvverify on digest files: what md5sum, sha256sum, b2sum and xxhsum write,
+// sfvverify on digest files: what md5sum, sha256sum, b2sum, xxhsum, b3sum,
+// rhash and shasum write,
 // Windows-made lists, lines of algorithms that cannot be computed, one read of
 // a file several lists name, -u and -r. Every run is also made on four
 // threads and must print the same bytes.
@@ -13,6 +14,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "console.h"
@@ -98,10 +100,26 @@ TEST_F(SfvVerifyDigestTest, ListsTheReferenceToolsWrite) {
       {"xxhsum", {"-H0", "--tag"}, "xxh32.txt"},
       {"xxhsum", {"-H1", "--tag"}, "xxh64-list"},
       {"xxhsum", {"-H2", "--tag"}, "xxh128.txt"},
+      // Only a list's name or a tag says these: 64 digits elsewhere are SHA-256.
+      {"b3sum", {}, "B3SUMS"},
+      {"b3sum", {}, "rel.b3"},
+      {"b3sum", {}, "rel.blake3"},
+      {"rhash", {"--sha3-224"}, "rel.sha3-224"},
+      {"rhash", {"--sha3-256"}, "rel.sha3-256"},
+      {"rhash", {"--sha3-256", "--bsd"}, "sha3.txt"},
+      {"rhash", {"--sha3-384", "--bsd"}, "rel.sha3-384"},
+      {"rhash", {"--sha3-512"}, "rel.sha3-512"},
+      {"shasum", {"-a", "512224"}, "rel.sha512-224"},
+      {"shasum", {"-a", "512256"}, "rel.sha512-256"},
+      {"shasum", {"-a", "512256", "--tag"}, "sha512-256.txt"},
+      {"b2sum", {"-l", "256"}, "B2SUMS"},
+      {"b2sum", {"-l", "8"}, "rel.b2"},
+      {"b2sum", {"-l", "256", "--tag"}, "blake2b-256.txt"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.tool + " " + (row.options.empty() ? "" : row.options.front()) + " > " +
-                 row.list);
+    std::string options;
+    for (const std::string& option : row.options) options += " " + option;
+    SCOPED_TRACE(row.tool + options + " > " + row.list);
     std::vector<std::string> args = row.options;
     args.insert(args.end(), kFiles.begin(), kFiles.end());
     const std::optional<std::string> list = Reference(row.tool, args);
@@ -182,19 +200,17 @@ TEST_F(SfvVerifyDigestTest, LinesOfAlgorithmsNotSupported) {
   if (!tagged) GTEST_SKIP() << "sha256sum is not installed";
   const std::string zeros(64, '0');
   MakeFile(dir_ / "mixed.txt",
-           "BLAKE3 (a.txt) = " + zeros + "\nBLAKE2b-256 (sub/d.bin) = " + zeros +
+           "BLAKE2s-256 (a.txt) = " + zeros + "\nGOST12-256 (sub/d.bin) = " + zeros +
                "\nTTH (gone) = LWPNACQDBZRYXW3VHJVCJ64QBZNGHOHHHZWCLNQ\n" + *tagged);
   MakeFile(dir_ / "bad.sha256", zeros + "  a.txt\n");
-  // b3sum's untagged lines in a list named for BLAKE3: not judged as SHA-256.
-  MakeFile(dir_ / "B3SUMS", zeros + "  a.txt\n");
   const std::string lines =
-      "Checking file a.txt ... not checked: BLAKE3 is not supported\n"
-      "Checking file sub/d.bin ... not checked: BLAKE2b-256 is not supported\n"
+      "Checking file a.txt ... not checked: BLAKE2s-256 is not supported\n"
+      "Checking file sub/d.bin ... not checked: GOST12-256 is not supported\n"
       "Checking file gone ... not checked: TTH is not supported\n" +
       Checked("b c.txt", true);
   const std::string quiet =
-      "NOT CHECKED: a.txt (BLAKE3 is not supported)\n"
-      "NOT CHECKED: sub/d.bin (BLAKE2b-256 is not supported)\n"
+      "NOT CHECKED: a.txt (BLAKE2s-256 is not supported)\n"
+      "NOT CHECKED: sub/d.bin (GOST12-256 is not supported)\n"
       "NOT CHECKED: gone (TTH is not supported)\n";
   struct Case {
     std::vector<std::string> args;
@@ -207,14 +223,30 @@ TEST_F(SfvVerifyDigestTest, LinesOfAlgorithmsNotSupported) {
        kTitle + Heading("mixed.txt") + lines + Heading("bad.sha256") + Checked("a.txt", false) +
            kBadFiles},
       {{"-q", "mixed.txt", "bad.sha256"}, quiet + "BAD: a.txt\n" + kBadFiles},
-      {{"B3SUMS"},
-       kTitle + Heading("B3SUMS") +
-           "Checking file a.txt ... not checked: BLAKE3 is not supported\n" + kNotEvery},
   };
   for (const Case& c : cases) {
     const RunResult result = Verify(c.args);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, c.output) << c.args.back();
+  }
+}
+
+// b3sum's untagged lines are BLAKE3 in a list named for it, and a SHA-256
+// list's lines stay SHA-256: the same 64 digits, told apart by the name.
+TEST_F(SfvVerifyDigestTest, ListNameSettlesSixtyFourDigits) {
+  const std::optional<std::string> b3 = Reference("b3sum", {"a.txt"});
+  const std::optional<std::string> sha = Reference("sha256sum", {"a.txt"});
+  if (!b3 || !sha) GTEST_SKIP() << "needs b3sum and sha256sum";
+  for (const auto& [list, lines, good] :
+       {std::tuple{"B3SUMS", *b3, true}, std::tuple{"B3SUMS.txt", *sha, false},
+        std::tuple{"list.sha256", *sha, true}, std::tuple{"list.sha256", *b3, false},
+        std::tuple{"list.sha3-256", *sha, false}, std::tuple{"list.sha512-256", *b3, false}}) {
+    MakeFile(dir_ / list, lines);
+    const RunResult result = Verify({list});
+    EXPECT_EQ(result.output,
+              kTitle + Heading(list) + Checked("a.txt", good) + (good ? kAllGood : kBadFiles))
+        << list;
+    ::unlink((dir_ / list).c_str());
   }
 }
 
@@ -355,20 +387,21 @@ TEST_F(SfvVerifyDigestTest, TreeOfChecksumFiles) {
   // A subfolder between two lists of one folder ("S" < "m" < "x").
   MakeFile(dir_ / "t/SHA256SUMS", *sha);
   MakeFile(dir_ / "t/m/only.sfv", "f 8CDC1683\r\n");
-  MakeFile(dir_ / "t/x.md5", *md5 + "BLAKE3 (b c.txt) = " + std::string(64, '0') + "\n");
+  MakeFile(dir_ / "t/x.md5", *md5 + "BLAKE2s-256 (b c.txt) = " + std::string(64, '0') + "\n");
   const std::string summary =
       "Checked 3 checksum files: 4 good, 0 bad, 0 missing, 0 unreadable, 1 not supported; "
       "39 bytes read in S seconds (R MB/s)\n";
   RunResult result = Verify({"-r", "t"});
   EXPECT_EQ(result.status, 1);
   // a.txt is read once for both lists of its folder: 18 + 20 + 1 bytes.
-  EXPECT_EQ(result.output, kTitle + Heading("SHA256SUMS") + Checked("a.txt", true) +
-                               Checked("b c.txt", true) + "Processing SFV: m/only.sfv...\n" +
-                               Checked("f", true) + Heading("x.md5") + Checked("a.txt", true) +
-                               "Checking file b c.txt ... not checked: BLAKE3 is not supported\n" +
-                               kNotEvery + summary);
+  EXPECT_EQ(result.output,
+            kTitle + Heading("SHA256SUMS") + Checked("a.txt", true) + Checked("b c.txt", true) +
+                "Processing SFV: m/only.sfv...\n" + Checked("f", true) + Heading("x.md5") +
+                Checked("a.txt", true) +
+                "Checking file b c.txt ... not checked: BLAKE2s-256 is not supported\n" +
+                kNotEvery + summary);
   result = Verify({"-rq", "t"});
-  EXPECT_EQ(result.output, "NOT CHECKED: t/b c.txt (BLAKE3 is not supported)\n" + summary);
+  EXPECT_EQ(result.output, "NOT CHECKED: t/b c.txt (BLAKE2s-256 is not supported)\n" + summary);
   ::unlink((dir_ / "t/x.md5").c_str());
   ::unlink((dir_ / "t/m/only.sfv").c_str());
   result = Verify({"-rq", "t"});

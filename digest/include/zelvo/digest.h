@@ -1,6 +1,6 @@
 // Digests other than CRC-32, computed by the library each row of the registry
-// names (OpenSSL's libcrypto, libxxhash). This header is the only way in;
-// nothing outside digest/ includes an OpenSSL or xxHash header.
+// names (OpenSSL's libcrypto, libxxhash, libb2, the BLAKE3 C library). This
+// header is the only way in; nothing outside digest/ includes their headers.
 #pragma once
 
 #include <array>

@@ -16,8 +16,9 @@
 namespace zelvo {
 
 // An algorithm: the position of its row in DigestRegistry(). The named values
-// are the hand-written rows; a family of lengths (BLAKE2b-N, say) would get
-// its rows generated after them, reached by name or by a function of its own.
+// are the hand-written rows; BLAKE2b's other lengths (BLAKE2b-8 to
+// BLAKE2b-504) get their rows generated after them, reached by name or by
+// Blake2bOfSize.
 enum class DigestAlgorithm : std::uint16_t {
   kMd5,
   kSha1,
@@ -30,12 +31,21 @@ enum class DigestAlgorithm : std::uint16_t {
   kXxh64,
   kXxh3,  // XXH3, 64 bits
   kXxh128,
+  kBlake3,
+  kSha3_224,
+  kSha3_256,
+  kSha3_384,
+  kSha3_512,
+  kSha512_224,  // SHA-512/224
+  kSha512_256,  // SHA-512/256
 };
 
 // The library a row's digest comes from.
 enum class DigestBackend : std::uint8_t {
   kOpenSsl,  // libcrypto's EVP, by the name in DigestInfo::backend_name
   kXxhash,   // libxxhash: "XXH32", "XXH64", "XXH3_64" or "XXH3_128"
+  kLibb2,    // libb2's BLAKE2b ("BLAKE2b"), of the row's length
+  kBlake3,   // the BLAKE3 team's C library ("BLAKE3")
 };
 
 // How the algorithm's reference tool writes its lines.
@@ -47,6 +57,10 @@ enum class DigestWriterForm : std::uint8_t {
   kXxhsum,
   // xxhsum -H3: as kXxhsum, but only the tagged layout.
   kXxhsumTagged,
+  // b3sum, shasum and rhash: as kCoreutils, but only `\` and LF are escaped;
+  // their -c knows no `\r`, and a bare CR would end our readers' line, so a
+  // name holding CR cannot be written.
+  kEscapesNoCr,
 };
 
 struct DigestInfo {
@@ -70,6 +84,15 @@ struct DigestInfo {
   // An untagged line of an unnamed list may be this algorithm when its
   // length fits (the rows' order is then the preference).
   bool guessed_by_length = true;
+  // A row generated for a family of lengths names the family, the same in
+  // each of its rows; the texts that list algorithms name a family once.
+  // Empty for the hand-written rows.
+  struct Family {
+    std::string name;   // "blake2b-N"
+    std::string title;  // "BLAKE2b-N"
+    std::string tool;   // "b2sum -l N"
+    std::string note;   // "N = 8 to 504 in steps of 8"
+  } family = {};
 
   std::string_view name() const { return names.front(); }
   std::string_view title() const { return names.back(); }
@@ -83,6 +106,14 @@ std::span<const DigestInfo> DigestRegistry();
 const DigestInfo& DigestInfoOf(DigestAlgorithm algorithm);
 // Every algorithm, in the registry's order.
 std::vector<DigestAlgorithm> DigestAlgorithms();
+
+// BLAKE2b with a digest of `bytes` (1 to 64: b2sum -l 8 to 512): kBlake2b for
+// 64, a generated row for the others; nullopt for any other size.
+std::optional<DigestAlgorithm> Blake2bOfSize(std::size_t bytes);
+
+// The rows texts list the algorithms by: every hand-written row, and the
+// first row of each family (whose `family` stands for all of it).
+std::vector<const DigestInfo*> DigestRowsToList();
 
 // The lower-case short name: "md5", "sha1", ..., "blake2b", "xxh32", ...
 std::string_view DigestName(DigestAlgorithm algorithm);

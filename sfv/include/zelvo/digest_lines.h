@@ -1,11 +1,11 @@
 // Digest lists next to SFV files: SHA256SUMS, .md5 files of Windows tools,
-// .sha512, b2sum and xxhsum output. This reader tells which kind a file is and
-// turns its lines into outcomes (data); it never prints and opens nothing.
+// .sha512, b2sum, b3sum, rhash, shasum and xxhsum output. This reader tells which kind a file is
+// and turns its lines into outcomes (data); it never prints and opens nothing.
 //
 // Line forms read:
 //   untagged  [\]HEX  NAME   HEX *NAME   HEX NAME   HEX<tab>NAME   XXH3_HEX  NAME
 //   tagged    [\]ALGO (NAME) = HEX       ALGO(NAME)= HEX   (BSD, coreutils --tag,
-//             OpenSSL, xxhsum, rhash --bsd)
+//             OpenSSL, xxhsum, rhash --bsd, shasum --tag)
 // A leading `\` means the name holds coreutils' escapes `\\`, `\n` and `\r`.
 #pragma once
 
@@ -45,27 +45,20 @@ struct ChecksumListFormat {
   // The algorithm the file's name gives (extension or *SUMS name); untagged
   // lines of the file use it. Pass it to DigestLineReader.
   std::optional<DigestAlgorithm> named_algorithm;
-  // The algorithm the file's name gives when it is one this suite cannot
-  // compute ("BLAKE3" for .b3, .blake3 and B3SUMS): its untagged lines are
-  // not supported, never judged by their length. Empty otherwise.
-  std::string unsupported_algorithm;
 };
 
 // The algorithm a digest file's name gives: the list extensions (".md5",
-// ".sha256", ".b2", ".xxh128", ...) and list names with or without ".txt"
-// ("SHA256SUMS", "B2SUMS", ...) of the digest registry's rows, all in any
-// letter case. `file_name` may be a path.
+// ".sha256", ".sha3-256", ".b2", ".b3", ".xxh128", ...) and list names with or
+// without ".txt" ("SHA256SUMS", "B2SUMS", "B3SUMS", ...) of the digest
+// registry's rows, all in any letter case. `file_name` may be a path. A list
+// named for BLAKE2b (BLAKE2b-512) holds lines of every BLAKE2b length: the
+// reader takes each from its digest.
 std::optional<DigestAlgorithm> AlgorithmOfListName(std::string_view file_name);
 
 // A checksum file by its name: one ending in ".sfv", or one AlgorithmOfListName
 // knows (".md5", ".sha256", "SHA256SUMS", ...), in any letter case.
 // `file_name` may be a path.
 bool IsChecksumListName(std::string_view file_name);
-
-// The algorithm, as a tag, of a digest file whose name gives one that cannot
-// be computed: "BLAKE3" for the extensions .b3 and .blake3 and the name
-// B3SUMS (with or without .txt), in any letter case; empty for any other.
-std::string_view UnsupportedAlgorithmOfListName(std::string_view file_name);
 
 // Which reader a file needs. A name ending in ".sfv" (any case) is an SFV; a
 // signed or wrapped file (ListWrapping, told by its first line) and a name
@@ -120,10 +113,8 @@ struct DigestLine {
 
 // Judges one line (without its line end). `named_algorithm` is the file's,
 // from AlgorithmOfListName.
-// `unsupported_algorithm`: the file's ChecksumListFormat::unsupported_algorithm.
 DigestLine ParseDigestLine(std::string_view line,
-                           std::optional<DigestAlgorithm> named_algorithm = std::nullopt,
-                           std::string_view unsupported_algorithm = {});
+                           std::optional<DigestAlgorithm> named_algorithm = std::nullopt);
 
 // Bytes of a line that are kept; a longer line fits no form (a comment).
 inline constexpr std::size_t kDigestLineByteLimit = 65536;
@@ -139,12 +130,10 @@ inline constexpr std::size_t kDigestLineByteLimit = 65536;
 class DigestLineReader {
  public:
   DigestLineReader(ByteSource& source, std::optional<DigestAlgorithm> named_algorithm,
-                   std::string_view unsupported_algorithm = {},
                    ListWrapping wrapping = ListWrapping::kNone);
   // The reader a detected file needs.
   DigestLineReader(ByteSource& source, const ChecksumListFormat& format)
-      : DigestLineReader(source, format.named_algorithm, format.unsupported_algorithm,
-                         format.wrapping) {}
+      : DigestLineReader(source, format.named_algorithm, format.wrapping) {}
   // The line reader holds on to text_: neither may move.
   DigestLineReader(const DigestLineReader&) = delete;
   DigestLineReader& operator=(const DigestLineReader&) = delete;
@@ -165,7 +154,6 @@ class DigestLineReader {
   Utf16TextSource text_;
   LineReader lines_;
   std::optional<DigestAlgorithm> named_algorithm_;
-  std::string unsupported_algorithm_;
   ListWrapping wrapping_;
   Part part_ = Part::kBefore;
   bool after_signify_comment_ = false;

@@ -91,12 +91,13 @@ fi
 grep -qx 'window' "$work/atspi.log" || e2e_fail "the window is not on AT-SPI"
 grep -qxF "field $release/release.sfv" "$work/atspi.log" ||
   e2e_fail "the check-release field does not name the SFV file"
-# The window is drawn: its navy panes fill a good part of the screen.
+# The window is drawn: its navy panes fill a good part of the screen (the
+# compositor may give navy as 0,0,127).
 (cd "$work" && timeout 20 weston-screenshooter >"$work/screenshooter.log" 2>&1) ||
   e2e_fail "weston-screenshooter failed: $(cat "$work/screenshooter.log")"
 shot=$out/wayland_check.png
 mv "$(ls "$work"/wayland-screenshot-*.png | head -n 1)" "$shot"
-navy=$("$E2E_CONVERT" "$shot" -alpha off -fill black +opaque '#000080' -fill white -opaque '#000080' \
+navy=$("$E2E_CONVERT" "$shot" -alpha off -fuzz 2% -fill black +opaque '#000080' -fill white -opaque '#000080' \
   -colorspace gray -format '%[fx:mean]' info:)
 awk -v s="$navy" 'BEGIN { exit !(s > 0.1) }' || e2e_fail "the window's panes are not drawn ($navy navy)"
 end_desk_without_warnings
