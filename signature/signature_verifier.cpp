@@ -230,6 +230,8 @@ std::string OperationReason(gpgme_error_t error) {
 }  // namespace
 
 struct Verifier::State {
+  KeySource keys;
+  bool set_up = false;
   std::optional<GnupgHome> home;
   std::string home_path;
   std::string gpg_program;
@@ -381,7 +383,14 @@ struct Verifier::State {
 };
 
 Verifier::Verifier(const KeySource& keys) : state_(std::make_unique<State>()) {
+  state_->keys = keys;
+}
+
+void Verifier::SetUp() {
   State& state = *state_;
+  if (state.set_up) return;
+  state.set_up = true;
+  const KeySource& keys = state.keys;
   state.gpg_program = keys.gpg_program;
   if (GpgmeVersion() == nullptr) {
     state.error = "GPGME cannot start";
@@ -412,10 +421,13 @@ Verifier::Verifier(const KeySource& keys) : state_(std::make_unique<State>()) {
 
 Verifier::~Verifier() = default;
 
-const std::string& Verifier::setup_error() const {
+const std::string& Verifier::setup_error() {
+  SetUp();
   return state_->error;
 }
-const std::string& Verifier::home() const {
+
+const std::string& Verifier::home() {
+  SetUp();
   return state_->home_path;
 }
 
@@ -436,6 +448,7 @@ Verification Verifier::Verify(const std::string& list_path, const FoundSignature
 
 Verification Verifier::VerifyDetached(const std::string& list_path,
                                       const std::string& signature_path) {
+  SetUp();
   if (!state_->error.empty()) return NotChecked(state_->error);
   std::string reason;
   const OpenFile signature_file = OpenRegularFile(signature_path, reason);
@@ -467,6 +480,7 @@ Verification Verifier::VerifyDetached(const std::string& list_path,
 }
 
 Verification Verifier::VerifyClearSigned(const std::string& list_path) {
+  SetUp();
   if (!state_->error.empty()) return NotChecked(state_->error);
   std::string reason;
   const OpenFile list = OpenRegularFile(list_path, reason);

@@ -58,6 +58,21 @@ std::variant<VerifyOptions, std::string> ParseVerifyOptions(const std::vector<st
       options.status_only = true;
       return std::nullopt;
     }
+    if (arg == "--require-signature") {
+      options.require_signature = true;
+      return std::nullopt;
+    }
+    if (arg == "--keyring" || arg.starts_with("--keyring=")) {
+      std::optional<std::string_view> file;
+      if (arg.size() > 9) {
+        file = arg.substr(10);
+      } else {
+        file = next();
+      }
+      if (!file || file->empty()) return std::string("Option --keyring needs a file");
+      options.keyring_files.emplace_back(*file);
+      return std::nullopt;
+    }
     // A long option is read as its letter ("--jobs=4" as "-j4"); a group of
     // letters one by one.
     std::string letters(arg.substr(1));

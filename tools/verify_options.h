@@ -23,6 +23,10 @@ struct VerifyOptions {
   bool unlisted = false;               // -u: the files beside an SFV that no SFV there names
   bool names_only = false;             // "--" ended the options
   std::vector<std::string> arguments;  // what follows the options
+  // --require-signature: every list must have a good OpenPGP signature.
+  bool require_signature = false;
+  // --keyring FILE: the keys signatures are checked with, in place of the user's.
+  std::vector<std::string> keyring_files;
   // Threads reading one large file's ranges when files are read one at a
   // time; 0: as many as jobs.
   int range_readers = 0;
@@ -50,21 +54,29 @@ inline constexpr std::string_view kVerifyOptionsHelp =
     "  -j, --jobs N     read with N threads (default: one per CPU; on a spinning disk\n"
     "                   one for what is not in the page cache); lines keep the order\n"
     "                   of the SFV\n"
-    "  -q, --quiet      print only bad, missing, unlisted and not checked files and\n"
-    "                   the closing line; nothing at all when every file is good\n"
+    "  -q, --quiet      print only bad, missing, unlisted and not checked files,\n"
+    "                   signatures that are BAD, cannot be checked or (with\n"
+    "                   --require-signature) missing, and the closing line; nothing\n"
+    "                   at all when every file and every signature is good\n"
     "      --status     print nothing; the exit status tells the result\n"
     "  -e, --embedded   check each file against the CRC in its name, as in\n"
     "                   \"Show - 01 [1A2B3C4D].mkv\"; with -r every such file below the\n"
     "                   folders\n"
     "  -u, --unlisted   after each SFV's lines, name the files of its folder that no\n"
     "                   SFV or digest file there lists\n"
+    "      --keyring FILE\n"
+    "                   check the lists' OpenPGP signatures (clear-signed, or LIST.gpg,\n"
+    "                   .sign, .asc, .sig beside LIST) with the keys in FILE instead\n"
+    "                   of your GnuPG public keys; may be given more than once\n"
+    "      --require-signature  fail unless every list has a good signature\n"
     "  --               end of options (for an SFV whose name begins with '-')\n"
     "  --help           show this text\n"
     "  --version        show the title line";
 
 // The options of more than one letter the parser takes.
 inline constexpr std::string_view kVerifyLongOptions[] = {
-    "--", "--help", "--version", "--embedded", "--unlisted", "--quiet", "--recursive", "--status"};
+    "--",      "--help",      "--version", "--embedded",          "--unlisted",
+    "--quiet", "--recursive", "--status",  "--require-signature", "--keyring"};
 
 // Takes the options from `args` (the program name left out): they may stand
 // anywhere before "--" (dropped), which makes every later argument a name.

@@ -72,8 +72,9 @@ SignatureState Overall(const std::vector<SignatureResult>& results);
 struct Verification {
   std::vector<SignatureResult> signatures;  // one or more
   // Clear-signed lists: the signed text, dash-escaping undone, as GnuPG
-  // returns it; what stands before or after the signed block is not part of
-  // it. Empty for detached signatures and when the list did not verify.
+  // returns it (whatever the signature's state: what the list claims); what
+  // stands before or after the first signed block is not part of it. Empty
+  // for detached signatures and when GnuPG returned no text.
   std::string signed_text;
 };
 
@@ -95,10 +96,11 @@ inline constexpr std::int64_t kMaxSignatureFileSize = 1 << 20;
 // Checks signatures offline and read-only: GnuPG runs on a temporary home
 // (mode 0700, removed with the verifier) holding a copy of the user's public
 // keyring and trust database, or the imported key files; it never fetches a
-// key and never updates a trust database. A verifier that could not be set
-// up (GnuPG missing, a key file that cannot be read) answers every check with
-// one result that cannot be checked, saying why. Blocking calls: run them off
-// a user-interface thread, one at a time.
+// key and never updates a trust database. The home is set up at the first
+// check that needs GnuPG (a signify signature does not). A verifier that
+// could not be set up (GnuPG missing, a key file that cannot be read) answers
+// every such check with one result that cannot be checked, saying why.
+// Blocking calls: run them off a user-interface thread, one at a time.
 class Verifier {
  public:
   explicit Verifier(const KeySource& keys);
@@ -106,10 +108,10 @@ class Verifier {
   Verifier(const Verifier&) = delete;
   Verifier& operator=(const Verifier&) = delete;
 
-  // Why the set-up failed; empty when it worked.
-  const std::string& setup_error() const;
+  // Why the set-up failed; empty when it worked. Sets up now if not yet.
+  const std::string& setup_error();
   // The temporary GnuPG home (empty when the set-up failed before making it).
-  const std::string& home() const;
+  const std::string& home();
 
   // Checks `found`, one of FindSignatures(list_path).
   Verification Verify(const std::string& list_path, const FoundSignature& found);
@@ -119,6 +121,7 @@ class Verifier {
   Verification VerifyClearSigned(const std::string& list_path);
 
  private:
+  void SetUp();
   struct State;
   std::unique_ptr<State> state_;
 };
