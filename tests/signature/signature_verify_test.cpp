@@ -1,26 +1,19 @@
-// Real checks through GnuPG: keys made once for the suite in a signing home
-// of their own, lists signed every way GnuPG signs, and a stand-in for the
-// user's GnuPG home that must stay byte for byte as it was.
-#include <fcntl.h>
-#include <spawn.h>
+// Real checks through GnuPG: keys made once for the suite (signing_keys.h),
+// lists signed every way GnuPG signs, and a stand-in for the user's GnuPG
+// home that must stay byte for byte as it was.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <functional>
+#include <iostream>
 #include <map>
-#include <memory>
-#include <sstream>
 
+#include "signing_keys.h"
 #include "test_support.h"
 #include "zelvo/signature.h"
 #include "zelvo/signature_text.h"
-
-extern char** environ;
 
 namespace zelvo::signature {
 namespace {
@@ -29,185 +22,43 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-constexpr std::int64_t kDay = 24 * 60 * 60;
-const std::string kList =
-    "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  file.iso\n"
-    "- 5feceb66ffc86f38d952786c6d696c79c2dbc239dd4e91b46729d73a27fb57e9  -dash.iso\n";
+const std::string& kList = testing::SigningKeys::List();
 
-// Runs gpg with `arguments` (stdin /dev/null, output to a log); true on exit 0.
-bool Gpg(const std::vector<std::string>& arguments, const std::string& log) {
-  std::vector<std::string> all = {ZELVO_GPG, "--batch", "--no-tty", "--passphrase", ""};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& each : all) argv.push_back(each.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t child = 0;
-  const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return false;
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The keys: made once, in a signing home; the user's home holds the public
-// keys of Alice, Carol (revoked) and Dave (expired), not Bob's.
-struct Keys {
-  TempDir dir;
-  std::string signer_home = dir / "signer";
-  std::string user_home = dir / "user";
-  std::string log = dir / "gpg.log";
-  std::map<std::string, std::string> fingerprint;  // by name
-  std::string carol_signature;                     // made before Carol's key was revoked
-  std::string carol_clear_signed;
-  std::string dave_signature;  // made before Dave's key expired
-  std::int64_t dave_expires = 0;
-
-  bool Sign(const std::string& who, const std::vector<std::string>& how, const std::string& in,
-            const std::string& out, const std::vector<std::string>& more = {}) {
-    std::vector<std::string> arguments = {"--homedir", signer_home, "--yes", "-u",
-                                          fingerprint.at(who)};
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    arguments.insert(arguments.end(), how.begin(), how.end());
-    arguments.insert(arguments.end(), {"-o", out, in});
-    return Gpg(arguments, log);
-  }
-
-  std::string Fingerprint(const std::string& mail) {
-    const std::string colons = dir / "colons";
-    ::unlink(colons.c_str());
-    Gpg({"--homedir", signer_home, "--with-colons", "--list-keys", mail}, colons);
-    std::istringstream lines(ReadFile(colons));
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("fpr:", 0) == 0) return line.substr(12, 40);
-    }
-    return "";
-  }
-
-  bool Make() {
-    ::mkdir(signer_home.c_str(), 0700);
-    ::mkdir(user_home.c_str(), 0700);
-    const std::int64_t now = std::time(nullptr);
-    const std::string then = std::to_string(now - 10 * kDay) + "!";
-    const std::vector<std::string> past = {"--faked-system-time", then};
-    struct Person {
-      const char* name;
-      const char* uid;
-      const char* expiry;
-      bool in_the_past;
-    } people[] = {
-        {"alice", "Alice <alice@example.org>", "1y", false},
-        {"bob", "Bob <bob@example.org>", "1y", false},
-        {"carol", "Carol <carol@example.org>", "1y", false},
-        {"dave", "Dave <dave@example.org>", "1d", true},
-    };
-    for (const Person& person : people) {
-      std::vector<std::string> arguments = {"--homedir", signer_home};
-      if (person.in_the_past) arguments.insert(arguments.end(), past.begin(), past.end());
-      arguments.insert(arguments.end(),
-                       {"--quick-gen-key", person.uid, "ed25519", "sign", person.expiry});
-      if (!Gpg(arguments, log)) return false;
-      fingerprint[person.name] = Fingerprint(
-          std::string(person.uid)
-              .substr(std::string(person.uid).find('<') + 1,
-                      std::string(person.uid).find('>') - std::string(person.uid).find('<') - 1));
-      if (fingerprint[person.name].size() != 40) return false;
-    }
-    dave_expires = now - 9 * kDay;  // quick-gen-key's 1d from the faked time
-    WriteFile(dir / "list", kList);
-    carol_signature = dir / "carol.sig";
-    carol_clear_signed = dir / "carol.clear";
-    dave_signature = dir / "dave.sig";
-    if (!Sign("carol", {"--detach-sign"}, dir / "list", carol_signature) ||
-        !Sign("carol", {"--clearsign"}, dir / "list", carol_clear_signed) ||
-        !Sign("dave", {"--detach-sign"}, dir / "list", dave_signature, past)) {
-      return false;
-    }
-    // Carol's key is revoked with the certificate gpg made for it.
-    const std::string certificate =
-        ReadFile(signer_home + "/openpgp-revocs.d/" + fingerprint["carol"] + ".rev");
-    const std::size_t armor = certificate.find(":-----BEGIN");
-    if (armor == std::string::npos) return false;
-    WriteFile(dir / "carol.rev", certificate.substr(armor + 1));
-    if (!Gpg({"--homedir", signer_home, "--import", dir / "carol.rev"}, log)) return false;
-    for (const char* name : {"alice", "bob", "carol", "dave"}) {
-      const std::string file = dir / (std::string(name) + ".pub");
-      if (!Gpg({"--homedir", signer_home, "--export", "-o", file, fingerprint[name]}, log)) {
-        return false;
-      }
-    }
-    if (!Gpg({"--homedir", signer_home, "--armor", "--export", "-o", dir / "alice.asc",
-              fingerprint["alice"]},
-             log)) {
-      return false;
-    }
-    for (const char* name : {"alice.asc", "carol.pub", "dave.pub"}) {
-      if (!Gpg({"--homedir", user_home, "--import", dir / name}, log)) return false;
-    }
-    return true;
-  }
-
-  ~Keys() {
-    for (const std::string& home : {signer_home, user_home}) {
-      const std::string command = "gpgconf --homedir '" + home + "' --kill all >/dev/null 2>&1";
-      [[maybe_unused]] const int ignored = std::system(command.c_str());
-    }
-  }
-};
-
-Keys* keys = nullptr;
-
-// The user's files that must never change.
-std::map<std::string, std::string> UserFiles() {
-  std::map<std::string, std::string> files;
-  for (const char* name : {"pubring.kbx", "pubring.gpg", "trustdb.gpg"}) {
-    const std::string path = keys->user_home + "/" + name;
-    if (testing::Exists(path)) files[name] = ReadFile(path);
-  }
-  return files;
-}
+testing::SigningKeys* keys = nullptr;
 
 class SignatureVerify : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    keys = new Keys;
-    if (!keys->Make()) {
-      made_ = false;
-      std::cerr << ReadFile(keys->log);
-    }
+    keys = new testing::SigningKeys;
+    if (!keys->ok()) std::cerr << keys->log();
   }
   static void TearDownTestSuite() {
     delete keys;
     keys = nullptr;
   }
   void SetUp() override {
-    ASSERT_TRUE(made_) << "the keys could not be made";
-    user_files_ = UserFiles();
+    ASSERT_TRUE(keys->ok()) << "the keys could not be made";
+    user_files_ = keys->UserFiles();
     ASSERT_TRUE(user_files_.count("pubring.kbx") == 1);
   }
-  void TearDown() override { EXPECT_EQ(UserFiles(), user_files_) << "the user's keys changed"; }
+  void TearDown() override {
+    EXPECT_EQ(keys->UserFiles(), user_files_) << "the user's keys changed";
+  }
 
   static KeySource UserKeys() {
     KeySource source;
-    source.user_home = keys->user_home;
+    source.user_home = keys->user_home();
     return source;
   }
   static KeySource KeyFiles(const std::vector<std::string>& names) {
     KeySource source;
-    for (const std::string& name : names) source.keyring_files.push_back(keys->dir / name);
+    for (const std::string& name : names) source.keyring_files.push_back(keys->KeyFile(name));
     return source;
   }
 
-  static bool made_;
   std::map<std::string, std::string> user_files_;
   TempDir cases_;
 };
-bool SignatureVerify::made_ = true;
 
 // A list and its signature made in `dir`: the list's path and what was found.
 struct Signed {
@@ -449,7 +300,7 @@ const std::vector<VerifyCase>& Cases() {
        [](const TempDir& d) {
          const std::string list = d / "SHA256SUMS";
          WriteFile(list, kList);
-         WriteFile(list + ".sig", ReadFile(keys->dave_signature));
+         WriteFile(list + ".sig", ReadFile(keys->dave_signature()));
          return Signed{list, {SignatureForm::kBinary, list + ".sig"}};
        },
        true,
@@ -462,7 +313,7 @@ const std::vector<VerifyCase>& Cases() {
        [](const TempDir& d) {
          const std::string list = d / "SHA256SUMS";
          WriteFile(list, kList);
-         WriteFile(list + ".sign", ReadFile(keys->carol_signature));
+         WriteFile(list + ".sign", ReadFile(keys->carol_signature()));
          return Signed{list, {SignatureForm::kBinary, list + ".sign"}};
        },
        true,
@@ -473,7 +324,7 @@ const std::vector<VerifyCase>& Cases() {
       {"revoked_key_clear_signed",
        [](const TempDir& d) {
          const std::string list = d / "SHA256SUMS";
-         WriteFile(list, ReadFile(keys->carol_clear_signed));
+         WriteFile(list, ReadFile(keys->carol_clear_signed()));
          return Signed{list, {SignatureForm::kClearSigned, list}};
        },
        true,
@@ -485,7 +336,7 @@ const std::vector<VerifyCase>& Cases() {
        true},
       {"two_signatures_one_without_key",
        [](const TempDir& d) {
-         return Detached(d, "alice", true, {"-u", keys->fingerprint.at("bob")});
+         return Detached(d, "alice", true, {"-u", keys->fingerprint("bob")});
        },
        true,
        {},
@@ -495,7 +346,7 @@ const std::vector<VerifyCase>& Cases() {
       {"two_signatures_one_revoked",
        [](const TempDir& d) {
          Signed made = Detached(d, "alice", false);
-         WriteFile(made.found.path, ReadFile(made.found.path) + ReadFile(keys->carol_signature));
+         WriteFile(made.found.path, ReadFile(made.found.path) + ReadFile(keys->carol_signature()));
          return made;
        },
        true,
@@ -563,7 +414,7 @@ TEST_F(SignatureVerify, Table) {
     ASSERT_FALSE(verification.signatures.empty());
     const SignatureResult& first = verification.signatures.front();
     if (each.person != nullptr) {
-      EXPECT_EQ(first.fingerprint, keys->fingerprint.at(each.person)) << lines;
+      EXPECT_EQ(first.fingerprint, keys->fingerprint(each.person)) << lines;
     }
     if (*each.reason != '\0') {
       bool said = false;
@@ -580,7 +431,7 @@ TEST_F(SignatureVerify, Table) {
     EXPECT_EQ(first.key_expired_since.has_value(), each.expired) << lines;
     if (each.expired && first.key_expired_since) {
       EXPECT_NEAR(static_cast<double>(*first.key_expired_since),
-                  static_cast<double>(keys->dave_expires), 120.0);
+                  static_cast<double>(keys->dave_expires()), 120.0);
     }
     if (each.signed_text_is_list) {
       EXPECT_EQ(verification.signed_text, kList);
@@ -588,7 +439,7 @@ TEST_F(SignatureVerify, Table) {
     if (made.found.form != SignatureForm::kClearSigned) {
       EXPECT_EQ(verification.signed_text, "");
     }
-    EXPECT_EQ(UserFiles(), user_files_) << "the user's keys changed";
+    EXPECT_EQ(keys->UserFiles(), user_files_) << "the user's keys changed";
   }
 }
 
@@ -666,7 +517,7 @@ TEST_F(SignatureVerify, KeyFilesThatCannotBeUsed) {
   for (const auto& each : cases) {
     SCOPED_TRACE(each.file);
     KeySource source;
-    source.keyring_files = {keys->dir / "alice.pub", each.file};
+    source.keyring_files = {keys->KeyFile("alice.pub"), each.file};
     Verifier verifier(source);
     EXPECT_NE(verifier.setup_error().find(each.reason), std::string::npos)
         << verifier.setup_error();
