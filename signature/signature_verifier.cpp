@@ -75,8 +75,11 @@ struct KeyRelease {
 };
 using Key = std::unique_ptr<_gpgme_key, KeyRelease>;
 
+// GnuPG's text for `error` (the thread-safe form).
 std::string ErrorText(gpgme_error_t error) {
-  return gpgme_strerror(error);
+  char text[256] = "";
+  gpgme_strerror_r(error, text, sizeof text);
+  return text;
 }
 
 // A part of an open file as GPGME data, read by pread: the bytes of the file
@@ -240,20 +243,20 @@ struct Verifier::State {
   // A context for one operation on the temporary home, offline.
   Context MakeContext(std::string& why, int* status_lines) const {
     gpgme_ctx_t made = nullptr;
-    gpgme_error_t error = gpgme_new(&made);
-    if (error != 0) {
-      why = "GPGME cannot start: " + ErrorText(error);
+    gpgme_error_t failed = gpgme_new(&made);
+    if (failed != 0) {
+      why = "GPGME cannot start: " + ErrorText(failed);
       return nullptr;
     }
     Context context(made);
-    error = gpgme_set_protocol(made, GPGME_PROTOCOL_OpenPGP);
-    if (error == 0) {
-      error = gpgme_ctx_set_engine_info(made, GPGME_PROTOCOL_OpenPGP,
-                                        gpg_program.empty() ? nullptr : gpg_program.c_str(),
-                                        home_path.c_str());
+    failed = gpgme_set_protocol(made, GPGME_PROTOCOL_OpenPGP);
+    if (failed == 0) {
+      failed = gpgme_ctx_set_engine_info(made, GPGME_PROTOCOL_OpenPGP,
+                                         gpg_program.empty() ? nullptr : gpg_program.c_str(),
+                                         home_path.c_str());
     }
-    if (error != 0) {
-      why = "GnuPG cannot be used: " + ErrorText(error);
+    if (failed != 0) {
+      why = "GnuPG cannot be used: " + ErrorText(failed);
       return nullptr;
     }
     gpgme_set_offline(made, 1);
@@ -303,10 +306,10 @@ struct Verifier::State {
     }
     const Data keys(made);
     const PipeSignalBlock block;
-    const gpgme_error_t error = gpgme_op_import(context.get(), keys.get());
+    const gpgme_error_t failed = gpgme_op_import(context.get(), keys.get());
     const gpgme_import_result_t result = gpgme_op_import_result(context.get());
-    if (error != 0) {
-      why = "the key file " + path + " could not be read: GnuPG: " + ErrorText(error);
+    if (failed != 0) {
+      why = "the key file " + path + " could not be read: GnuPG: " + ErrorText(failed);
       return false;
     }
     if (result == nullptr || result->considered == 0) {
@@ -328,10 +331,10 @@ struct Verifier::State {
     Data plain(made);
 
     std::vector<GnupgSignature> found;
-    gpgme_error_t error = 0;
+    gpgme_error_t failed = 0;
     {
       const PipeSignalBlock block;
-      error = gpgme_op_verify(context.get(), signature, signed_bytes, plain.get());
+      failed = gpgme_op_verify(context.get(), signature, signed_bytes, plain.get());
     }
     if (lines == 0) return NotChecked(NoAnswer(context.get()));
     if (const gpgme_verify_result_t result = gpgme_op_verify_result(context.get())) {
@@ -356,15 +359,15 @@ struct Verifier::State {
         AddKeyFacts(context.get(), signature);
         SignatureResult result = Judge(signature);
         // A failed operation passes nothing: only what was BAD stays.
-        if (error == 0 || result.state == SignatureState::kBad) {
+        if (failed == 0 || result.state == SignatureState::kBad) {
           verification.signatures.push_back(std::move(result));
         }
       }
     }
-    if (error != 0) {
-      SignatureResult failed;
-      failed.reason = OperationReason(error);
-      verification.signatures.push_back(std::move(failed));
+    if (failed != 0) {
+      SignatureResult unchecked;
+      unchecked.reason = OperationReason(failed);
+      verification.signatures.push_back(std::move(unchecked));
     } else if (verification.signatures.empty()) {
       SignatureResult none;
       none.reason = "no OpenPGP signature found";
