@@ -1,15 +1,33 @@
 #include "list_signature.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "zelvo/signature.h"
 #include "zelvo/signature_text.h"
 
 namespace zelvo {
+namespace {
+
+// Key files are named from the start directory; a tree run checks each list
+// from within its folder.
+std::vector<std::string> AbsolutePaths(const std::vector<std::string>& paths) {
+  std::vector<std::string> absolute;
+  for (const std::string& path : paths) {
+    std::error_code failed;
+    const std::filesystem::path made = std::filesystem::absolute(path, failed);
+    absolute.push_back(failed ? path : made.string());
+  }
+  return absolute;
+}
+
+}  // namespace
 
 ListSignatures::ListSignatures(console::Console& out, const VerifyOptions& options)
     : out_(out),
       quiet_(options.quiet),
       required_(options.require_signature),
-      keyring_files_(options.keyring_files) {}
+      keyring_files_(AbsolutePaths(options.keyring_files)) {}
 
 void ListSignatures::Say(const std::string& line, const std::string& quiet_line) {
   if (!quiet_line.empty()) findings_ = true;

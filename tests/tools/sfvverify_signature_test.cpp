@@ -2,6 +2,7 @@
 // list's heading, the -q findings, --keyring, --require-signature, and how a
 // signature decides the run. Keys from signing_keys.h; the user's GnuPG home
 // is a stand-in ($GNUPGHOME) that must stay byte for byte as it was.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -187,6 +188,21 @@ TEST_F(SfvVerifySignatureTest, WhatIsPrintedAndDecided) {
     EXPECT_EQ(result.output, (silent ? "" : kTitle) + row.output);
     EXPECT_EQ(result.status, row.status);
   }
+}
+
+// A tree run checks each list from within its folder: a key file named from
+// the start directory is still found there.
+TEST_F(SfvVerifySignatureTest, TreeRunWithAKeyFileNamedFromTheStart) {
+  ASSERT_EQ(::mkdir((dir_ / "release").c_str(), 0755), 0);
+  MakeFile(dir_ / "release/file.iso", "");
+  MakeFile(dir_ / "release/SHA256SUMS", kList);
+  ASSERT_TRUE(keys->Sign("bob", {"--detach-sign"}, dir_ / "release/SHA256SUMS",
+                         dir_ / "release/SHA256SUMS.gpg"));
+  MakeFile(dir_ / "bob.pub", ReadFile(keys->KeyFile("bob.pub")));
+  const RunResult result = VerifyAlsoOnFourThreads(
+      dir_.path(), {"-r", "--keyring", "bob.pub", "--require-signature", "release"});
+  EXPECT_NE(result.output.find(Good("bob")), std::string::npos) << result.output;
+  EXPECT_EQ(result.status, 0) << result.output;
 }
 
 }  // namespace
