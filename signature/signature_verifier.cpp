@@ -120,6 +120,25 @@ off_t RangeSeek(void* handle, off_t offset, int whence) {
 
 gpgme_data_cbs kRangeCallbacks{RangeRead, nullptr, RangeSeek, nullptr};
 
+// GnuPG's output, the signed text of a clear-signed list, kept in a string
+// of at most `limit` bytes.
+struct TextSink {
+  std::string* text;
+  std::size_t limit;
+};
+
+ssize_t TextWrite(void* handle, const void* buffer, size_t size) {
+  auto& sink = *static_cast<TextSink*>(handle);
+  if (size > sink.limit - sink.text->size()) {
+    errno = EFBIG;
+    return -1;
+  }
+  sink.text->append(static_cast<const char*>(buffer), size);
+  return static_cast<ssize_t>(size);
+}
+
+gpgme_data_cbs kTextCallbacks{nullptr, TextWrite, nullptr, nullptr};
+
 std::string_view ValidityName(gpgme_validity_t validity) {
   switch (validity) {
     case GPGME_VALIDITY_UNKNOWN:
@@ -319,16 +338,28 @@ struct Verifier::State {
     return true;
   }
 
-  // Runs the verification of `signature` (over `signed_bytes` when detached).
-  Verification Run(gpgme_data_t signature, gpgme_data_t signed_bytes, bool clear_signed) const {
+  // Runs the verification of `signature` (over `signed_bytes` when detached;
+  // else a clear-signed block of `block_size` bytes, whose text is kept).
+  Verification Run(gpgme_data_t signature, gpgme_data_t signed_bytes,
+                   std::int64_t block_size) const {
     if (!error.empty()) return NotChecked(error);
     std::string why;
     int lines = 0;
     const Context context = MakeContext(why, &lines);
     if (!context) return NotChecked(why);
-    gpgme_data_t made = nullptr;
-    if (clear_signed && gpgme_data_new(&made) != 0) return NotChecked("out of memory");
-    Data plain(made);
+    // The signed text is never longer than its block: one buffer of that size.
+    std::string signed_text;
+    TextSink sink{&signed_text, 0};
+    Data plain;
+    if (signed_bytes == nullptr) {
+      sink.limit = static_cast<std::size_t>(block_size);
+      signed_text.reserve(sink.limit);
+      gpgme_data_t made = nullptr;
+      if (gpgme_data_new_from_cbs(&made, &kTextCallbacks, &sink) != 0) {
+        return NotChecked("out of memory");
+      }
+      plain.reset(made);
+    }
 
     std::vector<GnupgSignature> found;
     gpgme_error_t failed = 0;
@@ -373,14 +404,7 @@ struct Verifier::State {
       none.reason = "no OpenPGP signature found";
       verification.signatures.push_back(std::move(none));
     }
-    if (plain) {
-      std::size_t length = 0;
-      char* text = gpgme_data_release_and_get_mem(plain.release(), &length);
-      if (text != nullptr) {
-        verification.signed_text.assign(text, length);
-        gpgme_free(text);
-      }
-    }
+    verification.signed_text = std::move(signed_text);
     return verification;
   }
 };
@@ -479,7 +503,7 @@ Verification Verifier::VerifyDetached(const std::string& list_path,
     return NotChecked("out of memory");
   }
   const Data listed(made);
-  return state_->Run(signature.get(), listed.get(), false);
+  return state_->Run(signature.get(), listed.get(), 0);
 }
 
 Verification Verifier::VerifyClearSigned(const std::string& list_path) {
@@ -496,7 +520,7 @@ Verification Verifier::VerifyClearSigned(const std::string& list_path) {
     return NotChecked("out of memory");
   }
   const Data signed_list(made);
-  return state_->Run(signed_list.get(), nullptr, true);
+  return state_->Run(signed_list.get(), nullptr, block->end - block->begin);
 }
 
 }  // namespace zelvo::signature
