@@ -32,6 +32,13 @@ std::optional<std::string> TakeJobs(VerifyOptions& options, std::optional<std::s
   return std::nullopt;
 }
 
+std::optional<std::string> TakeKeyring(VerifyOptions& options,
+                                       std::optional<std::string_view> value) {
+  if (!value || value->empty()) return std::string("Option --keyring needs a file");
+  options.keyring_files.emplace_back(*value);
+  return std::nullopt;
+}
+
 const std::vector<OptionRow<VerifyOptions>>& Table() {
   using O = VerifyOptions;
   static const std::vector<OptionRow<O>> rows = {
@@ -46,8 +53,10 @@ const std::vector<OptionRow<VerifyOptions>>& Table() {
        nullptr,
        TakeJobs},
       {{'q', "quiet", "",
-        "print only bad, missing, unlisted and not checked files and\n"
-        "the closing line; nothing at all when every file is good"},
+        "print only bad, missing, unlisted and not checked files,\n"
+        "signatures that are BAD, cannot be checked or (with\n"
+        "--require-signature) missing, and the closing line; nothing\n"
+        "at all when every file and every signature is good"},
        &O::quiet},
       {{0, "status", "", "print nothing; the exit status tells the result"}, &O::status_only},
       {{'e', "embedded", "",
@@ -59,6 +68,14 @@ const std::vector<OptionRow<VerifyOptions>>& Table() {
         "after each SFV's lines, name the files of its folder that no\n"
         "SFV or digest file there lists"},
        &O::unlisted},
+      {{0, "keyring", "FILE",
+        "check the lists' OpenPGP signatures (clear-signed lists, or\n"
+        "LIST.gpg, .sign, .asc, .sig beside LIST) with the keys in\n"
+        "FILE instead of your GnuPG public keys; may be repeated"},
+       nullptr,
+       TakeKeyring},
+      {{0, "require-signature", "", "fail unless every list has a good signature"},
+       &O::require_signature},
       {{0, "", "", "end of options (for an SFV whose name begins with '-')", true}},
       {{0, "help", "", "show this text", true}},
       {{0, "version", "", "show the title line", true}},

@@ -23,6 +23,10 @@ struct VerifyOptions {
   bool unlisted = false;               // -u: the files beside an SFV that no SFV there names
   bool names_only = false;             // "--" ended the options
   std::vector<std::string> arguments;  // what follows the options
+  // --require-signature: every list must have a good OpenPGP signature.
+  bool require_signature = false;
+  // --keyring FILE: the keys signatures are checked with, in place of the user's.
+  std::vector<std::string> keyring_files;
   // Threads reading one large file's ranges when files are read one at a
   // time; 0: as many as jobs.
   int range_readers = 0;

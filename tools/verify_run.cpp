@@ -20,6 +20,8 @@
 #include "zelvo/line_classifier.h"
 #include "zelvo/line_reader.h"
 #include "zelvo/sfv_lines.h"
+#include "zelvo/signature.h"
+#include "zelvo/signature_text.h"
 
 namespace zelvo {
 
@@ -27,7 +29,8 @@ VerifyRun::VerifyRun(console::Console& out, const VerifyOptions& options)
     : out_(out),
       options_(options),
       progress_(options.status_only ? nullptr : ProgressLine::ForTerminal()),
-      checker_(options.jobs, *this, progress_.get(), options.range_readers) {
+      checker_(options.jobs, *this, progress_.get(), options.range_readers),
+      signatures_(out, options) {
   // A folder that may be entered but not read can still be come back to.
   if (options.tree) start_folder_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
@@ -114,6 +117,7 @@ std::string VerifyRun::Shown(const std::string& path) const {
 }
 
 void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
+  signatures_.Check(directory + sfv.name, sfv.shown);
   const auto [plan, list] = PlannedList(sfv, directory);
   if (list != nullptr) {
     CheckPlanned(*plan, *list);
@@ -361,6 +365,7 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
     }
     for (const FoundEntry& file : files) {
       if (IsChecksumListName(file.name) || IsTemporaryName(file.name)) continue;
+      if (signature::IsSignatureFile(directory + folder + file.name)) continue;
       if (folder.empty() && !checked_digests.empty() && file.name == checked_digests) continue;
       if (!listed.contains(folder + file.name)) unlisted.push_back(directory + folder + file.name);
     }
@@ -601,13 +606,19 @@ std::string VerifyRun::Summary() const {
 
 int VerifyRun::Finish() {
   const bool all_checked = unreadable_ == 0 && unmatched_ == 0 && not_checked_ == 0;
-  const std::string_view verdict = found_bad_      ? console::kThereWereBadFiles
-                                   : !checked_any_ ? console::kNothingToDo
-                                   : !all_checked  ? console::kNotEveryFileChecked
-                                                   : console::kAllGood;
+  // A BAD signature fails the run whatever the files say; a list without a
+  // good one fails it only when every list must have one.
+  const std::string_view verdict = found_bad_ || signatures_.bad() ? console::kThereWereBadFiles
+                                   : !checked_any_                 ? console::kNothingToDo
+                                   : !all_checked || signatures_.unproven()
+                                       ? console::kNotEveryFileChecked
+                                       : console::kAllGood;
   // A quiet run of good files says nothing at all (no mail from a cron job);
-  // UNLISTED lines are findings, closed as any other output.
-  if (options_.quiet && verdict == console::kAllGood && unlisted_ == 0) return 0;
+  // UNLISTED and signature lines are findings, closed as any other output.
+  if (options_.quiet && verdict == console::kAllGood && unlisted_ == 0 && !signatures_.findings()) {
+    return 0;
+  }
+  if (signatures_.bad()) out_.Line(signature::kSignatureIsBad);
   // The closing line: the verdict, or in a tree run the summary after it.
   if (!options_.quiet || !options_.tree) out_.Line(verdict);
   if (options_.tree) out_.Line(Summary());

@@ -17,6 +17,7 @@
 
 #include "checksum_group.h"
 #include "console.h"
+#include "list_signature.h"
 #include "ordered_checker.h"
 #include "progress_line.h"
 #include "sfv_tree.h"
@@ -140,6 +141,7 @@ class VerifyRun : public CheckReporter {
   std::vector<ActivePlan> plans_;  // a run's plan, or a tree's folders on the way down
   std::deque<Turn> turns_;         // planned lines added to the checker, not yet reported
   DigestListJudge judge_;          // what the planned list's ambiguous lines settled on
+  ListSignatures signatures_;      // each list's OpenPGP signature
 
   bool checked_any_ = false;
   bool found_bad_ = false;

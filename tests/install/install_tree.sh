@@ -225,8 +225,9 @@ if command -v lintian >/dev/null && command -v cpack >/dev/null; then
     ./usr/share/man/man1/sfvmake.1.gz ./usr/share/man/man1/sfvverify.1.gz)" ]] ||
     fail "zelvo-tools holds: $contents"
   depends=$(dpkg-deb -f "$tools_deb" Depends)
-  # The digest libraries come in through the computed library dependencies.
-  for needed in libc6 libssl3 libxxhash0 libb2-1; do
+  # The digest libraries and GPGME (which brings gpg) come in through the
+  # computed library dependencies.
+  for needed in libc6 libssl3 libxxhash0 libb2-1 libgpgme11; do
     grep -qF "$needed" <<<"$depends" || fail "zelvo-tools Depends lacks $needed: $depends"
   done
   if grep -qi 'qt\|font' <<<"$depends"; then fail "zelvo-tools depends on Qt or fonts: $depends"; fi

@@ -96,8 +96,11 @@ TEST(VerifyOptionsTest, HelpNamesEveryOptionTaken) {
         std::holds_alternative<VerifyOptions>(
             ParseVerifyOptions({std::string(option), "2", "x.sfv"})))
         << option;
-    const std::string named = " " + std::string(option) + " ";  // alone or after its letter
-    EXPECT_NE(VerifyOptionsHelp().find(named), std::string_view::npos) << option;
+    // Alone or after its letter; its help after it, or on the next line when it is long.
+    const std::string named = " " + std::string(option);
+    EXPECT_TRUE(VerifyOptionsHelp().find(named + " ") != std::string_view::npos ||
+                VerifyOptionsHelp().find(named + "\n") != std::string_view::npos)
+        << option;
   }
 }
 
