@@ -62,6 +62,36 @@ AlignedBuffer NewReadBuffer() {
       static_cast<unsigned char*>(::operator new[](kReadSize, std::align_val_t{4096})));
 }
 
+// A thread's read buffer, kept from file to file: a fresh buffer of
+// this size would be a fresh mapping per file. A nested call (a hook that
+// reads a file) gets one of its own.
+class ReadBuffer {
+ public:
+  ReadBuffer() : nested_(in_use_) {
+    if (nested_) {
+      buffer_ = NewReadBuffer();
+      return;
+    }
+    if (!kept_) kept_ = NewReadBuffer();
+    in_use_ = true;
+  }
+  ~ReadBuffer() {
+    if (!nested_) in_use_ = false;
+  }
+  ReadBuffer(const ReadBuffer&) = delete;
+  ReadBuffer& operator=(const ReadBuffer&) = delete;
+
+  std::span<unsigned char> span() { return {nested_ ? buffer_.get() : kept_.get(), kReadSize}; }
+
+ private:
+  static thread_local AlignedBuffer kept_;
+  static thread_local bool in_use_;
+  const bool nested_;
+  AlignedBuffer buffer_;  // a nested call's own
+};
+thread_local AlignedBuffer ReadBuffer::kept_;
+thread_local bool ReadBuffer::in_use_ = false;
+
 class FdCloser {
  public:
   explicit FdCloser(int fd) : fd_(fd) {}
@@ -94,10 +124,10 @@ struct Range {
 // helper that starts after the call has closed it leaves at once.
 class SharedRead {
  public:
-  // `spinning`: the file lies on a rotational disk, where helpers read only
-  // ranges already in the page cache.
-  SharedRead(int fd, std::string path, std::uint64_t size, std::size_t range_count, bool spinning)
-      : fd_(fd), path_(std::move(path)), size_(size), spinning_(spinning), ranges_(range_count) {}
+  // `from_disk`: the file lies on a rotational disk and the page cache does
+  // not hold all of it; helpers then leave it to the calling thread.
+  SharedRead(int fd, std::string path, std::uint64_t size, std::size_t range_count, bool from_disk)
+      : fd_(fd), path_(std::move(path)), size_(size), from_disk_(from_disk), ranges_(range_count) {}
 
   std::size_t range_count() const { return ranges_.size(); }
   const Range& range(std::size_t index) const { return ranges_[index]; }
@@ -116,13 +146,13 @@ class SharedRead {
     return false;
   }
 
-  // A helper: the next range from `cursor` on that no thread reads yet; on a
-  // spinning disk only one whose data is in the page cache, so that what must
-  // come from the disk is read by one thread, in file order, without seeks.
+  // A helper: the next range from `cursor` on that no thread reads yet; none
+  // of a file that must come from a spinning disk, so that it is read by one
+  // thread, in file order, without seeks.
   bool ClaimForHelper(std::size_t& cursor, std::size_t& index) {
+    if (from_disk_) return false;
     for (; cursor < ranges_.size() && !stopped(); ++cursor) {
       if (ranges_[cursor].claimed.load(std::memory_order_relaxed)) continue;
-      if (spinning_ && !IsCached(cursor)) continue;
       if (!ranges_[cursor].claimed.exchange(true)) {
         index = cursor++;
         return true;
@@ -185,10 +215,10 @@ class SharedRead {
       ++active_;
     }
     try {
-      const AlignedBuffer buffer = NewReadBuffer();
+      ReadBuffer buffer;
       std::size_t cursor = 0;
       std::size_t index = 0;
-      while (ClaimForHelper(cursor, index)) ReadRange(index, {buffer.get(), kReadSize}, [] {});
+      while (ClaimForHelper(cursor, index)) ReadRange(index, buffer.span(), [] {});
     } catch (const std::bad_alloc&) {
       // No buffer: the calling thread reads the ranges instead.
     }
@@ -252,13 +282,6 @@ class SharedRead {
     return got;
   }
 
-  // Whether every page of the range is in the page cache.
-  bool IsCached(std::size_t index) const {
-    const std::uint64_t start = index * kFileRangeSize;
-    if (start >= size_) return false;
-    return IsRangeCached(fd_, start, std::min<std::uint64_t>(kFileRangeSize, size_ - start));
-  }
-
   // The open took what stands at the path now, without a second look at it:
   // the first surprise (a failed read, more bytes than expected) makes sure
   // it is still a regular file.
@@ -280,7 +303,7 @@ class SharedRead {
   const int fd_;
   const std::string path_;
   const std::uint64_t size_;  // as looked at before the open
-  const bool spinning_;
+  const bool from_disk_;
   std::size_t in_order_ = 0;  // the calling thread's next range
   std::atomic<bool> checked_kind_{false};
   std::vector<Range> ranges_;
@@ -351,36 +374,6 @@ class BlockReplay {
   long long bytes_read_ = 0;
 };
 
-// The calling thread's read buffer, kept from file to file: a fresh buffer of
-// this size would be a fresh mapping per file. A nested call (a hook that
-// reads a file) gets one of its own.
-class ReadBuffer {
- public:
-  ReadBuffer() : nested_(in_use_) {
-    if (nested_) {
-      buffer_ = NewReadBuffer();
-      return;
-    }
-    if (!kept_) kept_ = NewReadBuffer();
-    in_use_ = true;
-  }
-  ~ReadBuffer() {
-    if (!nested_) in_use_ = false;
-  }
-  ReadBuffer(const ReadBuffer&) = delete;
-  ReadBuffer& operator=(const ReadBuffer&) = delete;
-
-  std::span<unsigned char> span() { return {nested_ ? buffer_.get() : kept_.get(), kReadSize}; }
-
- private:
-  static thread_local AlignedBuffer kept_;
-  static thread_local bool in_use_;
-  const bool nested_;
-  AlignedBuffer buffer_;  // a nested call's own
-};
-thread_local AlignedBuffer ReadBuffer::kept_;
-thread_local bool ReadBuffer::in_use_ = false;
-
 std::size_t RangeCount(long long file_size, const WorkPool* pool, bool in_order) {
   const auto size = static_cast<std::uint64_t>(file_size);
   if (in_order || pool == nullptr || pool->workers() == 0 || size < kSplitFileFrom) return 1;
@@ -411,15 +404,19 @@ std::optional<std::uint32_t> ReadFile(const std::string& path, const FileFacts& 
   // Bytes that must be seen in file order are read by this thread alone.
   const FileCrcHooks* see_block = hooks != nullptr && hooks->see_block ? hooks : nullptr;
   const std::size_t range_count = RangeCount(file_size, pool, see_block != nullptr);
-  // Only a file read in ranges asks where it lies.
-  bool spinning = false;
+  // Only a file read in ranges asks where it lies, and on a spinning disk
+  // whether the page cache holds it: one cachestat for the whole file.
+  bool from_disk = false;
   if (range_count > 1) {
     struct stat st {};
-    spinning = ::fstat(fd, &st) == 0 && DeviceSpins(st.st_dev);
+    from_disk =
+        ::fstat(fd, &st) == 0 && DeviceSpins(st.st_dev) && !IsRangeCached(fd, 0, facts.size);
   }
-  const auto read = std::make_shared<SharedRead>(fd, path, facts.size, range_count, spinning);
+  const auto read = std::make_shared<SharedRead>(fd, path, facts.size, range_count, from_disk);
   const std::size_t helpers =
-      std::min<std::size_t>(range_count - 1, static_cast<std::size_t>(pool ? pool->workers() : 0));
+      from_disk ? 0
+                : std::min<std::size_t>(range_count - 1,
+                                        static_cast<std::size_t>(pool ? pool->workers() : 0));
   for (std::size_t i = 0; i < helpers; ++i) pool->SubmitFirst([read] { read->Help(); });
 
   BlockReplay replay(*read, file_size, target, hooks);
