@@ -63,8 +63,9 @@ constexpr std::uint64_t kBatchBytes = std::uint64_t{1} << 20;
 // files on a spinning disk.
 constexpr std::uint64_t kSmallFile = kBatchBytes / kBatchFiles;
 
-// The task's file as its name stands (a name found only in another spelling
-// counts as not found): its path, its folder and one stat of it.
+// The task's file as its check finds it (other spellings and letter cases
+// too): its path, its folder and one stat of it. Nothing when it is not
+// found or cannot be looked up: the check reports that.
 struct TaskFile {
   std::string path;
   FileFacts facts;
@@ -72,9 +73,14 @@ struct TaskFile {
 };
 TaskFile LookAtTaskFile(const CheckTask& task) {
   if (task.crc_of) return {*task.crc_of, FactsOf(task), task.crc_of_folder};
-  auto found = ListedNameResolver::FindAsItStands(task.directory, task.entry.name);
-  if (!found) return {};
-  return {std::move(found->path), found->facts};
+  if (!task.reads || task.names == nullptr) return {};
+  try {
+    auto found = FindListedFile(*task.names, task.directory, task.entry.name);
+    if (!found) return {};
+    return {std::move(found->path), found->facts};
+  } catch (const FileError&) {
+    return {};
+  }
 }
 
 // Whether the page cache holds the file. Looked at first: a device or FIFO
@@ -105,10 +111,11 @@ struct OrderedChecker::Slot {
 // results read before it, so that their lines need not wait for it.
 class OrderedChecker::SlotWatcher : public ReadWatcher {
  public:
-  SlotWatcher(Slot& slot, const std::atomic<bool>& stop, const std::function<void()>& before_large)
+  SlotWatcher(Slot& slot, const std::atomic<bool>& stop,
+              const std::function<void(std::uint64_t)>& before_large)
       : slot_(slot), stop_(stop), before_large_(before_large) {}
   void Started(std::uint64_t size) override {
-    if (size > kFileBlockSize) before_large_();
+    if (size > kFileBlockSize) before_large_(size);
     slot_.size = size;
     slot_.started = std::max<std::int64_t>(Ticks(ProgressLine::Clock::now()), 1);
   }
@@ -120,7 +127,7 @@ class OrderedChecker::SlotWatcher : public ReadWatcher {
  private:
   Slot& slot_;
   const std::atomic<bool>& stop_;
-  const std::function<void()>& before_large_;
+  const std::function<void(std::uint64_t)>& before_large_;
 };
 
 // Draws the progress line straight from the reading, on the calling thread.
@@ -187,12 +194,20 @@ void OrderedChecker::Add(CheckTask task) {
 }
 
 void OrderedChecker::Drain() {
-  if (!pool_ && !sampled_) {
+  // Fewer files than a batch are checked here, unless they are large ones:
+  // those go to the threads, a file on each (a release of a few volumes).
+  if (!pool_ && !sampled_ && !WindowIsLarge()) {
     CheckWindowHere();
     return;
   }
   SubmitPending();
   while (!window_.empty()) ReportHead();
+}
+
+bool OrderedChecker::WindowIsLarge() const {
+  if (window_.size() < 2) return false;
+  if (pending_bytes_ >= kBatchBytes) return true;
+  return LookAtTaskFile(window_.front()->task).facts.size >= kBatchBytes;
 }
 
 void OrderedChecker::CheckHere(CheckTask task) {
@@ -336,12 +351,16 @@ void OrderedChecker::ShowHeadProgress(const Slot& head) {
 }
 
 // Reads the batch's files from `from` on, and hands the rest on once it has
-// read kBatchBytes. The results are published together, with one wake-up of
-// the adding thread, and before a file larger than a block; with a progress
-// line (a person watching) each at once.
+// read kBatchBytes, or as soon as a file of kBatchBytes or more begins: the
+// next thread free starts on the next file while this one's ranges are read
+// (the helpers of its ranges come first; one that finds every range taken
+// goes on to the next file). The results are published together, with one
+// wake-up of the adding thread, and before a file larger than a block; with a
+// progress line (a person watching) each at once.
 void OrderedChecker::Work(const std::shared_ptr<Batch>& batch, std::size_t from, WorkPool& pool) {
   std::uint64_t bytes = 0;
   std::size_t next = from;
+  bool handed_on = false;
   std::size_t unsettled = from;  // slots from here on are this thread's
   // Publishes the slots read so far. A settled slot may be gone at once.
   const auto settle = [&] {
@@ -353,10 +372,20 @@ void OrderedChecker::Work(const std::shared_ptr<Batch>& batch, std::size_t from,
     }
     if (wake) work_done_.notify_one();
   };
-  const std::function<void()> before_large = settle;
+  const auto hand_on = [&](std::size_t rest) {
+    handed_on = true;
+    pool.SubmitFirst([this, batch, rest, &pool] { Work(batch, rest, pool); });
+  };
+  const std::function<void(std::uint64_t)> before_large = [&](std::uint64_t size) {
+    settle();
+    if (size < kBatchBytes || handed_on || next + 1 >= batch->size()) return;
+    // On a spinning disk only a next file the page cache holds: what comes
+    // from the disk is read by one thread at a time.
+    if (!spinning_ || IsCached(LookAtTaskFile((*batch)[next + 1]->task))) hand_on(next + 1);
+  };
   while (next < batch->size() && !stop_reading_.load(std::memory_order_relaxed)) {
     if (next > from && bytes >= kBatchBytes) {
-      pool.SubmitFirst([this, batch, next, &pool] { Work(batch, next, pool); });
+      hand_on(next);
       break;
     }
     Slot& slot = *(*batch)[next];
@@ -365,6 +394,7 @@ void OrderedChecker::Work(const std::shared_ptr<Batch>& batch, std::size_t from,
     bytes += slot.outcome.result.bytes;
     ++next;
     if (progress_ != nullptr) settle();
+    if (handed_on) break;
   }
   settle();
 }

@@ -108,6 +108,10 @@ class OrderedChecker {
   // On a spinning disk: whether the files added since the last batch are in
   // the page cache, by a sample.
   bool PendingCached();
+  // Whether the files not reported yet are worth the threads although they
+  // fill no batch: two or more, the first of them (or their known sizes)
+  // at least kBatchBytes.
+  bool WindowIsLarge() const;
   void ReportHead();
   void ShowHeadProgress(const Slot& head);
   void Work(const std::shared_ptr<Batch>& batch, std::size_t from, WorkPool& pool);
