@@ -150,6 +150,16 @@ std::optional<std::string> ResolveListedName(const std::string& directory, std::
 }
 
 const ListedNameResolver::Folder& ListedNameResolver::IndexOf(const std::string& directory) {
+  // The folder of the last name looked up again: a list names most of its
+  // files in one folder, which is then looked at once, not once a name.
+  if (last_folder_ != nullptr && directory == last_directory_) return *last_folder_;
+  const Folder& folder = LookUpIndex(directory);
+  last_directory_ = directory;
+  last_folder_ = &folder;
+  return folder;
+}
+
+const ListedNameResolver::Folder& ListedNameResolver::LookUpIndex(const std::string& directory) {
   // Folders are told apart by device and inode, not by how a line spells
   // them, so the memory held is bounded by the real folders, not by the file.
   static const Folder kNoFolder;
@@ -184,20 +194,6 @@ std::vector<std::string> ListedNameSpellings(std::string_view name) {
   const std::size_t last = name.find_last_not_of(' ');
   if (last != std::string_view::npos && last + 1 < name.size()) add(name.substr(0, last + 1));
   return spellings;
-}
-
-std::optional<ListedNameResolver::Found> ListedNameResolver::OtherCase(const std::string& path) {
-  const PathParts parts = SplitPath(path);
-  if (parts.name.empty()) return std::nullopt;
-  const Folder& folder = IndexOf(parts.directory);
-  const auto same = folder.find(AsciiUpper(parts.name));
-  if (same == folder.end()) return std::nullopt;
-  for (const std::string& candidate : same->second) {
-    std::string found = parts.directory + candidate;
-    const FileFacts facts = LookAtFile(found);
-    if (facts.regular) return Found{std::move(found), facts};
-  }
-  return std::nullopt;
 }
 
 std::optional<std::string> ListedNameResolver::Resolve(const std::string& directory,
@@ -235,17 +231,53 @@ std::optional<ListedNameResolver::Found> ListedNameResolver::FindAsItStands(
 
 std::optional<ListedNameResolver::Found> ListedNameResolver::FindOtherSpelling(
     const std::string& directory, std::string_view name) {
-  if (!CanNameAFile(name)) return std::nullopt;
-  std::vector<std::string> paths = ListedNameSpellings(name);
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    std::string& path = paths[i];
-    if (!path.starts_with('/')) path.insert(0, directory);
-    if (i == 0) continue;  // the name as it stands: FindAsItStands
-    const FileFacts other = LookAtFile(path);
-    if (other.regular) return Found{std::move(path), other};
+  if (std::optional<Found> found = FindOtherExactSpelling(directory, name)) return found;
+  for (const std::string& path : SpellingPaths(directory, name)) {
+    if (std::optional<Found> found = FirstRegular(OtherCases(path))) return found;
   }
+  return std::nullopt;
+}
+
+std::vector<std::string> ListedNameResolver::SpellingPaths(const std::string& directory,
+                                                           std::string_view name) {
+  if (!CanNameAFile(name)) return {};
+  std::vector<std::string> paths = ListedNameSpellings(name);
+  for (std::string& path : paths) {
+    if (!path.starts_with('/')) path.insert(0, directory);
+  }
+  return paths;
+}
+
+std::optional<ListedNameResolver::Found> ListedNameResolver::FindOtherExactSpelling(
+    const std::string& directory, std::string_view name) {
+  if (!CanNameAFile(name)) return std::nullopt;
+  std::vector<std::string> paths = SpellingPaths(directory, name);
+  // The first, the name as it stands, is FindAsItStands.
+  if (!paths.empty()) paths.erase(paths.begin());
+  return FirstRegular(paths);
+}
+
+std::vector<std::string> ListedNameResolver::OtherCases(const std::string& path) {
+  const PathParts parts = SplitPath(path);
+  if (parts.name.empty()) return {};
+  return OtherCasesIn(IndexOf(parts.directory), parts);
+}
+
+std::vector<std::string> ListedNameResolver::OtherCasesIn(const Folder& folder,
+                                                          const PathParts& path) {
+  std::vector<std::string> candidates;
+  const auto same = folder.find(AsciiUpper(path.name));
+  if (same == folder.end()) return candidates;
+  for (const std::string& candidate : same->second)
+    candidates.push_back(path.directory + candidate);
+  return candidates;
+}
+
+std::optional<ListedNameResolver::Found> ListedNameResolver::FirstRegular(
+    std::span<const std::string> paths) {
   for (const std::string& path : paths) {
-    if (std::optional<Found> found = OtherCase(path)) return found;
+    const FileFacts facts = LookAtFile(path);
+    if (facts.regular) return Found{path, facts};
   }
   return std::nullopt;
 }

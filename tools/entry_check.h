@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "zelvo/digest.h"
 #include "zelvo/file_search.h"
@@ -37,29 +40,55 @@ class ReadWatcher {
 };
 
 // The run's lookup of listed names (each folder listed at most once until it
-// is forgotten), for threads that read files at the same time.
+// is forgotten), for threads that read files at the same time: every stat is
+// made without a lock, and a folder's index, once listed, is looked up under
+// a shared one.
 class SharedNameResolver {
  public:
   std::optional<std::string> Resolve(const std::string& directory, std::string_view name) {
-    const std::lock_guard lock(mutex_);
+    const std::unique_lock lock(mutex_);
     return names_.Resolve(directory, name);
   }
-  // The name as it stands is looked at without the lock.
   std::optional<ListedNameResolver::Found> Find(const std::string& directory,
                                                 std::string_view name) {
     if (auto found = ListedNameResolver::FindAsItStands(directory, name)) return found;
-    const std::lock_guard lock(mutex_);
-    return names_.FindOtherSpelling(directory, name);
+    if (auto found = ListedNameResolver::FindOtherExactSpelling(directory, name)) return found;
+    for (const std::string& path : ListedNameResolver::SpellingPaths(directory, name)) {
+      if (auto found = ListedNameResolver::FirstRegular(OtherCases(path))) return found;
+    }
+    return std::nullopt;
   }
   // Drops the folders listed so far; no thread may be resolving.
   void Forget() {
-    const std::lock_guard lock(mutex_);
+    const std::unique_lock lock(mutex_);
     names_.Forget();
+    by_spelling_.clear();
   }
 
  private:
-  std::mutex mutex_;
+  std::vector<std::string> OtherCases(const std::string& path) {
+    const PathParts parts = SplitPath(path);
+    if (parts.name.empty()) return {};
+    {
+      const std::shared_lock lock(mutex_);
+      const auto known = by_spelling_.find(parts.directory);
+      if (known != by_spelling_.end()) {
+        return ListedNameResolver::OtherCasesIn(*known->second, parts);
+      }
+    }
+    const std::unique_lock lock(mutex_);
+    const ListedNameResolver::Folder& folder = names_.IndexOf(parts.directory);
+    // The folders as lines spell them: bounded, for a list of many folders.
+    if (by_spelling_.size() >= kMostSpellings) by_spelling_.clear();
+    by_spelling_.emplace(parts.directory, &folder);
+    return ListedNameResolver::OtherCasesIn(folder, parts);
+  }
+
+  static constexpr std::size_t kMostSpellings = 1024;
+  std::shared_mutex mutex_;
   ListedNameResolver names_;
+  // A folder as spelled -> its index in names_.
+  std::unordered_map<std::string, const ListedNameResolver::Folder*> by_spelling_;
 };
 
 // The file `name` stands for in `directory` as CheckEntry finds it: the name

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -98,18 +99,38 @@ class ListedNameResolver {
   // once. The second runs only when the first found nothing.
   static std::optional<Found> FindAsItStands(const std::string& directory, std::string_view name);
   std::optional<Found> FindOtherSpelling(const std::string& directory, std::string_view name);
-  // Drops every folder's index (the memory a long run would otherwise keep).
-  void Forget() { folders_.clear(); }
+  // The steps of FindOtherSpelling, for threads that share a resolver: the
+  // other spellings as they stand; then for each spelling path in turn the
+  // paths of its other letter cases from its folder's index (the only step
+  // that keeps state) and the first of those that is a regular file.
+  static std::optional<Found> FindOtherExactSpelling(const std::string& directory,
+                                                     std::string_view name);
+  static std::vector<std::string> SpellingPaths(const std::string& directory,
+                                                std::string_view name);
+  std::vector<std::string> OtherCases(const std::string& path);
+  static std::optional<Found> FirstRegular(std::span<const std::string> paths);
 
- private:
   // Upper-cased name -> the folder's names of that spelling, in byte order.
   using Folder = std::unordered_map<std::string, std::vector<std::string>>;
-  using FolderKey = std::pair<dev_t, ino_t>;
+  // The index of the folder `directory` (a prefix as SplitPath gives it),
+  // listed the first time; it stays put until Forget. Throws FileError when
+  // the folder cannot be read.
   const Folder& IndexOf(const std::string& directory);
-  // The file of `path`'s name in another letter case, if its folder has one.
-  std::optional<Found> OtherCase(const std::string& path);
+  // OtherCases of `path` (split by SplitPath) in its folder's index.
+  static std::vector<std::string> OtherCasesIn(const Folder& folder, const PathParts& path);
+  // Drops every folder's index (the memory a long run would otherwise keep).
+  void Forget() {
+    folders_.clear();
+    last_folder_ = nullptr;
+  }
+
+ private:
+  using FolderKey = std::pair<dev_t, ino_t>;
+  const Folder& LookUpIndex(const std::string& directory);
 
   std::map<FolderKey, Folder> folders_;
+  std::string last_directory_;  // as spelled; its index is last_folder_
+  const Folder* last_folder_ = nullptr;
 };
 
 }  // namespace zelvo
