@@ -154,28 +154,36 @@ OrderedChecker::OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* 
                                int range_readers)
     : jobs_(jobs < 1 ? 1 : jobs), reporter_(reporter), progress_(progress) {
   // One file at a time, its cached ranges on every reader, and batches the
-  // page cache holds on every reader too. Its threads start with the first
+  // page cache holds on the batch readers. Its threads start with the first
   // such batch or large file: many small files from the disk are read by a
   // process that stays single-threaded.
   if (jobs_ == 1 && range_readers > 1) {
-    // As many workers as readers: the adding thread waits while a batch is
+    // As many workers as readers: the adding thread waits while a file is
     // read (it helps only with the ranges of a file it reads itself).
     range_pool_ = std::make_unique<WorkPool>(range_readers, WorkPool::Start::kOnFirstTask);
     spinning_ = true;
     jobs_ = range_readers;
+    batch_readers_ = std::min(range_readers, kDefaultBatchReaders);
+    own_range_pool_ = true;
   } else if (jobs_ > 1) {
     // The few files checked here before a first batch is full (a release of
     // large files) have their ranges read on every reader all the same.
     const int readers = range_readers > 0 ? range_readers : jobs_;
     range_pool_ = std::make_unique<WorkPool>(readers - 1, WorkPool::Start::kOnFirstTask);
+    // By default (range readers given) fewer threads read the batches and
+    // the range pool stays for the large files; with -j N the N threads
+    // read both.
+    own_range_pool_ = range_readers > 0;
+    batch_readers_ = own_range_pool_ ? std::min(jobs_, kDefaultBatchReaders) : jobs_;
   }
 }
 
 OrderedChecker::~OrderedChecker() {
   stop_reading_ = true;
-  // Drops the files no thread took and waits for the others.
-  const std::unique_ptr<WorkPool> pool = std::move(pool_);
-  const std::unique_ptr<WorkPool> range_pool = std::move(range_pool_);
+  // Drops the files no thread took and waits for the others; the batches'
+  // threads go first, since they hand ranges to the range pool.
+  pool_.reset();
+  range_pool_.reset();
   if (progress_ != nullptr) progress_->Erase();
 }
 
@@ -241,14 +249,17 @@ void OrderedChecker::SubmitPending() {
     pending_bytes_ = 0;
     return;
   }
-  if (!spinning_ && !pool_) {
-    range_pool_.reset();  // the batches' threads read the ranges from now on
-    pool_ = std::make_unique<WorkPool>(jobs_);
+  if (!pool_) {
+    if (!own_range_pool_) range_pool_.reset();  // the batches' threads read the ranges too
+    pool_ = std::make_unique<WorkPool>(batch_readers_);
     // A process or memory limit may leave fewer threads than asked for.
-    jobs_ = pool_->workers();
-    if (jobs_ <= 1) {
+    const int started = pool_->workers();
+    if (!own_range_pool_) jobs_ = started;
+    if (started <= (own_range_pool_ ? 0 : 1)) {
       pool_.reset();
+      range_pool_.reset();
       jobs_ = 1;
+      spinning_ = false;
       CheckWindowHere();  // nothing was given to a thread yet
       return;
     }
@@ -257,8 +268,9 @@ void OrderedChecker::SubmitPending() {
   pending_.clear();
   pending_bytes_ = 0;
   for (Slot* slot : *batch) slot->submitted = true;
-  WorkPool* pool = spinning_ ? range_pool_.get() : pool_.get();
-  pool->Submit([this, batch, pool] { Work(batch, 0, *pool); });
+  WorkPool* pool = pool_.get();
+  WorkPool* ranges = own_range_pool_ ? range_pool_.get() : pool;
+  pool->Submit([this, batch, pool, ranges] { Work(batch, 0, *pool, ranges); });
 }
 
 // On a spinning disk a batch goes to the threads only when the page cache
@@ -357,7 +369,8 @@ void OrderedChecker::ShowHeadProgress(const Slot& head) {
 // goes on to the next file). The results are published together, with one
 // wake-up of the adding thread, and before a file larger than a block; with a
 // progress line (a person watching) each at once.
-void OrderedChecker::Work(const std::shared_ptr<Batch>& batch, std::size_t from, WorkPool& pool) {
+void OrderedChecker::Work(const std::shared_ptr<Batch>& batch, std::size_t from, WorkPool& pool,
+                          WorkPool* ranges) {
   std::uint64_t bytes = 0;
   std::size_t next = from;
   bool handed_on = false;
@@ -374,7 +387,7 @@ void OrderedChecker::Work(const std::shared_ptr<Batch>& batch, std::size_t from,
   };
   const auto hand_on = [&](std::size_t rest) {
     handed_on = true;
-    pool.SubmitFirst([this, batch, rest, &pool] { Work(batch, rest, pool); });
+    pool.SubmitFirst([this, batch, rest, &pool, ranges] { Work(batch, rest, pool, ranges); });
   };
   const std::function<void(std::uint64_t)> before_large = [&](std::uint64_t size) {
     settle();
@@ -390,7 +403,7 @@ void OrderedChecker::Work(const std::shared_ptr<Batch>& batch, std::size_t from,
     }
     Slot& slot = *(*batch)[next];
     SlotWatcher watcher(slot, stop_reading_, before_large);
-    slot.outcome = Run(slot.task, &watcher, &pool);
+    slot.outcome = Run(slot.task, &watcher, ranges);
     bytes += slot.outcome.result.bytes;
     ++next;
     if (progress_ != nullptr) settle();

@@ -114,7 +114,15 @@ class OrderedChecker {
   bool WindowIsLarge() const;
   void ReportHead();
   void ShowHeadProgress(const Slot& head);
-  void Work(const std::shared_ptr<Batch>& batch, std::size_t from, WorkPool& pool);
+  // `pool` reads the batches, `ranges` the ranges of their large files.
+  void Work(const std::shared_ptr<Batch>& batch, std::size_t from, WorkPool& pool,
+            WorkPool* ranges);
+
+  // Threads that read batches by default: more threads opening and closing
+  // small files at once wait on the kernel's lock of the process's
+  // descriptor table (20,000 small files on 15 cores: 6 threads 0.029 s,
+  // 15 threads 0.037 s). The range pool still reads large files on every CPU.
+  static constexpr int kDefaultBatchReaders = 6;
 
   int jobs_;
   CheckReporter& reporter_;
@@ -135,8 +143,10 @@ class OrderedChecker {
   std::mutex mutex_;
   std::condition_variable work_done_;
   bool waiting_ = false;                  // the adding thread waits for a result; guarded by mutex_
-  std::unique_ptr<WorkPool> range_pool_;  // helpers for one file at a time
-  std::unique_ptr<WorkPool> pool_;        // last: its threads go before the slots they read
+  int batch_readers_ = 1;                 // threads of pool_
+  bool own_range_pool_ = false;           // range_pool_ reads the ranges of the batches' files too
+  std::unique_ptr<WorkPool> range_pool_;  // helpers for a file's ranges
+  std::unique_ptr<WorkPool> pool_;  // the batches; last: its threads go before the slots they read
 };
 
 }  // namespace zelvo
