@@ -110,10 +110,15 @@ int ProgressPercent(long long bytes_read, long long file_size) {
       std::nearbyint(static_cast<double>(bytes_read) / static_cast<double>(file_size) * 100.0));
 }
 
-struct Range {
+enum : std::uint8_t { kUnknown, kCached, kNotCached };
+
+// On a cache line of its own: the thread reading a range writes its progress
+// there block by block, next to the ranges other threads read.
+struct alignas(64) Range {
   std::atomic<bool> claimed{false};      // a thread reads it
   std::atomic<std::uint64_t> folded{0};  // bytes folded so far, published block by block
   std::atomic<bool> finished{false};
+  std::atomic<std::uint8_t> cached{0};  // on a spinning disk: kUnknown, kCached, kNotCached
   // Set before `finished`:
   std::uint32_t crc = 0;  // the finished CRC-32 of the range's bytes
   std::uint64_t length = 0;
@@ -124,10 +129,10 @@ struct Range {
 // helper that starts after the call has closed it leaves at once.
 class SharedRead {
  public:
-  // `from_disk`: the file lies on a rotational disk and the page cache does
-  // not hold all of it; helpers then leave it to the calling thread.
-  SharedRead(int fd, std::string path, std::uint64_t size, std::size_t range_count, bool from_disk)
-      : fd_(fd), path_(std::move(path)), size_(size), from_disk_(from_disk), ranges_(range_count) {}
+  // `spinning`: the file lies on a rotational disk, where helpers read only
+  // ranges already in the page cache.
+  SharedRead(int fd, std::string path, std::uint64_t size, std::size_t range_count, bool spinning)
+      : fd_(fd), path_(std::move(path)), size_(size), spinning_(spinning), ranges_(range_count) {}
 
   std::size_t range_count() const { return ranges_.size(); }
   const Range& range(std::size_t index) const { return ranges_[index]; }
@@ -146,13 +151,13 @@ class SharedRead {
     return false;
   }
 
-  // A helper: the next range from `cursor` on that no thread reads yet; none
-  // of a file that must come from a spinning disk, so that it is read by one
-  // thread, in file order, without seeks.
+  // A helper: the next range from `cursor` on that no thread reads yet; on a
+  // spinning disk only one whose data is in the page cache, so that what must
+  // come from the disk is read by one thread, in file order, without seeks.
   bool ClaimForHelper(std::size_t& cursor, std::size_t& index) {
-    if (from_disk_) return false;
     for (; cursor < ranges_.size() && !stopped(); ++cursor) {
       if (ranges_[cursor].claimed.load(std::memory_order_relaxed)) continue;
+      if (spinning_ && !IsCached(cursor)) continue;
       if (!ranges_[cursor].claimed.exchange(true)) {
         index = cursor++;
         return true;
@@ -196,7 +201,7 @@ class SharedRead {
         done += block;
         at += block;
         range.folded.store(at - start, std::memory_order_release);
-        Publish();
+        PublishBlock();
         after_block();
       }
       if (got == 0) break;
@@ -282,6 +287,23 @@ class SharedRead {
     return got;
   }
 
+  // Whether every page of the range is in the page cache: asked of the
+  // kernel once a range, by the first helper that comes to it (two at once
+  // may both ask), so that the helpers share the asking.
+  bool IsCached(std::size_t index) {
+    std::atomic<std::uint8_t>& known = ranges_[index].cached;
+    std::uint8_t state = known.load(std::memory_order_relaxed);
+    if (state == kUnknown) {
+      const std::uint64_t start = index * kFileRangeSize;
+      const bool cached =
+          start < size_ &&
+          IsRangeCached(fd_, start, std::min<std::uint64_t>(kFileRangeSize, size_ - start));
+      state = cached ? kCached : kNotCached;
+      known.store(state, std::memory_order_relaxed);
+    }
+    return state == kCached;
+  }
+
   // The open took what stands at the path now, without a second look at it:
   // the first surprise (a failed read, more bytes than expected) makes sure
   // it is still a regular file.
@@ -299,11 +321,18 @@ class SharedRead {
       woken_.notify_all();
     }
   }
+  // A block: counted only while the caller waits, so that the threads do not
+  // all write the one counter block by block. A block folded just before the
+  // caller began to wait is replayed with the next event (a range always
+  // ends with one).
+  void PublishBlock() {
+    if (waiting_.load()) Publish();
+  }
 
   const int fd_;
   const std::string path_;
   const std::uint64_t size_;  // as looked at before the open
-  const bool from_disk_;
+  const bool spinning_;
   std::size_t in_order_ = 0;  // the calling thread's next range
   std::atomic<bool> checked_kind_{false};
   std::vector<Range> ranges_;
@@ -404,19 +433,15 @@ std::optional<std::uint32_t> ReadFile(const std::string& path, const FileFacts& 
   // Bytes that must be seen in file order are read by this thread alone.
   const FileCrcHooks* see_block = hooks != nullptr && hooks->see_block ? hooks : nullptr;
   const std::size_t range_count = RangeCount(file_size, pool, see_block != nullptr);
-  // Only a file read in ranges asks where it lies, and on a spinning disk
-  // whether the page cache holds it: one cachestat for the whole file.
-  bool from_disk = false;
+  // Only a file read in ranges asks where it lies.
+  bool spinning = false;
   if (range_count > 1) {
     struct stat st {};
-    from_disk =
-        ::fstat(fd, &st) == 0 && DeviceSpins(st.st_dev) && !IsRangeCached(fd, 0, facts.size);
+    spinning = ::fstat(fd, &st) == 0 && DeviceSpins(st.st_dev);
   }
-  const auto read = std::make_shared<SharedRead>(fd, path, facts.size, range_count, from_disk);
+  const auto read = std::make_shared<SharedRead>(fd, path, facts.size, range_count, spinning);
   const std::size_t helpers =
-      from_disk ? 0
-                : std::min<std::size_t>(range_count - 1,
-                                        static_cast<std::size_t>(pool ? pool->workers() : 0));
+      std::min<std::size_t>(range_count - 1, static_cast<std::size_t>(pool ? pool->workers() : 0));
   for (std::size_t i = 0; i < helpers; ++i) pool->SubmitFirst([read] { read->Help(); });
 
   BlockReplay replay(*read, file_size, target, hooks);
