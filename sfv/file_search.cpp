@@ -173,10 +173,14 @@ const ListedNameResolver::Folder& ListedNameResolver::LookUpIndex(const std::str
   const FolderKey key{st.st_dev, st.st_ino};
   const auto known = folders_.find(key);
   if (known != folders_.end()) return known->second;
+  // The names first: the index is then made at its final size, without
+  // growing and rehashing as the listing goes on.
+  std::vector<std::string> names;
+  ForEachName(directory, false, [&](const char* entry, int) { names.emplace_back(entry); });
   Folder folder;
-  ForEachName(directory, false,
-              [&](const char* entry, int) { folder[AsciiUpper(entry)].emplace_back(entry); });
-  for (auto& [upper, names] : folder) std::sort(names.begin(), names.end());
+  folder.reserve(names.size());
+  for (std::string& name : names) folder[AsciiUpper(name)].push_back(std::move(name));
+  for (auto& [upper, spelled] : folder) std::sort(spelled.begin(), spelled.end());
   return folders_.emplace(key, std::move(folder)).first->second;
 }
 

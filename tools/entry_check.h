@@ -51,6 +51,7 @@ class SharedNameResolver {
   }
   std::optional<ListedNameResolver::Found> Find(const std::string& directory,
                                                 std::string_view name) {
+    if (auto found = FindInListedFolder(directory, name)) return found;
     if (auto found = ListedNameResolver::FindAsItStands(directory, name)) return found;
     if (auto found = ListedNameResolver::FindOtherExactSpelling(directory, name)) return found;
     for (const std::string& path : ListedNameResolver::SpellingPaths(directory, name)) {
@@ -66,6 +67,29 @@ class SharedNameResolver {
   }
 
  private:
+  // A name of one spelling in a folder listed already, which held no entry of
+  // that exact name but one in another letter case: that one, without first
+  // looking for the exact name (a file of the exact name made since the
+  // listing loses to it). None when this does not apply.
+  std::optional<ListedNameResolver::Found> FindInListedFolder(const std::string& directory,
+                                                              std::string_view name) {
+    const std::vector<std::string> paths = ListedNameResolver::SpellingPaths(directory, name);
+    if (paths.size() != 1) return std::nullopt;
+    const PathParts parts = SplitPath(paths.front());
+    if (parts.name.empty()) return std::nullopt;
+    std::vector<std::string> candidates;
+    {
+      const std::shared_lock lock(mutex_);
+      const auto known = by_spelling_.find(parts.directory);
+      if (known == by_spelling_.end()) return std::nullopt;
+      candidates = ListedNameResolver::OtherCasesIn(*known->second, parts);
+    }
+    for (const std::string& candidate : candidates) {
+      if (candidate == paths.front()) return std::nullopt;  // listed as it stands
+    }
+    return ListedNameResolver::FirstRegular(candidates);
+  }
+
   std::vector<std::string> OtherCases(const std::string& path) {
     const PathParts parts = SplitPath(path);
     if (parts.name.empty()) return {};
