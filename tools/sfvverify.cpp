@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "console.h"
-#include "sfv_tree.h"
 #include "verify_options.h"
 #include "verify_run.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
 #include "zelvo/reader_count.h"
+#include "zelvo/sfv_tree.h"
 
 namespace zelvo {
 namespace {

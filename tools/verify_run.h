@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "checksum_group.h"
 #include "console.h"
-#include "ordered_checker.h"
 #include "progress_line.h"
-#include "sfv_tree.h"
 #include "verify_options.h"
+#include "zelvo/checksum_group.h"
 #include "zelvo/digest_list_check.h"
+#include "zelvo/ordered_checker.h"
+#include "zelvo/sfv_tree.h"
 
 namespace zelvo {
 
@@ -56,6 +56,8 @@ class VerifyRun : public CheckReporter {
 
   void Begin(const CheckTask& task) override;
   void End(const CheckTask& task, const CheckOutcome& outcome) override;
+  // What was printed before a file that takes a while is written out first.
+  void BeforeLongRead() override { console::FlushOutput(); }
 
  private:
   // A group read before it is checked, and what its checks have read so far.

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "checksum_group.h"
 #include "test_support.h"
+#include "zelvo/checksum_group.h"
 #include "zelvo/digest.h"
 #include "zelvo/digest_list_check.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ordered_checker.h"
 #include "test_support.h"
 #include "zelvo/file_error.h"
+#include "zelvo/ordered_checker.h"
 #include "zelvo/reader_count.h"
 
 namespace zelvo {

@@ -1,4 +1,4 @@
-#include "entry_check.h"
+#include "zelvo/entry_check.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <optional>
 
-#include "console.h"
 #include "zelvo/crc32.h"
 #include "zelvo/file_digests.h"
 #include "zelvo/file_search.h"
@@ -121,9 +120,6 @@ std::optional<ListedNameResolver::Found> FindListedFile(SharedNameResolver& name
 
 std::uint32_t WatchedFileCrc32(const std::string& path, const FileFacts& facts,
                                ReadWatcher* watcher, WorkPool* pool, int folder) {
-  // A file that takes more than one read may take a while: what was printed
-  // before it is written out first.
-  if (facts.size > kFileBlockSize) console::FlushOutput();
   if (watcher == nullptr) return FileCrc32(path, facts, pool, folder);
   watcher->Started(facts.size);
   return FileCrc32(path, facts, kWatchedTarget, WatcherHooks(watcher), pool, folder);
@@ -131,7 +127,6 @@ std::uint32_t WatchedFileCrc32(const std::string& path, const FileFacts& facts,
 
 std::uint32_t WatchedFileDigests(const std::string& path, const FileFacts& facts,
                                  ReadWatcher* watcher, DigestSet& digests, int folder) {
-  if (facts.size > kFileBlockSize) console::FlushOutput();
   if (watcher == nullptr)
     return FileDigests(path, facts, digests, ProgressTarget::kNone, {}, folder);
   watcher->Started(facts.size);

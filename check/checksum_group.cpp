@@ -1,4 +1,4 @@
-#include "checksum_group.h"
+#include "zelvo/checksum_group.h"
 
 #include <limits.h>
 

@@ -1,4 +1,4 @@
-#include "ordered_checker.h"
+#include "zelvo/ordered_checker.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,7 +50,7 @@ CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher, WorkPool* pool) {
   return outcome;
 }
 
-std::int64_t Ticks(ProgressLine::Clock::time_point t) {
+std::int64_t Ticks(ReadProgress::Clock::time_point t) {
   return t.time_since_epoch().count();
 }
 
@@ -112,12 +112,15 @@ struct OrderedChecker::Slot {
 class OrderedChecker::SlotWatcher : public ReadWatcher {
  public:
   SlotWatcher(Slot& slot, const std::atomic<bool>& stop,
-              const std::function<void(std::uint64_t)>& before_large)
-      : slot_(slot), stop_(stop), before_large_(before_large) {}
+              const std::function<void(std::uint64_t)>& before_large, CheckReporter& reporter)
+      : slot_(slot), stop_(stop), before_large_(before_large), reporter_(reporter) {}
   void Started(std::uint64_t size) override {
-    if (size > kFileBlockSize) before_large_(size);
+    if (size > kFileBlockSize) {
+      reporter_.BeforeLongRead();
+      before_large_(size);
+    }
     slot_.size = size;
-    slot_.started = std::max<std::int64_t>(Ticks(ProgressLine::Clock::now()), 1);
+    slot_.started = std::max<std::int64_t>(Ticks(ReadProgress::Clock::now()), 1);
   }
   void Read(int percent) override { slot_.percent = percent; }
   void BetweenBlocks() override {
@@ -128,29 +131,35 @@ class OrderedChecker::SlotWatcher : public ReadWatcher {
   Slot& slot_;
   const std::atomic<bool>& stop_;
   const std::function<void(std::uint64_t)>& before_large_;
+  CheckReporter& reporter_;
 };
 
-// Draws the progress line straight from the reading, on the calling thread.
-class OrderedChecker::ProgressWatcher : public ReadWatcher {
+// Sees a file read on the adding thread: the progress shown straight from
+// the reading, when there is a progress view.
+class OrderedChecker::HereWatcher : public ReadWatcher {
  public:
-  explicit ProgressWatcher(ProgressLine& progress) : progress_(progress) {}
+  HereWatcher(ReadProgress* progress, CheckReporter& reporter)
+      : progress_(progress), reporter_(reporter) {}
   void Started(std::uint64_t size) override {
+    if (size > kFileBlockSize) reporter_.BeforeLongRead();
     size_ = size;
-    start_ = ProgressLine::Clock::now();
+    start_ = ReadProgress::Clock::now();
   }
   void Read(int percent) override {
-    const auto now = ProgressLine::Clock::now();
-    progress_.Show(size_, percent, now - start_, now);
+    if (progress_ == nullptr) return;
+    const auto now = ReadProgress::Clock::now();
+    progress_->Show(size_, percent, now - start_, now);
   }
   void BetweenBlocks() override {}
 
  private:
-  ProgressLine& progress_;
+  ReadProgress* const progress_;
+  CheckReporter& reporter_;
   std::uint64_t size_ = 0;
-  ProgressLine::Clock::time_point start_;
+  ReadProgress::Clock::time_point start_;
 };
 
-OrderedChecker::OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* progress,
+OrderedChecker::OrderedChecker(int jobs, CheckReporter& reporter, ReadProgress* progress,
                                int range_readers)
     : jobs_(jobs < 1 ? 1 : jobs), reporter_(reporter), progress_(progress) {
   // One file at a time, its cached ranges on every reader, and batches the
@@ -220,14 +229,9 @@ bool OrderedChecker::WindowIsLarge() const {
 
 void OrderedChecker::CheckHere(CheckTask task) {
   reporter_.Begin(task);
-  CheckOutcome outcome;
-  if (progress_ != nullptr) {
-    ProgressWatcher watcher(*progress_);
-    outcome = Run(task, &watcher, range_pool_.get());
-    progress_->Erase();
-  } else {
-    outcome = Run(task, nullptr, range_pool_.get());
-  }
+  HereWatcher watcher(progress_, reporter_);
+  const CheckOutcome outcome = Run(task, &watcher, range_pool_.get());
+  if (progress_ != nullptr) progress_->Erase();
   reporter_.End(task, outcome);
 }
 
@@ -337,7 +341,7 @@ void OrderedChecker::ReportHead() {
         work_done_.wait(lock);
         continue;
       }
-      work_done_.wait_for(lock, ProgressLine::kInterval);
+      work_done_.wait_for(lock, ReadProgress::kInterval);
       if (head.settled) break;
       lock.unlock();
       ShowHeadProgress(head);
@@ -357,8 +361,8 @@ void OrderedChecker::ReportHead() {
 void OrderedChecker::ShowHeadProgress(const Slot& head) {
   const std::int64_t started = head.started;
   if (started == 0) return;
-  const auto now = ProgressLine::Clock::now();
-  const auto start = ProgressLine::Clock::time_point(ProgressLine::Clock::duration(started));
+  const auto now = ReadProgress::Clock::now();
+  const auto start = ReadProgress::Clock::time_point(ReadProgress::Clock::duration(started));
   progress_->Show(head.size, head.percent, now - start, now);
 }
 
@@ -402,7 +406,7 @@ void OrderedChecker::Work(const std::shared_ptr<Batch>& batch, std::size_t from,
       break;
     }
     Slot& slot = *(*batch)[next];
-    SlotWatcher watcher(slot, stop_reading_, before_large);
+    SlotWatcher watcher(slot, stop_reading_, before_large, reporter_);
     slot.outcome = Run(slot.task, &watcher, ranges);
     bytes += slot.outcome.result.bytes;
     ++next;

@@ -1,4 +1,4 @@
-#include "sfv_tree.h"
+#include "zelvo/sfv_tree.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "entry_check.h"
-#include "progress_line.h"
 #include "zelvo/digest.h"
+#include "zelvo/entry_check.h"
+#include "zelvo/read_progress.h"
 #include "zelvo/work_pool.h"
 
 namespace zelvo {
@@ -63,6 +63,10 @@ class CheckReporter {
   virtual void Begin(const CheckTask& task) = 0;
   // Its outcome. May throw to end the run.
   virtual void End(const CheckTask& task, const CheckOutcome& outcome) = 0;
+  // A file larger than a block is about to be read, so its read may take a
+  // while: what was reported before it should be shown now. Called on the
+  // thread that reads it.
+  virtual void BeforeLongRead() {}
 };
 
 class OrderedChecker {
@@ -82,7 +86,7 @@ class OrderedChecker {
   // file when files are read one at a time (a spinning disk). There a batch
   // whose first file the page cache holds goes to those threads as well; the
   // others are read on the calling thread, one file at a time, in order.
-  OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* progress, int range_readers = 0);
+  OrderedChecker(int jobs, CheckReporter& reporter, ReadProgress* progress, int range_readers = 0);
   // Stops reading files not yet reported and waits for the threads.
   ~OrderedChecker();
   OrderedChecker(const OrderedChecker&) = delete;
@@ -96,7 +100,7 @@ class OrderedChecker {
  private:
   struct Slot;
   class SlotWatcher;
-  class ProgressWatcher;
+  class HereWatcher;
   using Batch = std::vector<Slot*>;
 
   void CheckHere(CheckTask task);
@@ -126,7 +130,7 @@ class OrderedChecker {
 
   int jobs_;
   CheckReporter& reporter_;
-  ProgressLine* progress_;
+  ReadProgress* progress_;
   std::deque<std::unique_ptr<Slot>> window_;  // added, not yet reported; this thread only
   Batch pending_;                             // the last of window_, given to no thread yet
   std::uint64_t pending_bytes_ = 0;           // their sizes where known
