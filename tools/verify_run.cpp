@@ -16,6 +16,7 @@
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
 #include "zelvo/digest_lines.h"
+#include "zelvo/entry_judge.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
 #include "zelvo/line_reader.h"
@@ -278,6 +279,18 @@ void VerifyRun::CheckLines(const SfvToCheck& sfv) {
 
 namespace {
 
+// A verdict as the lines print it (a line that is not checked never gets here).
+ListedFileState StateOf(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kGood:
+      return ListedFileState::kGood;
+    case Verdict::kBad:
+      return ListedFileState::kBad;
+    default:
+      return ListedFileState::kMissing;
+  }
+}
+
 // A folder part of a listed name that stays below the SFV's folder.
 bool IsSubfolder(std::string_view folder) {
   if (folder.empty() || folder.front() == '/') return false;
@@ -490,10 +503,12 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
   }
   ListedFileState verdict = outcome.result.state;
   if (task.crc_of) {  // -e: the file's CRC against the one in its name
-    verdict = outcome.crc == kMissingFileCrc && !IsExistingFile(*task.crc_of)
-                  ? ListedFileState::kMissing
-              : LineHoldsCrc(task.entry.text, outcome.crc) ? ListedFileState::kGood
-                                                           : ListedFileState::kBad;
+    GroupLine line;  // an SFV line: the CRC stands in its text
+    line.entry = task.entry;
+    FileRead read;
+    read.found = outcome.crc != kMissingFileCrc || IsExistingFile(*task.crc_of);
+    read.crc = outcome.crc;
+    verdict = StateOf(JudgeEntry(line, read, judge_));
   }
   bytes_ += outcome.result.bytes;
   ReportVerdict(verdict, task, outcome.result.path);
@@ -502,11 +517,11 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
 void VerifyRun::EndPlannedLine(const CheckTask& task, const CheckOutcome& outcome,
                                const Turn& turn) {
   const GroupLine& line = turn.own_line ? *turn.own_line : *turn.line;
-  if (line.kind == GroupLine::Kind::kNotSupported) {
+  FileRead read;
+  if (JudgeEntry(line, read, judge_) == Verdict::kNotSupported) {
     ReportNotChecked(task, line.tag + std::string(console::kIsNotSupported));
     return;
   }
-  FileRead read;
   std::exception_ptr failure = outcome.error;
   std::string opened = outcome.result.path;
   if (line.file == kFindLater) {
@@ -538,15 +553,7 @@ void VerifyRun::EndPlannedLine(const CheckTask& task, const CheckOutcome& outcom
     ReportReadFailure(task, failure);
     return;
   }
-  ListedFileState verdict = ListedFileState::kMissing;
-  if (read.found) {
-    const auto results = [&read](DigestAlgorithm algorithm) { return read.Result(algorithm); };
-    const bool good = line.kind == GroupLine::Kind::kSfv
-                          ? LineHoldsCrc(line.entry.text, read.crc)
-                          : judge_.Judge(line.algorithms, line.digest, results).good;
-    verdict = good ? ListedFileState::kGood : ListedFileState::kBad;
-  }
-  ReportVerdict(verdict, task, read.found ? opened : std::string());
+  ReportVerdict(StateOf(JudgeEntry(line, read, judge_)), task, read.found ? opened : std::string());
 }
 
 void VerifyRun::ReportVerdict(ListedFileState verdict, const CheckTask& task,
