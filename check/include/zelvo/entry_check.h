@@ -1,5 +1,6 @@
-// The check of one file an SFV lists: found or not, and whether its CRC
-// stands in the line.
+// The read of one listed file: finding it as its list names it (the name as
+// written, its other spellings and letter cases), then its CRC checked
+// against an SFV line, or its digests computed for a digest line's judge.
 #pragma once
 
 #include <fcntl.h>
@@ -27,7 +28,8 @@ struct EntryResult {
   std::string path;         // the file read, as opened; empty when missing
 };
 
-// Sees a listed file while it is read. Called on the thread that reads it.
+// Sees a listed file while it is read. Called on the thread that reads it;
+// Started before the file's first block, with the size the stat found.
 class ReadWatcher {
  public:
   virtual ~ReadWatcher() = default;

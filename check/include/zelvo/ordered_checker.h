@@ -1,6 +1,7 @@
-// Checks the files SFV lines name, on one thread or several, and hands each
-// result to a reporter in the order the lines were added, so that what is
-// printed does not depend on how many files are read at once.
+// Reads the files that lines of SFV and digest lists name (or that a caller
+// names itself), on one thread or several, and hands each result to a
+// reporter in the order the tasks were added, so that what is printed does
+// not depend on how many files are read at once.
 #pragma once
 
 #include <fcntl.h>
@@ -27,8 +28,10 @@ struct CheckTask {
   std::string directory;  // where the line's name resolves
   LineOutcome entry;
   SharedNameResolver* names = nullptr;  // the run's lookup of listed names
-  // Set when the task is to compute this file's CRC (for a new SFV line)
-  // rather than to check the entry line.
+  // The file to read, found by the caller already (a file sfvmake lists, a
+  // file -e checks against the CRC in its name, a digest line's file looked
+  // up when the task was added): it is read as named, and `entry` is not
+  // looked up. Unset: the file `entry`'s name stands for is found and read.
   std::optional<std::string> crc_of = std::nullopt;
   // What the search saw of the crc_of file; looked at afresh when not given.
   std::optional<FileFacts> facts = std::nullopt;
@@ -55,7 +58,8 @@ struct CheckOutcome {
   std::optional<DigestSet> digests = std::nullopt;
 };
 
-// Prints results; its calls all come from the thread that adds the tasks.
+// Prints results; its calls all come from the thread that adds the tasks,
+// but for BeforeLongRead.
 class CheckReporter {
  public:
   virtual ~CheckReporter() = default;
@@ -77,15 +81,20 @@ class OrderedChecker {
   // null.
   //
   // Files go to the threads in batches (kBatchFiles files; a thread hands the
-  // rest of its batch on once it has read kBatchBytes), and the threads start
-  // only when the first batch is full: a few small files are checked on the
-  // calling thread, where threads would cost more than they save (a large
-  // one among them has its ranges read on every thread).
+  // rest of its batch on once it has read kBatchBytes, or as soon as it
+  // begins a file of kBatchBytes or more), and the threads start only when
+  // the first batch is full: a few small files are checked on the calling
+  // thread, where threads would cost more than they save (a large one among
+  // them has its ranges read on every thread). Fewer files than a batch whose
+  // first is of kBatchBytes or more go to the threads all the same.
   //
-  // `range_readers` (0: as many as `jobs`) threads read the ranges of a large
-  // file when files are read one at a time (a spinning disk). There a batch
-  // whose first file the page cache holds goes to those threads as well; the
-  // others are read on the calling thread, one file at a time, in order.
+  // `range_readers` (0: none given) is the run's default: then at most
+  // kDefaultBatchReaders threads read the batches, and `range_readers`
+  // threads read the ranges of a large file. With `jobs` 1 files are read
+  // one at a time (a spinning disk); there a batch whose first file the
+  // page cache holds goes to the batch readers as well, and the others are
+  // read on the calling thread, one file at a time, in order. With no
+  // range readers given, the `jobs` threads read both.
   OrderedChecker(int jobs, CheckReporter& reporter, ReadProgress* progress, int range_readers = 0);
   // Stops reading files not yet reported and waits for the threads.
   ~OrderedChecker();
