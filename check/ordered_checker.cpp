@@ -83,10 +83,13 @@ TaskFile LookAtTaskFile(const CheckTask& task) {
   }
 }
 
-// Whether the page cache holds the file. Looked at first: a device or FIFO
-// is never opened.
+// Whether the page cache holds the file, by its first range: a look at a
+// whole 64 MiB file costs a third of a millisecond, and the engine's helpers
+// still look at each range of a large file before they read it. The file was
+// looked at first: a device or FIFO is never opened.
 bool IsCached(const TaskFile& file) {
-  return file.facts.regular && IsFileCached(file.path, file.facts.size, file.folder);
+  return file.facts.regular &&
+         IsFileCached(file.path, std::min(file.facts.size, kFileRangeSize), file.folder);
 }
 
 }  // namespace
@@ -389,20 +392,23 @@ void OrderedChecker::Work(const std::shared_ptr<Batch>& batch, std::size_t from,
     }
     if (wake) work_done_.notify_one();
   };
-  const auto hand_on = [&](std::size_t rest) {
+  const auto hand_on = [&](std::size_t rest, WorkPool& to) {
     handed_on = true;
-    pool.SubmitFirst([this, batch, rest, &pool, ranges] { Work(batch, rest, pool, ranges); });
+    to.SubmitFirst([this, batch, rest, &to, ranges] { Work(batch, rest, to, ranges); });
   };
   const std::function<void(std::uint64_t)> before_large = [&](std::uint64_t size) {
     settle();
     if (size < kBatchBytes || handed_on || next + 1 >= batch->size()) return;
     // On a spinning disk only a next file the page cache holds: what comes
     // from the disk is read by one thread at a time.
-    if (!spinning_ || IsCached(LookAtTaskFile((*batch)[next + 1]->task))) hand_on(next + 1);
+    if (spinning_ && !IsCached(LookAtTaskFile((*batch)[next + 1]->task))) return;
+    // Among large files the range readers go on with the batch: they are
+    // every reader there is, where the batch readers are a few.
+    hand_on(next + 1, ranges != nullptr ? *ranges : pool);
   };
   while (next < batch->size() && !stop_reading_.load(std::memory_order_relaxed)) {
     if (next > from && bytes >= kBatchBytes) {
-      hand_on(next);
+      hand_on(next, pool);
       break;
     }
     Slot& slot = *(*batch)[next];
