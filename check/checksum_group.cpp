@@ -71,17 +71,29 @@ class Planner {
       line.file = kFindLater;
       return;
     }
-    std::optional<ListedNameResolver::Found> found;
-    try {
-      found = FindListedFile(names_, directory, line.entry.name);
-    } catch (const FileError&) {
-      line.file = kFindLater;
-      return;
+    // A name another line of the group gave in the same folder is not
+    // looked up again.
+    std::string listed = directory;
+    listed.push_back('\0');
+    listed += line.entry.name;
+    const auto [named, new_name] = names_seen_.try_emplace(std::move(listed), kNoFile);
+    if (new_name) {
+      std::optional<ListedNameResolver::Found> found;
+      try {
+        found = FindListedFile(names_, directory, line.entry.name);
+      } catch (const FileError&) {
+        found = std::nullopt;
+        named->second = kFindLater;
+      }
+      if (found) {
+        const auto [at, added] = files_.try_emplace(PathKey(found->path), plan_.files.size());
+        if (added) plan_.files.push_back({std::move(found->path), found->facts, {}, 0, false});
+        named->second = at->second;
+      }
     }
-    if (!found) return;
-    const auto [at, added] = files_.try_emplace(PathKey(found->path), plan_.files.size());
-    if (added) plan_.files.push_back({std::move(found->path), found->facts, {}, 0, false});
-    GroupFile& file = plan_.files[at->second];
+    line.file = named->second;
+    if (line.file == kNoFile || line.file == kFindLater) return;
+    GroupFile& file = plan_.files[line.file];
     ++file.lines;
     if (line.kind == GroupLine::Kind::kSfv) file.needs_crc = true;
     for (const DigestAlgorithm algorithm : line.algorithms) {
@@ -89,12 +101,13 @@ class Planner {
         file.digests.push_back(algorithm);
       }
     }
-    line.file = at->second;
   }
 
   SharedNameResolver& names_;
   GroupPlan plan_;
   std::unordered_map<std::string, std::size_t> files_;  // path key -> plan_.files
+  // Folder, NUL, name as listed -> plan_.files, kNoFile or kFindLater.
+  std::unordered_map<std::string, std::size_t> names_seen_;
 };
 
 }  // namespace

@@ -231,10 +231,10 @@ void VerifyRun::CheckPlanned(ActivePlan& plan, const GroupList& list) {
         task.digests = line.algorithms;  // looked up again by the check
         task.digests_with_crc = false;
       }
-    } else if (const GroupFile& file = plan.group.files[line.file];
-               line.kind == GroupLine::Kind::kSfv && file.lines == 1 && file.digests.empty()) {
-      turn.plain = true;  // no other line needs this file: read in ranges as before
     } else if (ActivePlan::FileTurns& turns = plan.files[line.file]; !turns.read_added) {
+      // The file found by the plan is read as found: its name is not looked
+      // up again (a CRC alone is read in ranges).
+      const GroupFile& file = plan.group.files[line.file];
       turns.read_added = true;
       turn.reads_file = true;
       // Made whole: GCC 12 takes the engaging of a moved task's crc_of for a
@@ -503,7 +503,7 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
   }
   ListedFileState verdict = outcome.result.state;
   if (task.crc_of) {  // -e: the file's CRC against the one in its name
-    GroupLine line;  // an SFV line: the CRC stands in its text
+    GroupLine line;   // an SFV line: the CRC stands in its text
     line.entry = task.entry;
     FileRead read;
     read.found = outcome.crc != kMissingFileCrc || IsExistingFile(*task.crc_of);
