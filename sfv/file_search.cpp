@@ -103,8 +103,11 @@ PathParts SplitPath(std::string_view path) {
 }
 
 std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::string_view mask,
-                                        SearchKinds kinds, const std::vector<EntryKey>& left_out) {
+                                        SearchKinds kinds, const std::vector<EntryKey>& left_out,
+                                        std::vector<std::string>* every_name) {
   std::vector<FoundEntry> found;
+  bool every_name_fits = every_name != nullptr;
+  if (every_name != nullptr) every_name->clear();
   struct stat dir_stat {};
   if (::stat(DirectoryOrCurrent(directory).c_str(), &dir_stat) != 0) {
     if (IsMissingFolder(errno)) return found;
@@ -112,6 +115,10 @@ std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::strin
   }
   const bool include_directories = kinds == SearchKinds::kReadable;
   auto wanted = [&](std::string_view name) {
+    if (every_name_fits && name != "." && name != "..") {
+      every_name_fits = every_name->size() < kMostKnownNames;
+      if (every_name_fits) every_name->emplace_back(name);
+    }
     if (!MaskMatches(mask, name)) return false;
     const EntryKey key{dir_stat.st_dev, dir_stat.st_ino, std::string(name)};
     return std::find(left_out.begin(), left_out.end(), key) == left_out.end();
@@ -125,6 +132,7 @@ std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::strin
   try {
     ForEachEntry(directory, include_directories, wanted, take);
   } catch (const FileError& error) {
+    every_name_fits = false;
     // A folder that may be entered but not listed (mode 0711) still yields a
     // plain name given exactly; a mask needs the listing.
     const bool plain_name = mask.find_first_of("*?") == std::string_view::npos;
@@ -135,6 +143,7 @@ std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::strin
   }
   std::sort(found.begin(), found.end(),
             [](const FoundEntry& a, const FoundEntry& b) { return a.name < b.name; });
+  if (every_name != nullptr && !every_name_fits) every_name->clear();
   return found;
 }
 
@@ -174,14 +183,30 @@ const ListedNameResolver::Folder& ListedNameResolver::LookUpIndex(const std::str
   const auto known = folders_.find(key);
   if (known != folders_.end()) return known->second;
   // The names first: the index is then made at its final size, without
-  // growing and rehashing as the listing goes on.
+  // growing and rehashing as the listing goes on. A search of this run may
+  // have listed them already.
   std::vector<std::string> names;
-  ForEachName(directory, false, [&](const char* entry, int) { names.emplace_back(entry); });
+  if (const auto listed = known_names_.find(key); listed != known_names_.end()) {
+    names = std::move(listed->second);
+    known_names_.erase(listed);
+  } else {
+    ForEachName(directory, false, [&](const char* entry, int) { names.emplace_back(entry); });
+  }
   Folder folder;
   folder.reserve(names.size());
   for (std::string& name : names) folder[AsciiUpper(name)].push_back(std::move(name));
   for (auto& [upper, spelled] : folder) std::sort(spelled.begin(), spelled.end());
   return folders_.emplace(key, std::move(folder)).first->second;
+}
+
+void ListedNameResolver::Know(const std::string& directory, std::vector<std::string> names) {
+  struct stat st {};
+  if (names.empty() || ::stat(DirectoryOrCurrent(directory).c_str(), &st) != 0 ||
+      !S_ISDIR(st.st_mode)) {
+    return;
+  }
+  const FolderKey key{st.st_dev, st.st_ino};
+  if (!folders_.contains(key)) known_names_.insert_or_assign(key, std::move(names));
 }
 
 std::vector<std::string> ListedNameSpellings(std::string_view name) {

@@ -82,13 +82,15 @@ int Verify(console::Console& out, const VerifyOptions& requested) {
     Argument& turn = turns.emplace_back();
     const PathParts parts = SplitPath(arg);
     try {
+      std::vector<std::string> names;
       for (const FoundEntry& entry :
-           SearchDirectory(parts.directory, parts.name, SearchKinds::kReadable)) {
+           SearchDirectory(parts.directory, parts.name, SearchKinds::kReadable, {}, &names)) {
         SfvToCheck list{parts.directory, entry.name, entry.name};
         SetKindByContent(list);
         turn.lists.push_back(list);
         lists.push_back(std::move(list));
       }
+      run.KnowFolder(parts.directory, std::move(names));
     } catch (const FileError&) {
       turn.failed = std::current_exception();
       break;

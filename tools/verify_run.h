@@ -37,6 +37,11 @@ class VerifyRun : public CheckReporter {
   // run's Check calls that follow take them from this plan, in this order.
   // A run of SFV files alone needs no plan: each is checked as it is read.
   void Plan(const std::vector<SfvToCheck>& lists);
+  // The names the search of an argument listed in `directory`: a name in
+  // another letter case is looked up among them, not in a second listing.
+  void KnowFolder(const std::string& directory, std::vector<std::string> names) {
+    names_.Know(directory, std::move(names));
+  }
   // Checks every entry line of `sfv`, an SFV or digest file. A file error
   // ends the run (FileError escapes), except in a tree run, where it is
   // reported and the run goes on. In a tree run the checksum files of a

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -61,11 +62,17 @@ class SharedNameResolver {
     }
     return std::nullopt;
   }
+  // ListedNameResolver::Know.
+  void Know(const std::string& directory, std::vector<std::string> names) {
+    const std::unique_lock lock(mutex_);
+    names_.Know(directory, std::move(names));
+  }
   // Drops the folders listed so far; no thread may be resolving.
   void Forget() {
     const std::unique_lock lock(mutex_);
     names_.Forget();
     by_spelling_.clear();
+    id_ = NewId();  // what the threads keep of the old folders is stale
   }
 
  private:
@@ -79,13 +86,9 @@ class SharedNameResolver {
     if (paths.size() != 1) return std::nullopt;
     const PathParts parts = SplitPath(paths.front());
     if (parts.name.empty()) return std::nullopt;
-    std::vector<std::string> candidates;
-    {
-      const std::shared_lock lock(mutex_);
-      const auto known = by_spelling_.find(parts.directory);
-      if (known == by_spelling_.end()) return std::nullopt;
-      candidates = ListedNameResolver::OtherCasesIn(*known->second, parts);
-    }
+    const ListedNameResolver::Folder* folder = KnownFolder(parts.directory);
+    if (folder == nullptr) return std::nullopt;
+    const std::vector<std::string> candidates = ListedNameResolver::OtherCasesIn(*folder, parts);
     for (const std::string& candidate : candidates) {
       if (candidate == paths.front()) return std::nullopt;  // listed as it stands
     }
@@ -95,12 +98,8 @@ class SharedNameResolver {
   std::vector<std::string> OtherCases(const std::string& path) {
     const PathParts parts = SplitPath(path);
     if (parts.name.empty()) return {};
-    {
-      const std::shared_lock lock(mutex_);
-      const auto known = by_spelling_.find(parts.directory);
-      if (known != by_spelling_.end()) {
-        return ListedNameResolver::OtherCasesIn(*known->second, parts);
-      }
+    if (const ListedNameResolver::Folder* folder = KnownFolder(parts.directory)) {
+      return ListedNameResolver::OtherCasesIn(*folder, parts);
     }
     const std::unique_lock lock(mutex_);
     const ListedNameResolver::Folder& folder = names_.IndexOf(parts.directory);
@@ -110,7 +109,32 @@ class SharedNameResolver {
     return ListedNameResolver::OtherCasesIn(folder, parts);
   }
 
+  // The index of a folder listed already, by its spelling; null when it has
+  // not been listed. A thread keeps the last one it was given, so that the
+  // names of one folder take no lock at all. A folder's index stays put until
+  // Forget, which gives the resolver a new id.
+  const ListedNameResolver::Folder* KnownFolder(const std::string& directory) {
+    struct Last {
+      std::uint64_t id = 0;
+      std::string directory;
+      const ListedNameResolver::Folder* folder = nullptr;
+    };
+    thread_local Last last;
+    const std::uint64_t id = id_.load(std::memory_order_acquire);
+    if (last.id == id && last.directory == directory) return last.folder;
+    const std::shared_lock lock(mutex_);
+    const auto known = by_spelling_.find(directory);
+    if (known == by_spelling_.end()) return nullptr;
+    last = {id, directory, known->second};
+    return known->second;
+  }
+  static std::uint64_t NewId() {
+    static std::atomic<std::uint64_t> next{0};
+    return ++next;
+  }
+
   static constexpr std::size_t kMostSpellings = 1024;
+  std::atomic<std::uint64_t> id_{NewId()};  // this resolver's folders, until Forget
   std::shared_mutex mutex_;
   ListedNameResolver names_;
   // A folder as spelled -> its index in names_.

@@ -57,9 +57,15 @@ struct EntryKey {
 // directory that does not exist has no matches; one that cannot be read or
 // entered throws FileError. Entries whose key is in `left_out` are not
 // returned.
+// With `every_name`, the names of all the folder's entries ("." and ".."
+// left out) are put there too, for a ListedNameResolver that may need them
+// (ListedNameResolver::Know); it is left empty when the folder could not be
+// listed whole or holds more than kMostKnownNames entries.
+inline constexpr std::size_t kMostKnownNames = std::size_t{1} << 16;
 std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::string_view mask,
                                         SearchKinds kinds,
-                                        const std::vector<EntryKey>& left_out = {});
+                                        const std::vector<EntryKey>& left_out = {},
+                                        std::vector<std::string>* every_name = nullptr);
 
 // The key of `name` in `directory` (a prefix as SplitPath gives it), or none
 // when the directory cannot be looked at.
@@ -118,9 +124,14 @@ class ListedNameResolver {
   const Folder& IndexOf(const std::string& directory);
   // OtherCases of `path` (split by SplitPath) in its folder's index.
   static std::vector<std::string> OtherCasesIn(const Folder& folder, const PathParts& path);
+  // The names of the folder `directory` holds, as a search just listed them:
+  // its index is made from them, when one is needed, instead of listing the
+  // folder again.
+  void Know(const std::string& directory, std::vector<std::string> names);
   // Drops every folder's index (the memory a long run would otherwise keep).
   void Forget() {
     folders_.clear();
+    known_names_.clear();
     last_folder_ = nullptr;
   }
 
@@ -129,6 +140,7 @@ class ListedNameResolver {
   const Folder& LookUpIndex(const std::string& directory);
 
   std::map<FolderKey, Folder> folders_;
+  std::map<FolderKey, std::vector<std::string>> known_names_;  // not made into an index yet
   std::string last_directory_;  // as spelled; its index is last_folder_
   const Folder* last_folder_ = nullptr;
 };
