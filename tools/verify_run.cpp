@@ -191,12 +191,9 @@ std::pair<VerifyRun::ActivePlan*, const GroupList*> VerifyRun::PlannedList(
     // A tree run: the plans of the folders the walk has left go first.
     while (!plans_.empty() && plans_.back().folder.expired()) plans_.pop_back();
     if (plans_.empty() || plans_.back().folder.lock() != sfv.folder_lists) {
-      std::vector<SfvToCheck> lists;
-      for (const std::string& name : *sfv.folder_lists) {
-        SfvToCheck list{directory, name, name};
-        SetKindByName(list);
-        lists.push_back(std::move(list));
-      }
+      // The walk decided each list's kind.
+      std::vector<SfvToCheck> lists = *sfv.folder_lists;
+      for (SfvToCheck& list : lists) list.directory = directory;
       plans_.push_back(MakePlan(lists));
       plans_.back().folder = sfv.folder_lists;
     }

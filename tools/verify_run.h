@@ -71,7 +71,7 @@ class VerifyRun : public CheckReporter {
     std::size_t next = 0;  // the first list not yet checked
     // Tree runs: the folder's lists as the walk hands them out; expired once
     // the walk has left the folder.
-    std::weak_ptr<const std::vector<std::string>> folder;
+    std::weak_ptr<const std::vector<SfvToCheck>> folder;
     struct FileTurns {
       bool read_added = false;   // a task reads it
       std::size_t reported = 0;  // its lines reported so far

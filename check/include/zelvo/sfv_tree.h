@@ -27,9 +27,10 @@ struct SfvToCheck {
   // Which reader the file needs, and the algorithm its name gives a digest file.
   ChecksumListKind kind = ChecksumListKind::kSfv;
   std::optional<DigestAlgorithm> named_algorithm = std::nullopt;
-  // Tree walk of checksum files: the names of every checksum file of the
-  // folder, in the order they are handed out (one list per folder, shared).
-  std::shared_ptr<const std::vector<std::string>> folder_lists = nullptr;
+  // Tree walk of checksum files: every checksum file of the folder (its name
+  // and its kind, decided once, by its name), in the order they are handed
+  // out (one list per folder, shared).
+  std::shared_ptr<const std::vector<SfvToCheck>> folder_lists = nullptr;
 };
 
 // A checksum file by its name: "*.sfv" in any letter case, or a name
@@ -62,7 +63,8 @@ enum class WalkOrder {
 // The same walk for every regular file (or link to one) whose name `wanted`
 // accepts. Only the listings of the folders from `root` down to the one being
 // walked are held, so memory does not grow with the number of folders. With
-// `folder_lists`, each file found carries the names of its folder's wanted files.
+// `folder_lists`, each file found carries its folder's wanted files, with their
+// kinds set by their names, and its own kind is taken from there.
 void WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted,
               const std::function<void(const SfvToCheck&)>& found,
               const std::function<void(const FileError&)>& unreadable,
