@@ -403,8 +403,10 @@ void OrderedChecker::Work(const std::shared_ptr<Batch>& batch, std::size_t from,
     // from the disk is read by one thread at a time.
     if (spinning_ && !IsCached(LookAtTaskFile((*batch)[next + 1]->task))) return;
     // Among large files the range readers go on with the batch: they are
-    // every reader there is, where the batch readers are a few.
-    hand_on(next + 1, ranges != nullptr ? *ranges : pool);
+    // every reader there is, where the batch readers are a few. A pool that
+    // could start no thread would read the rest here, before this file.
+    WorkPool& to = ranges != nullptr && ranges->workers() > 0 ? *ranges : pool;
+    if (to.workers() > 0) hand_on(next + 1, to);
   };
   while (next < batch->size() && !stop_reading_.load(std::memory_order_relaxed)) {
     if (next > from && bytes >= kBatchBytes) {
