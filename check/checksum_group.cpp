@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "zelvo/digest_lines.h"
-#include "zelvo/line_reader.h"
+#include "zelvo/list_entries.h"
 
 namespace zelvo {
 namespace {
@@ -27,12 +26,10 @@ class Planner {
       list.name = where.name;
       list.kind = where.kind;
       try {
-        FileByteSource source(where.directory + where.name);
-        if (where.kind == ChecksumListKind::kSfv) {
-          ReadSfv(source, list);
-        } else {
-          ReadDigests(source, where.named_algorithm, UnsupportedAlgorithmOfListName(where.name),
-                      list);
+        ListEntryReader entries(where);
+        for (GroupLine line; entries.Next(line);) {
+          GroupLine& kept = list.lines.emplace_back(std::move(line));
+          if (kept.kind != GroupLine::Kind::kNotSupported) Find(kept, list.directory);
         }
       } catch (const FileError&) {
         list.error = std::current_exception();
@@ -42,27 +39,6 @@ class Planner {
   }
 
  private:
-  void ReadSfv(ByteSource& source, GroupList& list) {
-    LineReader reader(source, kVerifyRules.reading);
-    for (std::string text; reader.Next(text);) {
-      LineOutcome entry = ClassifyLine(std::move(text), kVerifyRules);
-      if (entry.kind != LineKind::kEntry) continue;
-      GroupLine& line = list.lines.emplace_back();
-      line.entry = std::move(entry);
-      Find(line, list.directory);
-    }
-  }
-
-  void ReadDigests(ByteSource& source, std::optional<DigestAlgorithm> named,
-                   std::string_view unsupported, GroupList& list) {
-    DigestLineReader reader(source, named, unsupported);
-    for (DigestLine digest; reader.Next(digest);) {
-      if (digest.kind == DigestLineKind::kComment) continue;
-      GroupLine& line = list.lines.emplace_back(GroupLineOf(std::move(digest)));
-      if (line.kind == GroupLine::Kind::kDigest) Find(line, list.directory);
-    }
-  }
-
   // Finds the file of `line` and adds what the line needs of its read.
   void Find(GroupLine& line, const std::string& directory) {
     // A name too long to look up as it stands is left to the check's own

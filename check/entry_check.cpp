@@ -87,11 +87,14 @@ EntryResult ReadLongEntry(const std::string& directory, std::string_view listed,
 // CheckEntry for a name whose path is longer than a path may be.
 EntryResult CheckLongEntry(const std::string& directory, const LineOutcome& entry,
                            ReadWatcher* watcher, WorkPool* pool) {
-  return ReadLongEntry(
+  std::uint32_t crc = 0;
+  EntryResult result = ReadLongEntry(
       directory, entry.name, [&](const std::string& name, const FileFacts& facts, int folder) {
-        const std::uint32_t crc = WatchedFileCrc32(name, facts, watcher, pool, folder);
+        crc = WatchedFileCrc32(name, facts, watcher, pool, folder);
         return LineHoldsCrc(entry.text, crc) ? ListedFileState::kGood : ListedFileState::kBad;
       });
+  if (result.state != ListedFileState::kMissing) result.crc = crc;
+  return result;
 }
 
 FileCrcHooks WatcherHooks(ReadWatcher* watcher) {
@@ -170,7 +173,7 @@ EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
   if (found) path = std::move(found->path);
   ListedFileCheck check = CheckResolvedFile(std::move(path), entry, crc_of);
   if (check.state == ListedFileState::kMissing) return {};
-  return {check.state, size, std::move(check.path)};
+  return {check.state, size, std::move(check.path), check.crc};
 }
 
 }  // namespace zelvo

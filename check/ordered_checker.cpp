@@ -42,6 +42,7 @@ CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher, WorkPool* pool) {
       outcome.result.bytes = facts.size;
     } else {
       outcome.result = CheckEntry(*task.names, task.directory, task.entry, watcher, pool);
+      outcome.crc = outcome.result.crc;
     }
   } catch (const Stopped&) {
   } catch (...) {

@@ -20,6 +20,7 @@
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
 #include "zelvo/line_reader.h"
+#include "zelvo/list_entries.h"
 #include "zelvo/sfv_lines.h"
 
 namespace zelvo {
@@ -122,43 +123,45 @@ void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
   }
   SfvToCheck here = sfv;
   here.directory = directory;
-  if (sfv.kind == ChecksumListKind::kDigest) {
-    CheckDigestLines(here);
-    return;
-  }
-  CheckLines(here);
+  CheckStream(here);
 }
 
-// A digest file that no plan holds is checked as it is read, as an SFV is:
-// memory does not grow with its length.
-void VerifyRun::CheckDigestLines(const SfvToCheck& list) {
+// A list that no plan holds (a group of one list) is checked as it is read:
+// memory does not grow with its length. Its SFV lines are found by the
+// check, on the reading threads; its digest lines are found here, so that
+// the batches know the sizes. Every verdict is the judge's.
+void VerifyRun::CheckStream(const SfvToCheck& list) {
   judge_ = {};
-  FileByteSource source(list.directory + list.name);
-  DigestLineReader reader(source, list.named_algorithm, UnsupportedAlgorithmOfListName(list.name));
-  for (DigestLine digest;;) {
+  ListEntryReader entries(list);
+  for (GroupLine entry;;) {
     bool more = false;
     try {
-      more = reader.Next(digest);
+      more = entries.Next(entry);
     } catch (const FileError&) {
       checker_.Drain();  // the lines before the failure are reported first
       throw;
     }
     if (!more) break;
-    if (digest.kind == DigestLineKind::kComment) continue;
     checked_any_ = true;
     Turn turn;
-    GroupLine& line = turn.own_line.emplace(GroupLineOf(std::move(digest)));
-    CheckTask task{list.directory, line.entry, &names_};
+    GroupLine& line = turn.own_line.emplace(std::move(entry));
+    // The task names the file; the line keeps the text it is judged by.
+    CheckTask task{list.directory, {line.entry.kind, line.entry.name, {}}, &names_};
     if (line.kind == GroupLine::Kind::kNotSupported) {
       task.reads = false;
-    } else {
+    } else if (line.kind == GroupLine::Kind::kDigest) {
       PlanLoneLine(line, task);
+    } else {
+      line.file = kFindLater;  // found and read by the check, a CRC alone in ranges
     }
     turns_.push_back(std::move(turn));
     checker_.Add(std::move(task));
   }
   checker_.Drain();
-  if (options_.unlisted) ReportUnlisted(list.directory, list.name);
+  if (options_.unlisted) {
+    ReportUnlisted(list.directory,
+                   list.kind == ChecksumListKind::kDigest ? list.name : std::string());
+  }
 }
 
 void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task) {
@@ -250,28 +253,6 @@ void VerifyRun::CheckPlanned(ActivePlan& plan, const GroupList& list) {
     ReportUnlisted(list.directory,
                    list.kind == ChecksumListKind::kDigest ? list.name : std::string());
   }
-}
-
-void VerifyRun::CheckLines(const SfvToCheck& sfv) {
-  FileByteSource source(sfv.directory + sfv.name);
-  LineReader reader(source, kVerifyRules.reading);
-  std::string line;
-  for (;;) {
-    bool more = false;
-    try {
-      more = reader.Next(line);
-    } catch (const FileError&) {
-      checker_.Drain();  // the lines before the failure are reported first
-      throw;
-    }
-    if (!more) break;
-    LineOutcome outcome = ClassifyLine(std::move(line), kVerifyRules);
-    if (outcome.kind != LineKind::kEntry) continue;
-    checked_any_ = true;
-    checker_.Add({sfv.directory, std::move(outcome), &names_});
-  }
-  checker_.Drain();
-  if (options_.unlisted) ReportUnlisted(sfv.directory);
 }
 
 namespace {
@@ -524,6 +505,9 @@ void VerifyRun::EndPlannedLine(const CheckTask& task, const CheckOutcome& outcom
   if (line.file == kFindLater) {
     if (!failure && outcome.digests) {
       read = ReadOfDigests(*outcome.digests, line.algorithms, outcome.crc);
+    } else if (!failure && line.kind == GroupLine::Kind::kSfv) {
+      read.found = outcome.result.state != ListedFileState::kMissing;
+      read.crc = outcome.crc;
     }
     if (task.crc_of) opened = *task.crc_of;  // found when it was added
     bytes_ += outcome.result.bytes;

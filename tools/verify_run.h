@@ -92,8 +92,7 @@ class VerifyRun : public CheckReporter {
 
   // `sfv`'s lines, opened in `directory` (its own, or "" within its folder).
   void CheckList(const SfvToCheck& sfv, const std::string& directory);
-  void CheckLines(const SfvToCheck& sfv);
-  void CheckDigestLines(const SfvToCheck& list);
+  void CheckStream(const SfvToCheck& list);
   // The task of a lone digest list's entry line: its file found now.
   void PlanLoneLine(GroupLine& line, CheckTask& task);
   // The plan `sfv` is to be checked from, with its list; none when no plan

@@ -27,6 +27,7 @@ struct EntryResult {
   ListedFileState state = ListedFileState::kMissing;
   std::uint64_t bytes = 0;  // the size of the file read
   std::string path;         // the file read, as opened; empty when missing
+  std::uint32_t crc = 0;    // its CRC-32, when one was computed
 };
 
 // Sees a listed file while it is read. Called on the thread that reads it;
