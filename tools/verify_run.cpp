@@ -224,7 +224,7 @@ void VerifyRun::CheckPlanned(ActivePlan& plan, const GroupList& list) {
       task.reads = false;
     } else if (!in_plan) {
       if (line.kind == GroupLine::Kind::kSfv) {
-        turn.plain = true;  // looked up and reported as in a run of SFV files
+        // Looked up again by the check, as in a list checked alone.
       } else if (line.file == kNoFile) {
         task.reads = false;  // missing
       } else {
@@ -470,26 +470,21 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
   if (!turns_.empty()) {
     const Turn turn = std::move(turns_.front());  // a lone list's line goes with it
     turns_.pop_front();
-    if (!turn.plain) {
-      EndPlannedLine(task, outcome, turn);
-      return;
-    }
+    EndPlannedLine(task, outcome, turn);
+    return;
   }
+  // -e: the file's CRC against the one in its name.
   if (outcome.error) {
     ReportReadFailure(task, outcome.error);
     return;
   }
-  ListedFileState verdict = outcome.result.state;
-  if (task.crc_of) {  // -e: the file's CRC against the one in its name
-    GroupLine line;   // an SFV line: the CRC stands in its text
-    line.entry = task.entry;
-    FileRead read;
-    read.found = outcome.crc != kMissingFileCrc || IsExistingFile(*task.crc_of);
-    read.crc = outcome.crc;
-    verdict = StateOf(JudgeEntry(line, read, judge_));
-  }
+  GroupLine line;  // an SFV line: the CRC stands in its text
+  line.entry = task.entry;
+  FileRead read;
+  read.found = outcome.crc != kMissingFileCrc || (task.crc_of && IsExistingFile(*task.crc_of));
+  read.crc = outcome.crc;
   bytes_ += outcome.result.bytes;
-  ReportVerdict(verdict, task, outcome.result.path);
+  ReportVerdict(StateOf(JudgeEntry(line, read, judge_)), task, outcome.result.path);
 }
 
 void VerifyRun::EndPlannedLine(const CheckTask& task, const CheckOutcome& outcome,
@@ -502,7 +497,12 @@ void VerifyRun::EndPlannedLine(const CheckTask& task, const CheckOutcome& outcom
   }
   std::exception_ptr failure = outcome.error;
   std::string opened = outcome.result.path;
-  if (line.file == kFindLater) {
+  // Found by the check: a line too long to look up as it stands, in a folder
+  // that could not be read, a lone list's SFV line, or a planned SFV line
+  // whose file was not there (looked up again, as in a list checked alone).
+  const bool found_by_check =
+      line.file == kFindLater || (line.kind == GroupLine::Kind::kSfv && line.file == kNoFile);
+  if (found_by_check) {
     if (!failure && outcome.digests) {
       read = ReadOfDigests(*outcome.digests, line.algorithms, outcome.crc);
     } else if (!failure && line.kind == GroupLine::Kind::kSfv) {

@@ -85,9 +85,7 @@ class VerifyRun : public CheckReporter {
     ActivePlan* plan = nullptr;
     const GroupLine* line = nullptr;
     bool reads_file = false;  // its task reads the file for every line naming it
-    bool plain = false;       // an SFV line checked as in a run of SFV files alone
-    std::optional<GroupLine> own_line =
-        std::nullopt;  // a lone digest list's line, in place of `line`
+    std::optional<GroupLine> own_line = std::nullopt;  // a lone list's line, in place of `line`
   };
 
   // `sfv`'s lines, opened in `directory` (its own, or "" within its folder).
