@@ -470,7 +470,7 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
   if (!turns_.empty()) {
     const Turn turn = std::move(turns_.front());  // a lone list's line goes with it
     turns_.pop_front();
-    EndPlannedLine(task, outcome, turn);
+    EndListLine(task, outcome, turn);
     return;
   }
   // -e: the file's CRC against the one in its name.
@@ -487,8 +487,7 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
   ReportVerdict(StateOf(JudgeEntry(line, read, judge_)), task, outcome.result.path);
 }
 
-void VerifyRun::EndPlannedLine(const CheckTask& task, const CheckOutcome& outcome,
-                               const Turn& turn) {
+void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn) {
   const GroupLine& line = turn.own_line ? *turn.own_line : *turn.line;
   FileRead read;
   if (JudgeEntry(line, read, judge_) == Verdict::kNotSupported) {

@@ -101,7 +101,9 @@ class VerifyRun : public CheckReporter {
   // without lists (each SFV is read as it is checked).
   ActivePlan MakePlan(const std::vector<SfvToCheck>& lists);
   void CheckPlanned(ActivePlan& plan, const GroupList& list);
-  void EndPlannedLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn);
+  // The outcome of a list's line, planned or streamed: the judge's verdict,
+  // counted and printed.
+  void EndListLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn);
   // The verdict on an entry: counted and printed.
   void ReportVerdict(ListedFileState verdict, const CheckTask& task, const std::string& opened);
   // A line whose file could not be checked for `why`: counted and printed.
