@@ -45,8 +45,9 @@ class ReadWatcher {
 
 // The run's lookup of listed names (each folder listed at most once until it
 // is forgotten), for threads that read files at the same time: every stat is
-// made without a lock, and a folder's index, once listed, is looked up under
-// a shared one.
+// made without a lock, and a folder's index, once listed, is found by its
+// spelling under a shared lock (or none, for the folder a thread asked about
+// last). A run that changes the working folder calls Forget between lists.
 class SharedNameResolver {
  public:
   std::optional<std::string> Resolve(const std::string& directory, std::string_view name) {

@@ -88,7 +88,9 @@ std::optional<std::string> ResolveListedName(const std::string& directory, std::
 // ResolveListedName for many names: a folder is listed once, the first time a
 // name in it is not found as it stands, and later names in another letter
 // case are looked up in that index. Files added to a folder after it was
-// listed are found only under their exact names.
+// listed are found only under their exact names. The folder of the last
+// lookup is known again by its spelling: a caller that changes the working
+// folder between lookups of relative names calls Forget first.
 class ListedNameResolver {
  public:
   // The file found and what its existence test saw (its size for the read).
