@@ -58,6 +58,36 @@ AlignedBuffer NewReadBuffer() {
       static_cast<unsigned char*>(::operator new[](kReadSize, std::align_val_t{4096})));
 }
 
+// A thread's read buffer, kept from file to file: a fresh buffer of
+// this size would be a fresh mapping per file. A nested call (a hook that
+// reads a file) gets one of its own.
+class ReadBuffer {
+ public:
+  ReadBuffer() : nested_(in_use_) {
+    if (nested_) {
+      buffer_ = NewReadBuffer();
+      return;
+    }
+    if (!kept_) kept_ = NewReadBuffer();
+    in_use_ = true;
+  }
+  ~ReadBuffer() {
+    if (!nested_) in_use_ = false;
+  }
+  ReadBuffer(const ReadBuffer&) = delete;
+  ReadBuffer& operator=(const ReadBuffer&) = delete;
+
+  std::span<unsigned char> span() { return {nested_ ? buffer_.get() : kept_.get(), kReadSize}; }
+
+ private:
+  static thread_local AlignedBuffer kept_;
+  static thread_local bool in_use_;
+  const bool nested_;
+  AlignedBuffer buffer_;  // a nested call's own
+};
+thread_local AlignedBuffer ReadBuffer::kept_;
+thread_local bool ReadBuffer::in_use_ = false;
+
 class FdCloser {
  public:
   explicit FdCloser(int fd) : fd_(fd) {}
@@ -76,10 +106,15 @@ int ProgressPercent(long long bytes_read, long long file_size) {
       std::nearbyint(static_cast<double>(bytes_read) / static_cast<double>(file_size) * 100.0));
 }
 
-struct Range {
+enum : std::uint8_t { kUnknown, kCached, kNotCached };
+
+// On a cache line of its own: the thread reading a range writes its progress
+// there block by block, next to the ranges other threads read.
+struct alignas(64) Range {
   std::atomic<bool> claimed{false};      // a thread reads it
   std::atomic<std::uint64_t> folded{0};  // bytes folded so far, published block by block
   std::atomic<bool> finished{false};
+  std::atomic<std::uint8_t> cached{0};  // on a spinning disk: kUnknown, kCached, kNotCached
   // Set before `finished`:
   std::uint32_t crc = 0;  // the finished CRC-32 of the range's bytes
   std::uint64_t length = 0;
@@ -158,7 +193,7 @@ class SharedRead {
         done += block;
         at += block;
         range.folded.store(at - start, std::memory_order_release);
-        Publish();
+        PublishBlock();
         after_block();
       }
     }
@@ -187,10 +222,10 @@ class SharedRead {
       ++active_;
     }
     try {
-      const AlignedBuffer buffer = NewReadBuffer();
+      ReadBuffer buffer;
       std::size_t cursor = 0;
       std::size_t index = 0;
-      while (ClaimForHelper(cursor, index)) ReadRange(index, {buffer.get(), kReadSize}, [] {});
+      while (ClaimForHelper(cursor, index)) ReadRange(index, buffer.span(), [] {});
     } catch (const std::bad_alloc&) {
       // No buffer: the calling thread reads the ranges instead.
     }
@@ -254,11 +289,21 @@ class SharedRead {
     return got;
   }
 
-  // Whether every page of the range is in the page cache.
-  bool IsCached(std::size_t index) const {
-    const std::uint64_t start = index * kFileRangeSize;
-    if (start >= size_) return false;
-    return IsRangeCached(fd_, start, std::min<std::uint64_t>(kFileRangeSize, size_ - start));
+  // Whether every page of the range is in the page cache: asked of the
+  // kernel once a range, by the first helper that comes to it (two at once
+  // may both ask), so that the helpers share the asking.
+  bool IsCached(std::size_t index) {
+    std::atomic<std::uint8_t>& known = ranges_[index].cached;
+    std::uint8_t state = known.load(std::memory_order_relaxed);
+    if (state == kUnknown) {
+      const std::uint64_t start = index * kFileRangeSize;
+      const bool cached =
+          start < size_ &&
+          IsRangeCached(fd_, start, std::min<std::uint64_t>(kFileRangeSize, size_ - start));
+      state = cached ? kCached : kNotCached;
+      known.store(state, std::memory_order_relaxed);
+    }
+    return state == kCached;
   }
 
   // Tells a waiting caller that a block or range is done. The sequentially
@@ -269,6 +314,13 @@ class SharedRead {
       const std::lock_guard lock(mutex_);
       woken_.notify_all();
     }
+  }
+  // A block: counted only while the caller waits, so that the threads do not
+  // all write the one counter block by block. A block folded just before the
+  // caller began to wait is replayed with the next event (a range always
+  // ends with one).
+  void PublishBlock() {
+    if (waiting_.load()) Publish();
   }
 
   const int fd_;
@@ -343,36 +395,6 @@ class BlockReplay {
   std::uint64_t replayed_ = 0;
   long long bytes_read_ = 0;
 };
-
-// The calling thread's read buffer, kept from file to file: a fresh buffer of
-// this size would be a fresh mapping per file. A nested call (a hook that
-// reads a file) gets one of its own.
-class ReadBuffer {
- public:
-  ReadBuffer() : nested_(in_use_) {
-    if (nested_) {
-      buffer_ = NewReadBuffer();
-      return;
-    }
-    if (!kept_) kept_ = NewReadBuffer();
-    in_use_ = true;
-  }
-  ~ReadBuffer() {
-    if (!nested_) in_use_ = false;
-  }
-  ReadBuffer(const ReadBuffer&) = delete;
-  ReadBuffer& operator=(const ReadBuffer&) = delete;
-
-  std::span<unsigned char> span() { return {nested_ ? buffer_.get() : kept_.get(), kReadSize}; }
-
- private:
-  static thread_local AlignedBuffer kept_;
-  static thread_local bool in_use_;
-  const bool nested_;
-  AlignedBuffer buffer_;  // a nested call's own
-};
-thread_local AlignedBuffer ReadBuffer::kept_;
-thread_local bool ReadBuffer::in_use_ = false;
 
 std::size_t RangeCount(long long file_size, const WorkPool* pool, bool in_order) {
   const auto size = static_cast<std::uint64_t>(file_size);

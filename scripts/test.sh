@@ -18,14 +18,14 @@ cmake --build "$root/build" -j"$jobs"
 ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
 
 echo "== tool suite with the fast CRC kernels switched off"
-ZELVO_CRC_KERNEL=slice16 ctest --test-dir "$root/build" --output-on-failure -j"$jobs" -L "engine|sfv|tools"
+ZELVO_CRC_KERNEL=slice16 ctest --test-dir "$root/build" --output-on-failure -j"$jobs" -L "engine|sfv|check|tools"
 
-echo "== tool suite under ThreadSanitizer (sfvverify checks with one and with four threads)"
+echo "== check core and tool suite under ThreadSanitizer (sfvverify checks with one and with four threads)"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVO_TSAN=ON \
   -DZELVO_BUILD_DESK=OFF -DZELVO_BENCH=OFF -DZELVO_WERROR=$werror >/dev/null
-cmake --build "$root/build-tsan" -j"$jobs" --target tool_tests
+cmake --build "$root/build-tsan" -j"$jobs" --target check_tests tool_tests
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} \
-  ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs" -L tools
+  ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs" -L "check|tools"
 
 echo "== fuzzers (${fuzz_seconds}s each)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

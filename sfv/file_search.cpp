@@ -103,8 +103,11 @@ PathParts SplitPath(std::string_view path) {
 }
 
 std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::string_view mask,
-                                        SearchKinds kinds, const std::vector<EntryKey>& left_out) {
+                                        SearchKinds kinds, const std::vector<EntryKey>& left_out,
+                                        std::vector<std::string>* every_name) {
   std::vector<FoundEntry> found;
+  bool every_name_fits = every_name != nullptr;
+  if (every_name != nullptr) every_name->clear();
   struct stat dir_stat {};
   if (::stat(DirectoryOrCurrent(directory).c_str(), &dir_stat) != 0) {
     if (IsMissingFolder(errno)) return found;
@@ -112,6 +115,10 @@ std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::strin
   }
   const bool include_directories = kinds == SearchKinds::kReadable;
   auto wanted = [&](std::string_view name) {
+    if (every_name_fits && name != "." && name != "..") {
+      every_name_fits = every_name->size() < kMostKnownNames;
+      if (every_name_fits) every_name->emplace_back(name);
+    }
     if (!MaskMatches(mask, name)) return false;
     const EntryKey key{dir_stat.st_dev, dir_stat.st_ino, std::string(name)};
     return std::find(left_out.begin(), left_out.end(), key) == left_out.end();
@@ -125,6 +132,7 @@ std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::strin
   try {
     ForEachEntry(directory, include_directories, wanted, take);
   } catch (const FileError& error) {
+    every_name_fits = false;
     // A folder that may be entered but not listed (mode 0711) still yields a
     // plain name given exactly; a mask needs the listing.
     const bool plain_name = mask.find_first_of("*?") == std::string_view::npos;
@@ -135,6 +143,7 @@ std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::strin
   }
   std::sort(found.begin(), found.end(),
             [](const FoundEntry& a, const FoundEntry& b) { return a.name < b.name; });
+  if (every_name != nullptr && !every_name_fits) every_name->clear();
   return found;
 }
 
@@ -145,6 +154,16 @@ std::optional<EntryKey> KeyOf(const std::string& directory, std::string_view nam
 }
 
 const ListedNameResolver::Folder& ListedNameResolver::IndexOf(const std::string& directory) {
+  // The folder of the last name looked up again: a list names most of its
+  // files in one folder, which is then looked at once, not once a name.
+  if (last_folder_ != nullptr && directory == last_directory_) return *last_folder_;
+  const Folder& folder = LookUpIndex(directory);
+  last_directory_ = directory;
+  last_folder_ = &folder;
+  return folder;
+}
+
+const ListedNameResolver::Folder& ListedNameResolver::LookUpIndex(const std::string& directory) {
   // Folders are told apart by device and inode, not by how a line spells
   // them, so the memory held is bounded by the real folders, not by the file.
   static const Folder kNoFolder;
@@ -158,11 +177,31 @@ const ListedNameResolver::Folder& ListedNameResolver::IndexOf(const std::string&
   const FolderKey key{st.st_dev, st.st_ino};
   const auto known = folders_.find(key);
   if (known != folders_.end()) return known->second;
+  // The names first: the index is then made at its final size, without
+  // growing and rehashing as the listing goes on. A search of this run may
+  // have listed them already.
+  std::vector<std::string> names;
+  if (const auto listed = known_names_.find(key); listed != known_names_.end()) {
+    names = std::move(listed->second);
+    known_names_.erase(listed);
+  } else {
+    ForEachName(directory, false, [&](const char* entry, int) { names.emplace_back(entry); });
+  }
   Folder folder;
-  ForEachName(directory, false,
-              [&](const char* entry, int) { folder[AsciiUpper(entry)].emplace_back(entry); });
-  for (auto& [upper, names] : folder) std::sort(names.begin(), names.end());
+  folder.reserve(names.size());
+  for (std::string& name : names) folder[AsciiUpper(name)].push_back(std::move(name));
+  for (auto& [upper, spelled] : folder) std::sort(spelled.begin(), spelled.end());
   return folders_.emplace(key, std::move(folder)).first->second;
+}
+
+void ListedNameResolver::Know(const std::string& directory, std::vector<std::string> names) {
+  struct stat st {};
+  if (names.empty() || ::stat(DirectoryOrCurrent(directory).c_str(), &st) != 0 ||
+      !S_ISDIR(st.st_mode)) {
+    return;
+  }
+  const FolderKey key{st.st_dev, st.st_ino};
+  if (!folders_.contains(key)) known_names_.insert_or_assign(key, std::move(names));
 }
 
 std::vector<std::string> ListedNameSpellings(std::string_view name) {
@@ -179,20 +218,6 @@ std::vector<std::string> ListedNameSpellings(std::string_view name) {
   const std::size_t last = name.find_last_not_of(' ');
   if (last != std::string_view::npos && last + 1 < name.size()) add(name.substr(0, last + 1));
   return spellings;
-}
-
-std::optional<ListedNameResolver::Found> ListedNameResolver::OtherCase(const std::string& path) {
-  const PathParts parts = SplitPath(path);
-  if (parts.name.empty()) return std::nullopt;
-  const Folder& folder = IndexOf(parts.directory);
-  const auto same = folder.find(AsciiUpper(parts.name));
-  if (same == folder.end()) return std::nullopt;
-  for (const std::string& candidate : same->second) {
-    std::string found = parts.directory + candidate;
-    const FileFacts facts = LookAtFile(found);
-    if (facts.regular) return Found{std::move(found), facts};
-  }
-  return std::nullopt;
 }
 
 std::optional<std::string> ListedNameResolver::Resolve(const std::string& directory,
@@ -230,17 +255,53 @@ std::optional<ListedNameResolver::Found> ListedNameResolver::FindAsItStands(
 
 std::optional<ListedNameResolver::Found> ListedNameResolver::FindOtherSpelling(
     const std::string& directory, std::string_view name) {
-  if (!CanNameAFile(name)) return std::nullopt;
-  std::vector<std::string> paths = ListedNameSpellings(name);
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    std::string& path = paths[i];
-    if (!path.starts_with('/')) path.insert(0, directory);
-    if (i == 0) continue;  // the name as it stands: FindAsItStands
-    const FileFacts other = LookAtFile(path);
-    if (other.regular) return Found{std::move(path), other};
+  if (std::optional<Found> found = FindOtherExactSpelling(directory, name)) return found;
+  for (const std::string& path : SpellingPaths(directory, name)) {
+    if (std::optional<Found> found = FirstRegular(OtherCases(path))) return found;
   }
+  return std::nullopt;
+}
+
+std::vector<std::string> ListedNameResolver::SpellingPaths(const std::string& directory,
+                                                           std::string_view name) {
+  if (!CanNameAFile(name)) return {};
+  std::vector<std::string> paths = ListedNameSpellings(name);
+  for (std::string& path : paths) {
+    if (!path.starts_with('/')) path.insert(0, directory);
+  }
+  return paths;
+}
+
+std::optional<ListedNameResolver::Found> ListedNameResolver::FindOtherExactSpelling(
+    const std::string& directory, std::string_view name) {
+  if (!CanNameAFile(name)) return std::nullopt;
+  std::vector<std::string> paths = SpellingPaths(directory, name);
+  // The first, the name as it stands, is FindAsItStands.
+  if (!paths.empty()) paths.erase(paths.begin());
+  return FirstRegular(paths);
+}
+
+std::vector<std::string> ListedNameResolver::OtherCases(const std::string& path) {
+  const PathParts parts = SplitPath(path);
+  if (parts.name.empty()) return {};
+  return OtherCasesIn(IndexOf(parts.directory), parts);
+}
+
+std::vector<std::string> ListedNameResolver::OtherCasesIn(const Folder& folder,
+                                                          const PathParts& path) {
+  std::vector<std::string> candidates;
+  const auto same = folder.find(AsciiUpper(path.name));
+  if (same == folder.end()) return candidates;
+  for (const std::string& candidate : same->second)
+    candidates.push_back(path.directory + candidate);
+  return candidates;
+}
+
+std::optional<ListedNameResolver::Found> ListedNameResolver::FirstRegular(
+    std::span<const std::string> paths) {
   for (const std::string& path : paths) {
-    if (std::optional<Found> found = OtherCase(path)) return found;
+    const FileFacts facts = LookAtFile(path);
+    if (facts.regular) return Found{path, facts};
   }
   return std::nullopt;
 }

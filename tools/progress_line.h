@@ -11,15 +11,15 @@
 #include <string>
 #include <string_view>
 
+#include "zelvo/read_progress.h"
+
 namespace zelvo {
 
-class ProgressLine {
+// At most ten drawings a second (ReadProgress::kInterval).
+class ProgressLine : public ReadProgress {
  public:
-  using Clock = std::chrono::steady_clock;
   // Files up to this size are read too fast to need a progress line.
   static constexpr std::uint64_t kMinSize = std::uint64_t{64} << 20;
-  // At most ten drawings a second.
-  static constexpr Clock::duration kInterval = std::chrono::milliseconds(100);
 
   // `write` puts text on the terminal; `drawn`, if set, is told after each
   // change what would erase the line now ("" once it is erased); `columns`, if
@@ -45,9 +45,10 @@ class ProgressLine {
   // `percent` of a file of `size` bytes has been read in `elapsed`. Draws
   // only for files over kMinSize, not before kInterval of reading and not
   // sooner than kInterval after the last drawing.
-  void Show(std::uint64_t size, int percent, Clock::duration elapsed, Clock::time_point now);
+  void Show(std::uint64_t size, int percent, Clock::duration elapsed,
+            Clock::time_point now) override;
   // Removes what is drawn; the cursor stays where the line was begun.
-  void Erase();
+  void Erase() override;
 
  private:
   std::string EraseText() const;

@@ -15,16 +15,16 @@
 
 #include "console.h"
 #include "make_options.h"
-#include "ordered_checker.h"
-#include "sfv_tree.h"
 #include "signal_cleanup.h"
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
 #include "zelvo/digest_line_writer.h"
 #include "zelvo/file_search.h"
+#include "zelvo/ordered_checker.h"
 #include "zelvo/reader_count.h"
 #include "zelvo/sfv_file_writer.h"
 #include "zelvo/sfv_lines.h"
+#include "zelvo/sfv_tree.h"
 
 namespace zelvo {
 namespace {
@@ -146,6 +146,8 @@ class EntryWriter : public CheckReporter {
     out_.Begin(std::string(console::kProcessingFile) + console::Printable(task.entry.name) +
                std::string(console::kProcessingFileEnd));
   }
+  // What was printed before a file that takes a while is written out first.
+  void BeforeLongRead() override { console::FlushOutput(); }
   void End(const CheckTask& task, const CheckOutcome& outcome) override {
     if (outcome.error) {
       try {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "console.h"
-#include "sfv_tree.h"
 #include "verify_options.h"
 #include "verify_run.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
 #include "zelvo/reader_count.h"
+#include "zelvo/sfv_tree.h"
 
 namespace zelvo {
 namespace {
@@ -82,13 +82,15 @@ int Verify(console::Console& out, const VerifyOptions& requested) {
     Argument& turn = turns.emplace_back();
     const PathParts parts = SplitPath(arg);
     try {
+      std::vector<std::string> names;
       for (const FoundEntry& entry :
-           SearchDirectory(parts.directory, parts.name, SearchKinds::kReadable)) {
+           SearchDirectory(parts.directory, parts.name, SearchKinds::kReadable, {}, &names)) {
         SfvToCheck list{parts.directory, entry.name, entry.name};
         SetKindByContent(list);
         turn.lists.push_back(list);
         lists.push_back(std::move(list));
       }
+      run.KnowFolder(parts.directory, std::move(names));
     } catch (const FileError&) {
       turn.failed = std::current_exception();
       break;

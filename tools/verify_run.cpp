@@ -16,9 +16,11 @@
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
 #include "zelvo/digest_lines.h"
+#include "zelvo/entry_judge.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
 #include "zelvo/line_reader.h"
+#include "zelvo/list_entries.h"
 #include "zelvo/sfv_lines.h"
 #include "zelvo/signature.h"
 #include "zelvo/signature_text.h"
@@ -125,43 +127,45 @@ void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
   }
   SfvToCheck here = sfv;
   here.directory = directory;
-  if (sfv.kind == ChecksumListKind::kDigest) {
-    CheckDigestLines(here);
-    return;
-  }
-  CheckLines(here);
+  CheckStream(here);
 }
 
-// A digest file that no plan holds is checked as it is read, as an SFV is:
-// memory does not grow with its length.
-void VerifyRun::CheckDigestLines(const SfvToCheck& list) {
+// A list that no plan holds (a group of one list) is checked as it is read:
+// memory does not grow with its length. Its SFV lines are found by the
+// check, on the reading threads; its digest lines are found here, so that
+// the batches know the sizes. Every verdict is the judge's.
+void VerifyRun::CheckStream(const SfvToCheck& list) {
   judge_ = {};
-  FileByteSource source(list.directory + list.name);
-  DigestLineReader reader(source, list.named_algorithm);
-  for (DigestLine digest;;) {
+  ListEntryReader entries(list);
+  for (GroupLine entry;;) {
     bool more = false;
     try {
-      more = reader.Next(digest);
+      more = entries.Next(entry);
     } catch (const FileError&) {
       checker_.Drain();  // the lines before the failure are reported first
       throw;
     }
     if (!more) break;
-    if (digest.kind == DigestLineKind::kComment) continue;
     checked_any_ = true;
     Turn turn;
-    GroupLine& line = turn.own_line.emplace(GroupLineOf(std::move(digest)));
-    CheckTask task{list.directory, line.entry, &names_};
+    GroupLine& line = turn.own_line.emplace(std::move(entry));
+    // The task names the file; the line keeps the text it is judged by.
+    CheckTask task{list.directory, {line.entry.kind, line.entry.name, {}}, &names_};
     if (line.kind == GroupLine::Kind::kNotSupported) {
       task.reads = false;
-    } else {
+    } else if (line.kind == GroupLine::Kind::kDigest) {
       PlanLoneLine(line, task);
+    } else {
+      line.file = kFindLater;  // found and read by the check, a CRC alone in ranges
     }
     turns_.push_back(std::move(turn));
     checker_.Add(std::move(task));
   }
   checker_.Drain();
-  if (options_.unlisted) ReportUnlisted(list.directory, list.name);
+  if (options_.unlisted) {
+    ReportUnlisted(list.directory,
+                   list.kind == ChecksumListKind::kDigest ? list.name : std::string());
+  }
 }
 
 void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task) {
@@ -194,12 +198,9 @@ std::pair<VerifyRun::ActivePlan*, const GroupList*> VerifyRun::PlannedList(
     // A tree run: the plans of the folders the walk has left go first.
     while (!plans_.empty() && plans_.back().folder.expired()) plans_.pop_back();
     if (plans_.empty() || plans_.back().folder.lock() != sfv.folder_lists) {
-      std::vector<SfvToCheck> lists;
-      for (const std::string& name : *sfv.folder_lists) {
-        SfvToCheck list{directory, name, name};
-        SetKindByName(list);
-        lists.push_back(std::move(list));
-      }
+      // The walk decided each list's kind.
+      std::vector<SfvToCheck> lists = *sfv.folder_lists;
+      for (SfvToCheck& list : lists) list.directory = directory;
       plans_.push_back(MakePlan(lists));
       plans_.back().folder = sfv.folder_lists;
     }
@@ -227,17 +228,17 @@ void VerifyRun::CheckPlanned(ActivePlan& plan, const GroupList& list) {
       task.reads = false;
     } else if (!in_plan) {
       if (line.kind == GroupLine::Kind::kSfv) {
-        turn.plain = true;  // looked up and reported as in a run of SFV files
+        // Looked up again by the check, as in a list checked alone.
       } else if (line.file == kNoFile) {
         task.reads = false;  // missing
       } else {
         task.digests = line.algorithms;  // looked up again by the check
         task.digests_with_crc = false;
       }
-    } else if (const GroupFile& file = plan.group.files[line.file];
-               line.kind == GroupLine::Kind::kSfv && file.lines == 1 && file.digests.empty()) {
-      turn.plain = true;  // no other line needs this file: read in ranges as before
     } else if (ActivePlan::FileTurns& turns = plan.files[line.file]; !turns.read_added) {
+      // The file found by the plan is read as found: its name is not looked
+      // up again (a CRC alone is read in ranges).
+      const GroupFile& file = plan.group.files[line.file];
       turns.read_added = true;
       turn.reads_file = true;
       // Made whole: GCC 12 takes the engaging of a moved task's crc_of for a
@@ -258,29 +259,19 @@ void VerifyRun::CheckPlanned(ActivePlan& plan, const GroupList& list) {
   }
 }
 
-void VerifyRun::CheckLines(const SfvToCheck& sfv) {
-  FileByteSource source(sfv.directory + sfv.name);
-  LineReader reader(source, kVerifyRules.reading);
-  std::string line;
-  for (;;) {
-    bool more = false;
-    try {
-      more = reader.Next(line);
-    } catch (const FileError&) {
-      checker_.Drain();  // the lines before the failure are reported first
-      throw;
-    }
-    if (!more) break;
-    LineOutcome outcome = ClassifyLine(std::move(line), kVerifyRules);
-    if (outcome.kind != LineKind::kEntry) continue;
-    checked_any_ = true;
-    checker_.Add({sfv.directory, std::move(outcome), &names_});
-  }
-  checker_.Drain();
-  if (options_.unlisted) ReportUnlisted(sfv.directory);
-}
-
 namespace {
+
+// A verdict as the lines print it (a line that is not checked never gets here).
+ListedFileState StateOf(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kGood:
+      return ListedFileState::kGood;
+    case Verdict::kBad:
+      return ListedFileState::kBad;
+    default:
+      return ListedFileState::kMissing;
+  }
+}
 
 // A folder part of a listed name that stays below the SFV's folder.
 bool IsSubfolder(std::string_view folder) {
@@ -484,39 +475,43 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
   if (!turns_.empty()) {
     const Turn turn = std::move(turns_.front());  // a lone list's line goes with it
     turns_.pop_front();
-    if (!turn.plain) {
-      EndPlannedLine(task, outcome, turn);
-      return;
-    }
+    EndListLine(task, outcome, turn);
+    return;
   }
+  // -e: the file's CRC against the one in its name.
   if (outcome.error) {
     ReportReadFailure(task, outcome.error);
     return;
   }
-  ListedFileState verdict = outcome.result.state;
-  if (task.crc_of) {  // -e: the file's CRC against the one in its name
-    verdict = outcome.crc == kMissingFileCrc && !IsExistingFile(*task.crc_of)
-                  ? ListedFileState::kMissing
-              : LineHoldsCrc(task.entry.text, outcome.crc) ? ListedFileState::kGood
-                                                           : ListedFileState::kBad;
-  }
+  GroupLine line;  // an SFV line: the CRC stands in its text
+  line.entry = task.entry;
+  FileRead read;
+  read.found = outcome.crc != kMissingFileCrc || (task.crc_of && IsExistingFile(*task.crc_of));
+  read.crc = outcome.crc;
   bytes_ += outcome.result.bytes;
-  ReportVerdict(verdict, task, outcome.result.path);
+  ReportVerdict(StateOf(JudgeEntry(line, read, judge_)), task, outcome.result.path);
 }
 
-void VerifyRun::EndPlannedLine(const CheckTask& task, const CheckOutcome& outcome,
-                               const Turn& turn) {
+void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn) {
   const GroupLine& line = turn.own_line ? *turn.own_line : *turn.line;
-  if (line.kind == GroupLine::Kind::kNotSupported) {
+  FileRead read;
+  if (JudgeEntry(line, read, judge_) == Verdict::kNotSupported) {
     ReportNotChecked(task, line.tag + std::string(console::kIsNotSupported));
     return;
   }
-  FileRead read;
   std::exception_ptr failure = outcome.error;
   std::string opened = outcome.result.path;
-  if (line.file == kFindLater) {
+  // Found by the check: a line too long to look up as it stands, in a folder
+  // that could not be read, a lone list's SFV line, or a planned SFV line
+  // whose file was not there (looked up again, as in a list checked alone).
+  const bool found_by_check =
+      line.file == kFindLater || (line.kind == GroupLine::Kind::kSfv && line.file == kNoFile);
+  if (found_by_check) {
     if (!failure && outcome.digests) {
       read = ReadOfDigests(*outcome.digests, line.algorithms, outcome.crc);
+    } else if (!failure && line.kind == GroupLine::Kind::kSfv) {
+      read.found = outcome.result.state != ListedFileState::kMissing;
+      read.crc = outcome.crc;
     }
     if (task.crc_of) opened = *task.crc_of;  // found when it was added
     bytes_ += outcome.result.bytes;
@@ -543,15 +538,7 @@ void VerifyRun::EndPlannedLine(const CheckTask& task, const CheckOutcome& outcom
     ReportReadFailure(task, failure);
     return;
   }
-  ListedFileState verdict = ListedFileState::kMissing;
-  if (read.found) {
-    const auto results = [&read](DigestAlgorithm algorithm) { return read.Result(algorithm); };
-    const bool good = line.kind == GroupLine::Kind::kSfv
-                          ? LineHoldsCrc(line.entry.text, read.crc)
-                          : judge_.Judge(line.algorithms, line.digest, results).good;
-    verdict = good ? ListedFileState::kGood : ListedFileState::kBad;
-  }
-  ReportVerdict(verdict, task, read.found ? opened : std::string());
+  ReportVerdict(StateOf(JudgeEntry(line, read, judge_)), task, read.found ? opened : std::string());
 }
 
 void VerifyRun::ReportVerdict(ListedFileState verdict, const CheckTask& task,

@@ -15,14 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "checksum_group.h"
 #include "console.h"
 #include "list_signature.h"
-#include "ordered_checker.h"
 #include "progress_line.h"
-#include "sfv_tree.h"
 #include "verify_options.h"
+#include "zelvo/checksum_group.h"
 #include "zelvo/digest_list_check.h"
+#include "zelvo/ordered_checker.h"
+#include "zelvo/sfv_tree.h"
 
 namespace zelvo {
 
@@ -38,6 +38,11 @@ class VerifyRun : public CheckReporter {
   // run's Check calls that follow take them from this plan, in this order.
   // A run of SFV files alone needs no plan: each is checked as it is read.
   void Plan(const std::vector<SfvToCheck>& lists);
+  // The names the search of an argument listed in `directory`: a name in
+  // another letter case is looked up among them, not in a second listing.
+  void KnowFolder(const std::string& directory, std::vector<std::string> names) {
+    names_.Know(directory, std::move(names));
+  }
   // Checks every entry line of `sfv`, an SFV or digest file. A file error
   // ends the run (FileError escapes), except in a tree run, where it is
   // reported and the run goes on. In a tree run the checksum files of a
@@ -57,6 +62,8 @@ class VerifyRun : public CheckReporter {
 
   void Begin(const CheckTask& task) override;
   void End(const CheckTask& task, const CheckOutcome& outcome) override;
+  // What was printed before a file that takes a while is written out first.
+  void BeforeLongRead() override { console::FlushOutput(); }
 
  private:
   // A group read before it is checked, and what its checks have read so far.
@@ -65,7 +72,7 @@ class VerifyRun : public CheckReporter {
     std::size_t next = 0;  // the first list not yet checked
     // Tree runs: the folder's lists as the walk hands them out; expired once
     // the walk has left the folder.
-    std::weak_ptr<const std::vector<std::string>> folder;
+    std::weak_ptr<const std::vector<SfvToCheck>> folder;
     struct FileTurns {
       bool read_added = false;   // a task reads it
       std::size_t reported = 0;  // its lines reported so far
@@ -79,15 +86,12 @@ class VerifyRun : public CheckReporter {
     ActivePlan* plan = nullptr;
     const GroupLine* line = nullptr;
     bool reads_file = false;  // its task reads the file for every line naming it
-    bool plain = false;       // an SFV line checked as in a run of SFV files alone
-    std::optional<GroupLine> own_line =
-        std::nullopt;  // a lone digest list's line, in place of `line`
+    std::optional<GroupLine> own_line = std::nullopt;  // a lone list's line, in place of `line`
   };
 
   // `sfv`'s lines, opened in `directory` (its own, or "" within its folder).
   void CheckList(const SfvToCheck& sfv, const std::string& directory);
-  void CheckLines(const SfvToCheck& sfv);
-  void CheckDigestLines(const SfvToCheck& list);
+  void CheckStream(const SfvToCheck& list);
   // The task of a lone digest list's entry line: its file found now.
   void PlanLoneLine(GroupLine& line, CheckTask& task);
   // The plan `sfv` is to be checked from, with its list; none when no plan
@@ -98,7 +102,9 @@ class VerifyRun : public CheckReporter {
   // without lists (each SFV is read as it is checked).
   ActivePlan MakePlan(const std::vector<SfvToCheck>& lists);
   void CheckPlanned(ActivePlan& plan, const GroupList& list);
-  void EndPlannedLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn);
+  // The outcome of a list's line, planned or streamed: the judge's verdict,
+  // counted and printed.
+  void EndListLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn);
   // The verdict on an entry: counted and printed.
   void ReportVerdict(ListedFileState verdict, const CheckTask& task, const std::string& opened);
   // A line whose file could not be checked for `why`: counted and printed.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -156,6 +158,27 @@ TEST_F(SearchTest, FolderIsListedOnceForOtherCaseLookups) {
   // Another spelling of the same folder uses the same index.
   EXPECT_EQ(resolver.Resolve(Prefix() + "./", "NEW.RAR"), std::nullopt);
   EXPECT_EQ(resolver.Resolve(Prefix() + "sub.rar/../", "A.RAR"), Prefix() + "sub.rar/../a.rar");
+}
+
+TEST_F(SearchTest, ASearchsListingServesTheOtherCaseLookups) {
+  // Every name the listing held, whatever the mask matched; then the index is
+  // made from those names, not from a second listing: a file made since is
+  // found under its exact name only.
+  std::vector<std::string> names;
+  EXPECT_EQ(Names(SearchDirectory(Prefix(), "A.RAR", SearchKinds::kReadable, {}, &names)),
+            (std::vector<std::string>{"a.rar"}));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{".hidden.rar", "B.rar", "a.rar", "b.rar", "c.txt", "dead.rar",
+                                      "dirlink.rar", "link.rar", "pipe.rar", "sub.rar"}));
+  ListedNameResolver resolver;
+  resolver.Know(Prefix(), names);
+  WriteFile(dir_ / "new.rar", "x");
+  EXPECT_EQ(resolver.Resolve(Prefix(), "NEW.RAR"), std::nullopt);
+  EXPECT_EQ(resolver.Resolve(Prefix(), "C.TXT"), Prefix() + "c.txt");
+  // A folder that is not there lists nothing.
+  EXPECT_TRUE(SearchDirectory(Prefix() + "none/", "*", SearchKinds::kReadable, {}, &names).empty());
+  EXPECT_TRUE(names.empty());
 }
 
 TEST_F(SearchTest, FoldersThatCannotBeReadAreErrors) {

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -56,9 +57,15 @@ struct EntryKey {
 // directory that does not exist has no matches; one that cannot be read or
 // entered throws FileError. Entries whose key is in `left_out` are not
 // returned.
+// With `every_name`, the names of all the folder's entries ("." and ".."
+// left out) are put there too, for a ListedNameResolver that may need them
+// (ListedNameResolver::Know); it is left empty when the folder could not be
+// listed whole or holds more than kMostKnownNames entries.
+inline constexpr std::size_t kMostKnownNames = std::size_t{1} << 16;
 std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::string_view mask,
                                         SearchKinds kinds,
-                                        const std::vector<EntryKey>& left_out = {});
+                                        const std::vector<EntryKey>& left_out = {},
+                                        std::vector<std::string>* every_name = nullptr);
 
 // The key of `name` in `directory` (a prefix as SplitPath gives it), or none
 // when the directory cannot be looked at.
@@ -73,7 +80,9 @@ std::vector<std::string> ListedNameSpellings(std::string_view name);
 // Finds the files listed names stand for. A folder is listed once, the first
 // time a name in it is not found as it stands, and later names in another
 // letter case are looked up in that index. Files added to a folder after it
-// was listed are found only under their exact names.
+// was listed are found only under their exact names. The folder of the last
+// lookup is known again by its spelling: a caller that changes the working
+// folder between lookups of relative names calls Forget first.
 class ListedNameResolver {
  public:
   // The file found and what its existence test saw (its size for the read).
@@ -96,18 +105,44 @@ class ListedNameResolver {
   // once. The second runs only when the first found nothing.
   static std::optional<Found> FindAsItStands(const std::string& directory, std::string_view name);
   std::optional<Found> FindOtherSpelling(const std::string& directory, std::string_view name);
-  // Drops every folder's index (the memory a long run would otherwise keep).
-  void Forget() { folders_.clear(); }
+  // The steps of FindOtherSpelling, for threads that share a resolver: the
+  // other spellings as they stand; then for each spelling path in turn the
+  // paths of its other letter cases from its folder's index (the only step
+  // that keeps state) and the first of those that is a regular file.
+  static std::optional<Found> FindOtherExactSpelling(const std::string& directory,
+                                                     std::string_view name);
+  static std::vector<std::string> SpellingPaths(const std::string& directory,
+                                                std::string_view name);
+  std::vector<std::string> OtherCases(const std::string& path);
+  static std::optional<Found> FirstRegular(std::span<const std::string> paths);
 
- private:
   // Upper-cased name -> the folder's names of that spelling, in byte order.
   using Folder = std::unordered_map<std::string, std::vector<std::string>>;
-  using FolderKey = std::pair<dev_t, ino_t>;
+  // The index of the folder `directory` (a prefix as SplitPath gives it),
+  // listed the first time; it stays put until Forget. Throws FileError when
+  // the folder cannot be read.
   const Folder& IndexOf(const std::string& directory);
-  // The file of `path`'s name in another letter case, if its folder has one.
-  std::optional<Found> OtherCase(const std::string& path);
+  // OtherCases of `path` (split by SplitPath) in its folder's index.
+  static std::vector<std::string> OtherCasesIn(const Folder& folder, const PathParts& path);
+  // The names of the folder `directory` holds, as a search just listed them:
+  // its index is made from them, when one is needed, instead of listing the
+  // folder again.
+  void Know(const std::string& directory, std::vector<std::string> names);
+  // Drops every folder's index (the memory a long run would otherwise keep).
+  void Forget() {
+    folders_.clear();
+    known_names_.clear();
+    last_folder_ = nullptr;
+  }
+
+ private:
+  using FolderKey = std::pair<dev_t, ino_t>;
+  const Folder& LookUpIndex(const std::string& directory);
 
   std::map<FolderKey, Folder> folders_;
+  std::map<FolderKey, std::vector<std::string>> known_names_;  // not made into an index yet
+  std::string last_directory_;  // as spelled; its index is last_folder_
+  const Folder* last_folder_ = nullptr;
 };
 
 }  // namespace zelvo

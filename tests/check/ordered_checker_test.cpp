@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ordered_checker.h"
 #include "test_support.h"
 #include "zelvo/file_error.h"
+#include "zelvo/ordered_checker.h"
 #include "zelvo/reader_count.h"
 
 namespace zelvo {
@@ -178,6 +178,26 @@ TEST_F(OrderedCheckerTest, ALargeFileAmongAFewIsReadOnSeveralThreads) {
     int threads = 0;
     EXPECT_EQ(Run(lines, jobs, range_readers, "", &threads), one) << jobs << " jobs";
     EXPECT_GT(threads, 0) << jobs << " jobs, " << range_readers << " range readers";
+  }
+}
+
+TEST_F(OrderedCheckerTest, AFewFilesOfAMegabyteOrMoreGoToTheThreads) {
+  // Too few files for a batch, and too small to be read in ranges, but large
+  // enough to be worth a thread each (a release of a few volumes).
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "vol" + std::to_string(i) + ".r00";
+    WriteFile(dir_ / name, std::string(2 << 20, static_cast<char>('a' + i)));
+    lines.push_back(name + " 00000000");
+  }
+  lines.push_back("check.txt CBF43926");
+  const std::string one = Run(lines, 1, 0, "");
+  for (const auto& [jobs, range_readers] : {std::pair{4, 0}, std::pair{4, 4}, std::pair{1, 4}}) {
+    int threads = 0;
+    EXPECT_EQ(Run(lines, jobs, range_readers, "", &threads), one) << jobs << " jobs";
+    if (range_readers == 0 || jobs > 1) {  // a spinning disk's sample may find them cold
+      EXPECT_GT(threads, 0) << jobs << " jobs, " << range_readers << " range readers";
+    }
   }
 }
 

@@ -27,9 +27,13 @@ struct SfvToCheck {
   // Which reader the file needs, and the algorithm its name gives a digest file.
   ChecksumListKind kind = ChecksumListKind::kSfv;
   std::optional<DigestAlgorithm> named_algorithm = std::nullopt;
-  // Tree walk of checksum files: the names of every checksum file of the
-  // folder, in the order they are handed out (one list per folder, shared).
-  std::shared_ptr<const std::vector<std::string>> folder_lists = nullptr;
+  // How the list's content wraps its lines (a clear-signed list), where its
+  // content was looked at.
+  ListWrapping wrapping = ListWrapping::kNone;
+  // Tree walk of checksum files: every checksum file of the folder (its name
+  // and its kind, decided once, by its name), in the order they are handed
+  // out (one list per folder, shared).
+  std::shared_ptr<const std::vector<SfvToCheck>> folder_lists = nullptr;
 };
 
 // Sets the kind and named algorithm of `list` from its name alone.
@@ -59,7 +63,8 @@ enum class WalkOrder {
 // The same walk for every regular file (or link to one) whose name `wanted`
 // accepts. Only the listings of the folders from `root` down to the one being
 // walked are held, so memory does not grow with the number of folders. With
-// `folder_lists`, each file found carries the names of its folder's wanted files.
+// `folder_lists`, each file found carries its folder's wanted files, with their
+// kinds set by their names, and its own kind is taken from there.
 void WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted,
               const std::function<void(const SfvToCheck&)>& found,
               const std::function<void(const FileError&)>& unreadable,

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "checksum_group.h"
 #include "test_support.h"
+#include "zelvo/checksum_group.h"
 #include "zelvo/digest.h"
 #include "zelvo/digest_list_check.h"
 
@@ -53,6 +53,70 @@ TEST(ChecksumGroupTest, OneFileForEveryPathToIt) {
   EXPECT_EQ(plan.lists[2].lines[0].entry.text, "a/x 8CDC1683");
   EXPECT_FALSE(plan.lists[2].error);
   EXPECT_TRUE(plan.lists[3].error);  // reported at its turn
+}
+
+// Which entries of a group share a read, and which digests each read computes:
+// the plan summed up as "file: digests [+crc] xN" per file read, then each
+// list's lines as the file each names ("-" for none).
+std::string Summary(const GroupPlan& plan) {
+  std::string text;
+  for (const GroupFile& file : plan.files) {
+    text += file.path.substr(file.path.rfind('/') + 1) + ":";
+    for (A digest : file.digests) text += " " + std::string(DigestName(digest));
+    if (file.needs_crc) text += " +crc";
+    text += " x" + std::to_string(file.lines) + "; ";
+  }
+  for (const GroupList& list : plan.lists) {
+    text += list.name + " [";
+    for (const GroupLine& line : list.lines) {
+      if (&line != &list.lines.front()) text += " ";
+      text += line.file == kNoFile ? "-" : std::to_string(line.file);
+    }
+    text += "] ";
+  }
+  return text;
+}
+
+TEST(ChecksumGroupTest, PlanTable) {
+  const std::string md5x = DigestOf(A::kMd5, "x"), md5y = DigestOf(A::kMd5, "y");
+  const std::string shax = DigestOf(A::kSha256, "x"), shay = DigestOf(A::kSha256, "y");
+  const std::string sha1y = DigestOf(A::kSha1, "y");
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> lists;  // name, contents
+    std::string plan;
+  } cases[] = {
+      {"an SFV alone: the CRC of each file",
+       {{"a.sfv", "x 8CDC1683\r\ny 00000000\r\ngone 00000000\r\n"}},
+       "x: +crc x1; y: +crc x1; a.sfv [0 1 -] "},
+      {"an SFV and a SHA256SUMS of the same file: one read, the CRC riding along",
+       {{"a.sfv", "x 8CDC1683\r\n"}, {"SHA256SUMS", shax + "  x\n"}},
+       "x: sha256 +crc x2; a.sfv [0] SHA256SUMS [0] "},
+      {"two digest lists of two files, an SFV of one: each file read once with both digests",
+       {{"a.md5", md5x + "  x\n" + md5y + "  y\n"},
+        {"b.sha256", shax + "  x\n" + shay + "  y\n"},
+        {"c.sfv", "y 00000000\r\n"}},
+       "x: md5 sha256 x2; y: md5 sha256 +crc x3; a.md5 [0 1] b.sha256 [0 1] c.sfv [1] "},
+      {"a file listed twice by one list: one read for both lines",
+       {{"a.sha1", sha1y + "  y\n" + sha1y + "  ./y\n"}},
+       "y: sha1 x2; a.sha1 [0 0] "},
+      {"a digest list naming no file: nothing to read",
+       {{"a.md5", md5x + "  nothing\n"}},
+       "a.md5 [-] "},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "x", "x");
+    WriteFile(dir / "y", "y");
+    std::vector<SfvToCheck> lists;
+    for (const auto& [name, contents] : c.lists) {
+      WriteFile(dir / name, contents);
+      lists.push_back({dir.path() + "/", name, name});
+      SetKindByName(lists.back());
+    }
+    SharedNameResolver names;
+    EXPECT_EQ(Summary(PlanGroup(lists, names)), c.plan) << c.what;
+  }
 }
 
 // Lines of 32 digits that may be MD5 or XXH128, judged in turn against the

@@ -1,12 +1,11 @@
-#include "checksum_group.h"
+#include "zelvo/checksum_group.h"
 
 #include <limits.h>
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "zelvo/digest_lines.h"
-#include "zelvo/line_reader.h"
+#include "zelvo/list_entries.h"
 
 namespace zelvo {
 namespace {
@@ -27,11 +26,10 @@ class Planner {
       list.name = where.name;
       list.kind = where.kind;
       try {
-        FileByteSource source(where.directory + where.name);
-        if (where.kind == ChecksumListKind::kSfv) {
-          ReadSfv(source, list);
-        } else {
-          ReadDigests(source, where.named_algorithm, list);
+        ListEntryReader entries(where);
+        for (GroupLine line; entries.Next(line);) {
+          GroupLine& kept = list.lines.emplace_back(std::move(line));
+          if (kept.kind != GroupLine::Kind::kNotSupported) Find(kept, list.directory);
         }
       } catch (const FileError&) {
         list.error = std::current_exception();
@@ -41,26 +39,6 @@ class Planner {
   }
 
  private:
-  void ReadSfv(ByteSource& source, GroupList& list) {
-    LineReader reader(source, kVerifyRules.reading);
-    for (std::string text; reader.Next(text);) {
-      LineOutcome entry = ClassifyLine(std::move(text), kVerifyRules);
-      if (entry.kind != LineKind::kEntry) continue;
-      GroupLine& line = list.lines.emplace_back();
-      line.entry = std::move(entry);
-      Find(line, list.directory);
-    }
-  }
-
-  void ReadDigests(ByteSource& source, std::optional<DigestAlgorithm> named, GroupList& list) {
-    DigestLineReader reader(source, named);
-    for (DigestLine digest; reader.Next(digest);) {
-      if (digest.kind == DigestLineKind::kComment) continue;
-      GroupLine& line = list.lines.emplace_back(GroupLineOf(std::move(digest)));
-      if (line.kind == GroupLine::Kind::kDigest) Find(line, list.directory);
-    }
-  }
-
   // Finds the file of `line` and adds what the line needs of its read.
   void Find(GroupLine& line, const std::string& directory) {
     // A name too long to look up as it stands is left to the check's own
@@ -69,17 +47,29 @@ class Planner {
       line.file = kFindLater;
       return;
     }
-    std::optional<ListedNameResolver::Found> found;
-    try {
-      found = FindListedFile(names_, directory, line.entry.name);
-    } catch (const FileError&) {
-      line.file = kFindLater;
-      return;
+    // A name another line of the group gave in the same folder is not
+    // looked up again.
+    std::string listed = directory;
+    listed.push_back('\0');
+    listed += line.entry.name;
+    const auto [named, new_name] = names_seen_.try_emplace(std::move(listed), kNoFile);
+    if (new_name) {
+      std::optional<ListedNameResolver::Found> found;
+      try {
+        found = FindListedFile(names_, directory, line.entry.name);
+      } catch (const FileError&) {
+        found = std::nullopt;
+        named->second = kFindLater;
+      }
+      if (found) {
+        const auto [at, added] = files_.try_emplace(PathKey(found->path), plan_.files.size());
+        if (added) plan_.files.push_back({std::move(found->path), found->facts, {}, 0, false});
+        named->second = at->second;
+      }
     }
-    if (!found) return;
-    const auto [at, added] = files_.try_emplace(PathKey(found->path), plan_.files.size());
-    if (added) plan_.files.push_back({std::move(found->path), found->facts, {}, 0, false});
-    GroupFile& file = plan_.files[at->second];
+    line.file = named->second;
+    if (line.file == kNoFile || line.file == kFindLater) return;
+    GroupFile& file = plan_.files[line.file];
     ++file.lines;
     if (line.kind == GroupLine::Kind::kSfv) file.needs_crc = true;
     for (const DigestAlgorithm algorithm : line.algorithms) {
@@ -87,12 +77,13 @@ class Planner {
         file.digests.push_back(algorithm);
       }
     }
-    line.file = at->second;
   }
 
   SharedNameResolver& names_;
   GroupPlan plan_;
   std::unordered_map<std::string, std::size_t> files_;  // path key -> plan_.files
+  // Folder, NUL, name as listed -> plan_.files, kNoFile or kFindLater.
+  std::unordered_map<std::string, std::size_t> names_seen_;
 };
 
 }  // namespace

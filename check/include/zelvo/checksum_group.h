@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "entry_check.h"
-#include "sfv_tree.h"
 #include "zelvo/digest.h"
 #include "zelvo/digest_lines.h"
+#include "zelvo/entry_check.h"
 #include "zelvo/line_classifier.h"
+#include "zelvo/sfv_tree.h"
 
 namespace zelvo {
 

@@ -1,4 +1,4 @@
-#include "ordered_checker.h"
+#include "zelvo/ordered_checker.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,6 +42,7 @@ CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher, WorkPool* pool) {
       outcome.result.bytes = facts.size;
     } else {
       outcome.result = CheckEntry(*task.names, task.directory, task.entry, watcher, pool);
+      outcome.crc = outcome.result.crc;
     }
   } catch (const Stopped&) {
   } catch (...) {
@@ -50,7 +51,7 @@ CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher, WorkPool* pool) {
   return outcome;
 }
 
-std::int64_t Ticks(ProgressLine::Clock::time_point t) {
+std::int64_t Ticks(ReadProgress::Clock::time_point t) {
   return t.time_since_epoch().count();
 }
 
@@ -63,8 +64,9 @@ constexpr std::uint64_t kBatchBytes = std::uint64_t{1} << 20;
 // files on a spinning disk.
 constexpr std::uint64_t kSmallFile = kBatchBytes / kBatchFiles;
 
-// The task's file as its name stands (a name found only in another spelling
-// counts as not found): its path, its folder and one stat of it.
+// The task's file as its check finds it (other spellings and letter cases
+// too): its path, its folder and one stat of it. Nothing when it is not
+// found or cannot be looked up: the check reports that.
 struct TaskFile {
   std::string path;
   FileFacts facts;
@@ -72,15 +74,23 @@ struct TaskFile {
 };
 TaskFile LookAtTaskFile(const CheckTask& task) {
   if (task.crc_of) return {*task.crc_of, FactsOf(task), task.crc_of_folder};
-  auto found = ListedNameResolver::FindAsItStands(task.directory, task.entry.name);
-  if (!found) return {};
-  return {std::move(found->path), found->facts};
+  if (!task.reads || task.names == nullptr) return {};
+  try {
+    auto found = FindListedFile(*task.names, task.directory, task.entry.name);
+    if (!found) return {};
+    return {std::move(found->path), found->facts};
+  } catch (const FileError&) {
+    return {};
+  }
 }
 
-// Whether the page cache holds the file. Looked at first: a device or FIFO
-// is never opened.
+// Whether the page cache holds the file, by its first range: a look at a
+// whole 64 MiB file costs a third of a millisecond, and the engine's helpers
+// still look at each range of a large file before they read it. The file was
+// looked at first: a device or FIFO is never opened.
 bool IsCached(const TaskFile& file) {
-  return file.facts.regular && IsFileCached(file.path, file.facts.size, file.folder);
+  return file.facts.regular &&
+         IsFileCached(file.path, std::min(file.facts.size, kFileRangeSize), file.folder);
 }
 
 }  // namespace
@@ -105,12 +115,16 @@ struct OrderedChecker::Slot {
 // results read before it, so that their lines need not wait for it.
 class OrderedChecker::SlotWatcher : public ReadWatcher {
  public:
-  SlotWatcher(Slot& slot, const std::atomic<bool>& stop, const std::function<void()>& before_large)
-      : slot_(slot), stop_(stop), before_large_(before_large) {}
+  SlotWatcher(Slot& slot, const std::atomic<bool>& stop,
+              const std::function<void(std::uint64_t)>& before_large, CheckReporter& reporter)
+      : slot_(slot), stop_(stop), before_large_(before_large), reporter_(reporter) {}
   void Started(std::uint64_t size) override {
-    if (size > kFileBlockSize) before_large_();
+    if (size > kFileBlockSize) {
+      reporter_.BeforeLongRead();
+      before_large_(size);
+    }
     slot_.size = size;
-    slot_.started = std::max<std::int64_t>(Ticks(ProgressLine::Clock::now()), 1);
+    slot_.started = std::max<std::int64_t>(Ticks(ReadProgress::Clock::now()), 1);
   }
   void Read(int percent) override { slot_.percent = percent; }
   void BetweenBlocks() override {
@@ -120,55 +134,69 @@ class OrderedChecker::SlotWatcher : public ReadWatcher {
  private:
   Slot& slot_;
   const std::atomic<bool>& stop_;
-  const std::function<void()>& before_large_;
+  const std::function<void(std::uint64_t)>& before_large_;
+  CheckReporter& reporter_;
 };
 
-// Draws the progress line straight from the reading, on the calling thread.
-class OrderedChecker::ProgressWatcher : public ReadWatcher {
+// Sees a file read on the adding thread: the progress shown straight from
+// the reading, when there is a progress view.
+class OrderedChecker::HereWatcher : public ReadWatcher {
  public:
-  explicit ProgressWatcher(ProgressLine& progress) : progress_(progress) {}
+  HereWatcher(ReadProgress* progress, CheckReporter& reporter)
+      : progress_(progress), reporter_(reporter) {}
   void Started(std::uint64_t size) override {
+    if (size > kFileBlockSize) reporter_.BeforeLongRead();
     size_ = size;
-    start_ = ProgressLine::Clock::now();
+    start_ = ReadProgress::Clock::now();
   }
   void Read(int percent) override {
-    const auto now = ProgressLine::Clock::now();
-    progress_.Show(size_, percent, now - start_, now);
+    if (progress_ == nullptr) return;
+    const auto now = ReadProgress::Clock::now();
+    progress_->Show(size_, percent, now - start_, now);
   }
   void BetweenBlocks() override {}
 
  private:
-  ProgressLine& progress_;
+  ReadProgress* const progress_;
+  CheckReporter& reporter_;
   std::uint64_t size_ = 0;
-  ProgressLine::Clock::time_point start_;
+  ReadProgress::Clock::time_point start_;
 };
 
-OrderedChecker::OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* progress,
+OrderedChecker::OrderedChecker(int jobs, CheckReporter& reporter, ReadProgress* progress,
                                int range_readers)
     : jobs_(jobs < 1 ? 1 : jobs), reporter_(reporter), progress_(progress) {
   // One file at a time, its cached ranges on every reader, and batches the
-  // page cache holds on every reader too. Its threads start with the first
+  // page cache holds on the batch readers. Its threads start with the first
   // such batch or large file: many small files from the disk are read by a
   // process that stays single-threaded.
   if (jobs_ == 1 && range_readers > 1) {
-    // As many workers as readers: the adding thread waits while a batch is
+    // As many workers as readers: the adding thread waits while a file is
     // read (it helps only with the ranges of a file it reads itself).
     range_pool_ = std::make_unique<WorkPool>(range_readers, WorkPool::Start::kOnFirstTask);
     spinning_ = true;
     jobs_ = range_readers;
+    batch_readers_ = std::min(range_readers, kDefaultBatchReaders);
+    own_range_pool_ = true;
   } else if (jobs_ > 1) {
     // The few files checked here before a first batch is full (a release of
     // large files) have their ranges read on every reader all the same.
     const int readers = range_readers > 0 ? range_readers : jobs_;
     range_pool_ = std::make_unique<WorkPool>(readers - 1, WorkPool::Start::kOnFirstTask);
+    // By default (range readers given) fewer threads read the batches and
+    // the range pool stays for the large files; with -j N the N threads
+    // read both.
+    own_range_pool_ = range_readers > 0;
+    batch_readers_ = own_range_pool_ ? std::min(jobs_, kDefaultBatchReaders) : jobs_;
   }
 }
 
 OrderedChecker::~OrderedChecker() {
   stop_reading_ = true;
-  // Drops the files no thread took and waits for the others.
-  const std::unique_ptr<WorkPool> pool = std::move(pool_);
-  const std::unique_ptr<WorkPool> range_pool = std::move(range_pool_);
+  // Drops the files no thread took and waits for the others; the batches'
+  // threads go first, since they hand ranges to the range pool.
+  pool_.reset();
+  range_pool_.reset();
   if (progress_ != nullptr) progress_->Erase();
 }
 
@@ -187,7 +215,9 @@ void OrderedChecker::Add(CheckTask task) {
 }
 
 void OrderedChecker::Drain() {
-  if (!pool_ && !sampled_) {
+  // Fewer files than a batch are checked here, unless they are large ones:
+  // those go to the threads, a file on each (a release of a few volumes).
+  if (!pool_ && !sampled_ && !WindowIsLarge()) {
     CheckWindowHere();
     return;
   }
@@ -195,16 +225,17 @@ void OrderedChecker::Drain() {
   while (!window_.empty()) ReportHead();
 }
 
+bool OrderedChecker::WindowIsLarge() const {
+  if (window_.size() < 2) return false;
+  if (pending_bytes_ >= kBatchBytes) return true;
+  return LookAtTaskFile(window_.front()->task).facts.size >= kBatchBytes;
+}
+
 void OrderedChecker::CheckHere(CheckTask task) {
   reporter_.Begin(task);
-  CheckOutcome outcome;
-  if (progress_ != nullptr) {
-    ProgressWatcher watcher(*progress_);
-    outcome = Run(task, &watcher, range_pool_.get());
-    progress_->Erase();
-  } else {
-    outcome = Run(task, nullptr, range_pool_.get());
-  }
+  HereWatcher watcher(progress_, reporter_);
+  const CheckOutcome outcome = Run(task, &watcher, range_pool_.get());
+  if (progress_ != nullptr) progress_->Erase();
   reporter_.End(task, outcome);
 }
 
@@ -226,14 +257,17 @@ void OrderedChecker::SubmitPending() {
     pending_bytes_ = 0;
     return;
   }
-  if (!spinning_ && !pool_) {
-    range_pool_.reset();  // the batches' threads read the ranges from now on
-    pool_ = std::make_unique<WorkPool>(jobs_);
+  if (!pool_) {
+    if (!own_range_pool_) range_pool_.reset();  // the batches' threads read the ranges too
+    pool_ = std::make_unique<WorkPool>(batch_readers_);
     // A process or memory limit may leave fewer threads than asked for.
-    jobs_ = pool_->workers();
-    if (jobs_ <= 1) {
+    const int started = pool_->workers();
+    if (!own_range_pool_) jobs_ = started;
+    if (started <= (own_range_pool_ ? 0 : 1)) {
       pool_.reset();
+      range_pool_.reset();
       jobs_ = 1;
+      spinning_ = false;
       CheckWindowHere();  // nothing was given to a thread yet
       return;
     }
@@ -242,8 +276,9 @@ void OrderedChecker::SubmitPending() {
   pending_.clear();
   pending_bytes_ = 0;
   for (Slot* slot : *batch) slot->submitted = true;
-  WorkPool* pool = spinning_ ? range_pool_.get() : pool_.get();
-  pool->Submit([this, batch, pool] { Work(batch, 0, *pool); });
+  WorkPool* pool = pool_.get();
+  WorkPool* ranges = own_range_pool_ ? range_pool_.get() : pool;
+  pool->Submit([this, batch, pool, ranges] { Work(batch, 0, *pool, ranges); });
 }
 
 // On a spinning disk a batch goes to the threads only when the page cache
@@ -310,7 +345,7 @@ void OrderedChecker::ReportHead() {
         work_done_.wait(lock);
         continue;
       }
-      work_done_.wait_for(lock, ProgressLine::kInterval);
+      work_done_.wait_for(lock, ReadProgress::kInterval);
       if (head.settled) break;
       lock.unlock();
       ShowHeadProgress(head);
@@ -330,18 +365,23 @@ void OrderedChecker::ReportHead() {
 void OrderedChecker::ShowHeadProgress(const Slot& head) {
   const std::int64_t started = head.started;
   if (started == 0) return;
-  const auto now = ProgressLine::Clock::now();
-  const auto start = ProgressLine::Clock::time_point(ProgressLine::Clock::duration(started));
+  const auto now = ReadProgress::Clock::now();
+  const auto start = ReadProgress::Clock::time_point(ReadProgress::Clock::duration(started));
   progress_->Show(head.size, head.percent, now - start, now);
 }
 
 // Reads the batch's files from `from` on, and hands the rest on once it has
-// read kBatchBytes. The results are published together, with one wake-up of
-// the adding thread, and before a file larger than a block; with a progress
-// line (a person watching) each at once.
-void OrderedChecker::Work(const std::shared_ptr<Batch>& batch, std::size_t from, WorkPool& pool) {
+// read kBatchBytes, or as soon as a file of kBatchBytes or more begins: the
+// next thread free starts on the next file while this one's ranges are read
+// (the helpers of its ranges come first; one that finds every range taken
+// goes on to the next file). The results are published together, with one
+// wake-up of the adding thread, and before a file larger than a block; with a
+// progress line (a person watching) each at once.
+void OrderedChecker::Work(const std::shared_ptr<Batch>& batch, std::size_t from, WorkPool& pool,
+                          WorkPool* ranges) {
   std::uint64_t bytes = 0;
   std::size_t next = from;
+  bool handed_on = false;
   std::size_t unsettled = from;  // slots from here on are this thread's
   // Publishes the slots read so far. A settled slot may be gone at once.
   const auto settle = [&] {
@@ -353,18 +393,34 @@ void OrderedChecker::Work(const std::shared_ptr<Batch>& batch, std::size_t from,
     }
     if (wake) work_done_.notify_one();
   };
-  const std::function<void()> before_large = settle;
+  const auto hand_on = [&](std::size_t rest, WorkPool& to) {
+    handed_on = true;
+    to.SubmitFirst([this, batch, rest, &to, ranges] { Work(batch, rest, to, ranges); });
+  };
+  const std::function<void(std::uint64_t)> before_large = [&](std::uint64_t size) {
+    settle();
+    if (size < kBatchBytes || handed_on || next + 1 >= batch->size()) return;
+    // On a spinning disk only a next file the page cache holds: what comes
+    // from the disk is read by one thread at a time.
+    if (spinning_ && !IsCached(LookAtTaskFile((*batch)[next + 1]->task))) return;
+    // Among large files the range readers go on with the batch: they are
+    // every reader there is, where the batch readers are a few. A pool that
+    // could start no thread would read the rest here, before this file.
+    WorkPool& to = ranges != nullptr && ranges->workers() > 0 ? *ranges : pool;
+    if (to.workers() > 0) hand_on(next + 1, to);
+  };
   while (next < batch->size() && !stop_reading_.load(std::memory_order_relaxed)) {
     if (next > from && bytes >= kBatchBytes) {
-      pool.SubmitFirst([this, batch, next, &pool] { Work(batch, next, pool); });
+      hand_on(next, pool);
       break;
     }
     Slot& slot = *(*batch)[next];
-    SlotWatcher watcher(slot, stop_reading_, before_large);
-    slot.outcome = Run(slot.task, &watcher, &pool);
+    SlotWatcher watcher(slot, stop_reading_, before_large, reporter_);
+    slot.outcome = Run(slot.task, &watcher, ranges);
     bytes += slot.outcome.result.bytes;
     ++next;
     if (progress_ != nullptr) settle();
+    if (handed_on) break;
   }
   settle();
 }

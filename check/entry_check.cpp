@@ -1,4 +1,4 @@
-#include "entry_check.h"
+#include "zelvo/entry_check.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <optional>
 
-#include "console.h"
 #include "zelvo/crc32.h"
 #include "zelvo/file_digests.h"
 #include "zelvo/file_search.h"
@@ -88,11 +87,14 @@ EntryResult ReadLongEntry(const std::string& directory, std::string_view listed,
 // CheckEntry for a name whose path is longer than a path may be.
 EntryResult CheckLongEntry(const std::string& directory, const LineOutcome& entry,
                            ReadWatcher* watcher, WorkPool* pool) {
-  return ReadLongEntry(
+  std::uint32_t crc = 0;
+  EntryResult result = ReadLongEntry(
       directory, entry.name, [&](const std::string& name, const FileFacts& facts, int folder) {
-        const std::uint32_t crc = WatchedFileCrc32(name, facts, watcher, pool, folder);
+        crc = WatchedFileCrc32(name, facts, watcher, pool, folder);
         return LineHoldsCrc(entry.text, crc) ? ListedFileState::kGood : ListedFileState::kBad;
       });
+  if (result.state != ListedFileState::kMissing) result.crc = crc;
+  return result;
 }
 
 FileCrcHooks WatcherHooks(ReadWatcher* watcher) {
@@ -121,9 +123,6 @@ std::optional<ListedNameResolver::Found> FindListedFile(SharedNameResolver& name
 
 std::uint32_t WatchedFileCrc32(const std::string& path, const FileFacts& facts,
                                ReadWatcher* watcher, WorkPool* pool, int folder) {
-  // A file that takes more than one read may take a while: what was printed
-  // before it is written out first.
-  if (facts.size > kFileBlockSize) console::FlushOutput();
   if (watcher == nullptr) return FileCrc32(path, facts, pool, folder);
   watcher->Started(facts.size);
   return FileCrc32(path, facts, kWatchedTarget, WatcherHooks(watcher), pool, folder);
@@ -131,7 +130,6 @@ std::uint32_t WatchedFileCrc32(const std::string& path, const FileFacts& facts,
 
 std::uint32_t WatchedFileDigests(const std::string& path, const FileFacts& facts,
                                  ReadWatcher* watcher, DigestSet& digests, int folder) {
-  if (facts.size > kFileBlockSize) console::FlushOutput();
   if (watcher == nullptr)
     return FileDigests(path, facts, digests, ProgressTarget::kNone, {}, folder);
   watcher->Started(facts.size);
@@ -175,7 +173,7 @@ EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
   if (found) path = std::move(found->path);
   ListedFileCheck check = CheckResolvedFile(std::move(path), entry, crc_of);
   if (check.state == ListedFileState::kMissing) return {};
-  return {check.state, size, std::move(check.path)};
+  return {check.state, size, std::move(check.path), check.crc};
 }
 
 }  // namespace zelvo

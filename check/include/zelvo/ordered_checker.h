@@ -1,6 +1,7 @@
-// Checks the files SFV lines name, on one thread or several, and hands each
-// result to a reporter in the order the lines were added, so that what is
-// printed does not depend on how many files are read at once.
+// Reads the files that lines of SFV and digest lists name (or that a caller
+// names itself), on one thread or several, and hands each result to a
+// reporter in the order the tasks were added, so that what is printed does
+// not depend on how many files are read at once.
 #pragma once
 
 #include <fcntl.h>
@@ -16,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "entry_check.h"
-#include "progress_line.h"
 #include "zelvo/digest.h"
+#include "zelvo/entry_check.h"
+#include "zelvo/read_progress.h"
 #include "zelvo/work_pool.h"
 
 namespace zelvo {
@@ -27,8 +28,10 @@ struct CheckTask {
   std::string directory;  // where the line's name resolves
   LineOutcome entry;
   SharedNameResolver* names = nullptr;  // the run's lookup of listed names
-  // Set when the task is to compute this file's CRC (for a new SFV line)
-  // rather than to check the entry line.
+  // The file to read, found by the caller already (a file sfvmake lists, a
+  // file -e checks against the CRC in its name, a digest line's file looked
+  // up when the task was added): it is read as named, and `entry` is not
+  // looked up. Unset: the file `entry`'s name stands for is found and read.
   std::optional<std::string> crc_of = std::nullopt;
   // What the search saw of the crc_of file; looked at afresh when not given.
   std::optional<FileFacts> facts = std::nullopt;
@@ -55,7 +58,8 @@ struct CheckOutcome {
   std::optional<DigestSet> digests = std::nullopt;
 };
 
-// Prints results; its calls all come from the thread that adds the tasks.
+// Prints results; its calls all come from the thread that adds the tasks,
+// but for BeforeLongRead.
 class CheckReporter {
  public:
   virtual ~CheckReporter() = default;
@@ -63,6 +67,10 @@ class CheckReporter {
   virtual void Begin(const CheckTask& task) = 0;
   // Its outcome. May throw to end the run.
   virtual void End(const CheckTask& task, const CheckOutcome& outcome) = 0;
+  // A file larger than a block is about to be read, so its read may take a
+  // while: what was reported before it should be shown now. Called on the
+  // thread that reads it.
+  virtual void BeforeLongRead() {}
 };
 
 class OrderedChecker {
@@ -73,16 +81,21 @@ class OrderedChecker {
   // null.
   //
   // Files go to the threads in batches (kBatchFiles files; a thread hands the
-  // rest of its batch on once it has read kBatchBytes), and the threads start
-  // only when the first batch is full: a few small files are checked on the
-  // calling thread, where threads would cost more than they save (a large
-  // one among them has its ranges read on every thread).
+  // rest of its batch on once it has read kBatchBytes, or as soon as it
+  // begins a file of kBatchBytes or more), and the threads start only when
+  // the first batch is full: a few small files are checked on the calling
+  // thread, where threads would cost more than they save (a large one among
+  // them has its ranges read on every thread). Fewer files than a batch whose
+  // first is of kBatchBytes or more go to the threads all the same.
   //
-  // `range_readers` (0: as many as `jobs`) threads read the ranges of a large
-  // file when files are read one at a time (a spinning disk). There a batch
-  // whose first file the page cache holds goes to those threads as well; the
-  // others are read on the calling thread, one file at a time, in order.
-  OrderedChecker(int jobs, CheckReporter& reporter, ProgressLine* progress, int range_readers = 0);
+  // `range_readers` (0: none given) is the run's default: then at most
+  // kDefaultBatchReaders threads read the batches, and `range_readers`
+  // threads read the ranges of a large file. With `jobs` 1 files are read
+  // one at a time (a spinning disk); there a batch whose first file the
+  // page cache holds goes to the batch readers as well, and the others are
+  // read on the calling thread, one file at a time, in order. With no
+  // range readers given, the `jobs` threads read both.
+  OrderedChecker(int jobs, CheckReporter& reporter, ReadProgress* progress, int range_readers = 0);
   // Stops reading files not yet reported and waits for the threads.
   ~OrderedChecker();
   OrderedChecker(const OrderedChecker&) = delete;
@@ -96,7 +109,7 @@ class OrderedChecker {
  private:
   struct Slot;
   class SlotWatcher;
-  class ProgressWatcher;
+  class HereWatcher;
   using Batch = std::vector<Slot*>;
 
   void CheckHere(CheckTask task);
@@ -108,13 +121,25 @@ class OrderedChecker {
   // On a spinning disk: whether the files added since the last batch are in
   // the page cache, by a sample.
   bool PendingCached();
+  // Whether the files not reported yet are worth the threads although they
+  // fill no batch: two or more, the first of them (or their known sizes)
+  // at least kBatchBytes.
+  bool WindowIsLarge() const;
   void ReportHead();
   void ShowHeadProgress(const Slot& head);
-  void Work(const std::shared_ptr<Batch>& batch, std::size_t from, WorkPool& pool);
+  // `pool` reads the batches, `ranges` the ranges of their large files.
+  void Work(const std::shared_ptr<Batch>& batch, std::size_t from, WorkPool& pool,
+            WorkPool* ranges);
+
+  // Threads that read batches by default: more threads opening and closing
+  // small files at once wait on the kernel's lock of the process's
+  // descriptor table (20,000 small files on 15 cores: 6 threads 0.029 s,
+  // 15 threads 0.037 s). The range pool still reads large files on every CPU.
+  static constexpr int kDefaultBatchReaders = 6;
 
   int jobs_;
   CheckReporter& reporter_;
-  ProgressLine* progress_;
+  ReadProgress* progress_;
   std::deque<std::unique_ptr<Slot>> window_;  // added, not yet reported; this thread only
   Batch pending_;                             // the last of window_, given to no thread yet
   std::uint64_t pending_bytes_ = 0;           // their sizes where known
@@ -131,8 +156,10 @@ class OrderedChecker {
   std::mutex mutex_;
   std::condition_variable work_done_;
   bool waiting_ = false;                  // the adding thread waits for a result; guarded by mutex_
-  std::unique_ptr<WorkPool> range_pool_;  // helpers for one file at a time
-  std::unique_ptr<WorkPool> pool_;        // last: its threads go before the slots they read
+  int batch_readers_ = 1;                 // threads of pool_
+  bool own_range_pool_ = false;           // range_pool_ reads the ranges of the batches' files too
+  std::unique_ptr<WorkPool> range_pool_;  // helpers for a file's ranges
+  std::unique_ptr<WorkPool> pool_;  // the batches; last: its threads go before the slots they read
 };
 
 }  // namespace zelvo

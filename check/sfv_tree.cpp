@@ -1,4 +1,4 @@
-#include "sfv_tree.h"
+#include "zelvo/sfv_tree.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -89,8 +89,9 @@ std::vector<Entry> ReadEntries(int fd, const std::string& directory,
 
 // One folder on the way down.
 struct Level {
-  int fd = -1;                                            // -1 while released (see HeldFolderLimit)
-  std::shared_ptr<const std::vector<std::string>> files;  // the wanted files, when asked for
+  int fd = -1;                                           // -1 while released (see HeldFolderLimit)
+  std::shared_ptr<const std::vector<SfvToCheck>> files;  // the wanted files, when asked for
+  std::size_t next_file = 0;                             // in files
   dev_t device = 0;
   ino_t inode = 0;
   std::string directory;  // from the start directory, for reports
@@ -130,7 +131,13 @@ class TreeWalk {
       const Entry& entry = level.entries[level.next++];
       if (!entry.is_folder) {
         SfvToCheck file{level.directory, entry.name, level.shown + entry.name, level.fd};
-        file.folder_lists = level.files;
+        if (level.files) {
+          const SfvToCheck& listed = (*level.files)[level.next_file++];
+          file.kind = listed.kind;
+          file.named_algorithm = listed.named_algorithm;
+          file.wrapping = listed.wrapping;
+          file.folder_lists = level.files;
+        }
         found_(file);
         continue;
       }
@@ -165,9 +172,13 @@ class TreeWalk {
     level.device = st.st_dev;
     level.inode = st.st_ino;
     if (folder_lists_) {
-      auto files = std::make_shared<std::vector<std::string>>();
+      auto files = std::make_shared<std::vector<SfvToCheck>>();
       for (const Entry& entry : level.entries) {
-        if (!entry.is_folder) files->push_back(entry.name);
+        if (entry.is_folder) continue;
+        SfvToCheck& list = files->emplace_back();
+        list.name = entry.name;
+        list.shown = entry.name;
+        SetKindByName(list);
       }
       level.files = std::move(files);
     }
@@ -239,6 +250,7 @@ void SetKindByContent(SfvToCheck& list) {
     const ChecksumListFormat format = DetectChecksumListFile(list.directory + list.name);
     list.kind = format.kind;
     list.named_algorithm = format.named_algorithm;
+    list.wrapping = format.wrapping;
   } catch (const FileError&) {
     SetKindByName(list);
   }
@@ -246,14 +258,8 @@ void SetKindByContent(SfvToCheck& list) {
 
 void WalkChecksumTree(const std::string& root, const std::function<void(const SfvToCheck&)>& found,
                       const std::function<void(const FileError&)>& unreadable) {
-  WalkTree(
-      root, IsChecksumListName,
-      [&found](const SfvToCheck& list) {
-        SfvToCheck named = list;
-        SetKindByName(named);
-        found(named);
-      },
-      unreadable, WalkOrder::kByName, true);
+  // Each list's kind is set by the walk, from its folder's lists.
+  WalkTree(root, IsChecksumListName, found, unreadable, WalkOrder::kByName, true);
 }
 
 void WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted,

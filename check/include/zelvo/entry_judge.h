@@ -1,0 +1,22 @@
+// The judge of a listed entry: a line of a list and what the read of its
+// file gave, in; the entry's verdict, out. Nothing here reads or prints.
+#pragma once
+
+#include "zelvo/checksum_group.h"
+#include "zelvo/digest_list_check.h"
+
+namespace zelvo {
+
+enum class Verdict : unsigned char {
+  kGood,
+  kBad,
+  kMissing,       // no file was read for it
+  kNotSupported,  // a digest line of an algorithm that cannot be computed
+};
+
+// The verdict on `line` by `read`. An SFV line is good when the CRC read
+// stands in its text; a digest line when one of its candidate algorithms
+// read matches, and `settled` keeps which one did for the list's later lines.
+Verdict JudgeEntry(const GroupLine& line, const FileRead& read, DigestListJudge& settled);
+
+}  // namespace zelvo
