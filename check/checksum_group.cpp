@@ -29,7 +29,9 @@ class Planner {
         ListEntryReader entries(where);
         for (GroupLine line; entries.Next(line);) {
           GroupLine& kept = list.lines.emplace_back(std::move(line));
-          if (kept.kind != GroupLine::Kind::kNotSupported) Find(kept, list.directory);
+          if (kept.kind == GroupLine::Kind::kSfv || kept.kind == GroupLine::Kind::kDigest) {
+            Find(kept, list.directory);
+          }
         }
       } catch (const FileError&) {
         list.error = std::current_exception();
@@ -88,8 +90,16 @@ class Planner {
 
 }  // namespace
 
-GroupLine GroupLineOf(DigestLine&& digest) {
+GroupLine GroupLineOf(DigestLine&& digest, std::uint64_t line_number) {
   GroupLine line;
+  if (digest.kind == DigestLineKind::kComment) {
+    line.kind = GroupLine::Kind::kNoted;
+    line.entry.kind = LineKind::kComment;
+    line.entry.text = std::move(digest.text);
+    line.note = digest.note;
+    line.line_number = line_number;
+    return line;
+  }
   line.entry.kind = LineKind::kEntry;
   line.entry.name = std::move(digest.name);
   if (digest.kind == DigestLineKind::kNotSupported) {
@@ -99,6 +109,7 @@ GroupLine GroupLineOf(DigestLine&& digest) {
   }
   line.kind = GroupLine::Kind::kDigest;
   line.algorithms = std::move(digest.algorithms);
+  line.section_named = digest.section_named;
   line.digest = std::move(digest.digest);
   return line;
 }

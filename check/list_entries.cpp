@@ -26,8 +26,14 @@ bool ListEntryReader::Next(GroupLine& line) {
     return false;
   }
   for (DigestLine digest; digests_->Next(digest);) {
-    if (digest.kind == DigestLineKind::kComment) continue;
-    line = GroupLineOf(std::move(digest));
+    if (digest.kind == DigestLineKind::kComment) {
+      if (digest.note == DigestLineNote::kNone) continue;
+      if (digest.note == DigestLineNote::kOutsideSignedPart) {
+        if (outside_signed_noted_) continue;
+        outside_signed_noted_ = true;
+      }
+    }
+    line = GroupLineOf(std::move(digest), digests_->line_number());
     return true;
   }
   return false;

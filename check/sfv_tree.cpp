@@ -178,7 +178,7 @@ class TreeWalk {
         SfvToCheck& list = files->emplace_back();
         list.name = entry.name;
         list.shown = entry.name;
-        SetKindByName(list);
+        SetKindByContentIn(fd, list);
       }
       level.files = std::move(files);
     }
@@ -239,6 +239,16 @@ class TreeWalk {
 };
 
 }  // namespace
+
+void SetKindByContentIn(int folder, SfvToCheck& list) {
+  // The folder by its descriptor: its path may be longer than a path may be.
+  SfvToCheck here = list;
+  here.directory = "/proc/self/fd/" + std::to_string(folder) + "/";
+  SetKindByContent(here);
+  list.kind = here.kind;
+  list.named_algorithm = here.named_algorithm;
+  list.wrapping = here.wrapping;
+}
 
 void SetKindByName(SfvToCheck& list) {
   list.named_algorithm = AlgorithmOfListName(list.name);

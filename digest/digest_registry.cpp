@@ -1,5 +1,6 @@
 #include "zelvo/digest_registry.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "zelvo/ascii_case.h"
@@ -128,9 +129,9 @@ std::vector<DigestInfo> HandRows() {
        "XXH3_128",
        W::kXxhsum,
        "xxhsum -H2"},
-      // The algorithms below are never guessed from a digest's length: a tag
-      // or a list's name says them. shasum --tag writes "SHA512/256", OpenSSL 3
-      // "SHA2-512/256"; rhash --bsd "SHA3-256".
+      // The algorithms below are tried after those above of the same length
+      // when neither a tag nor a list's name says them. shasum --tag writes
+      // "SHA512/256", OpenSSL 3 "SHA2-512/256"; rhash --bsd "SHA3-256".
       {A::kBlake3,
        {"blake3", "BLAKE3"},
        {"BLAKE3"},
@@ -140,8 +141,7 @@ std::vector<DigestInfo> HandRows() {
        B::kBlake3,
        "BLAKE3",
        W::kEscapesNoCr,
-       "b3sum",
-       false},
+       "b3sum"},
       {A::kSha3_224,
        {"sha3-224", "SHA3-224"},
        {"SHA3-224"},
@@ -151,8 +151,7 @@ std::vector<DigestInfo> HandRows() {
        B::kOpenSsl,
        "SHA3-224",
        W::kEscapesNoCr,
-       "rhash --sha3-224",
-       false},
+       "rhash --sha3-224"},
       {A::kSha3_256,
        {"sha3-256", "SHA3-256"},
        {"SHA3-256"},
@@ -162,8 +161,7 @@ std::vector<DigestInfo> HandRows() {
        B::kOpenSsl,
        "SHA3-256",
        W::kEscapesNoCr,
-       "rhash --sha3-256",
-       false},
+       "rhash --sha3-256"},
       {A::kSha3_384,
        {"sha3-384", "SHA3-384"},
        {"SHA3-384"},
@@ -173,8 +171,7 @@ std::vector<DigestInfo> HandRows() {
        B::kOpenSsl,
        "SHA3-384",
        W::kEscapesNoCr,
-       "rhash --sha3-384",
-       false},
+       "rhash --sha3-384"},
       {A::kSha3_512,
        {"sha3-512", "SHA3-512"},
        {"SHA3-512"},
@@ -184,8 +181,7 @@ std::vector<DigestInfo> HandRows() {
        B::kOpenSsl,
        "SHA3-512",
        W::kEscapesNoCr,
-       "rhash --sha3-512",
-       false},
+       "rhash --sha3-512"},
       {A::kSha512_224,
        {"sha512-224", "SHA-512/224"},
        {"SHA512/224", "SHA2-512/224"},
@@ -195,8 +191,7 @@ std::vector<DigestInfo> HandRows() {
        B::kOpenSsl,
        "SHA2-512/224",
        W::kEscapesNoCr,
-       "shasum -a 512224",
-       false},
+       "shasum -a 512224"},
       {A::kSha512_256,
        {"sha512-256", "SHA-512/256"},
        {"SHA512/256", "SHA2-512/256"},
@@ -206,8 +201,7 @@ std::vector<DigestInfo> HandRows() {
        B::kOpenSsl,
        "SHA2-512/256",
        W::kEscapesNoCr,
-       "shasum -a 512256",
-       false},
+       "shasum -a 512256"},
   };
 }
 
@@ -215,13 +209,18 @@ std::vector<DigestInfo> HandRows() {
 constexpr std::size_t kFirstBlake2bRow = static_cast<std::size_t>(A::kSha512_256) + 1;
 
 // BLAKE2b of every length b2sum -l takes but 512 (the hand-written row), as
-// b2sum -l N writes and tags it ("BLAKE2b-256"), from libb2; only a tag says
-// them (a .b2 list's untagged lines of another length are read as b2sum -c
-// reads them, by the readers).
-std::vector<DigestInfo> Blake2bRows() {
+// b2sum -l N writes and tags it ("BLAKE2b-256"), from libb2. An untagged line
+// may be one when no hand-written row has its length, or of 256 bits (b2sum
+// -l 256), tried last (a .b2 list's untagged lines of another length are read
+// as b2sum -c reads them, by the readers).
+std::vector<DigestInfo> Blake2bRows(const std::vector<DigestInfo>& hand_rows) {
   std::vector<DigestInfo> rows;
   for (std::size_t bytes = 1; bytes < 64; ++bytes) {
     const std::string bits = std::to_string(8 * bytes);
+    const bool guessed = bytes == 32 || std::none_of(hand_rows.begin(), hand_rows.end(),
+                                                     [bytes](const DigestInfo& row) {
+                                                       return row.size == bytes;
+                                                     });
     rows.push_back({static_cast<A>(kFirstBlake2bRow + rows.size()),
                     {"blake2b-" + bits, "BLAKE2b-" + bits},
                     {"BLAKE2b-" + bits},
@@ -232,7 +231,7 @@ std::vector<DigestInfo> Blake2bRows() {
                     "BLAKE2b",
                     W::kCoreutils,
                     "b2sum -l " + bits,
-                    false,
+                    guessed,
                     {"blake2b-N", "BLAKE2b-N", "b2sum -l N", "N = 8 to 512 in steps of 8"}});
   }
   return rows;
@@ -241,7 +240,7 @@ std::vector<DigestInfo> Blake2bRows() {
 std::vector<DigestInfo> Rows() {
   std::vector<DigestInfo> rows = HandRows();
   if (rows.size() != kFirstBlake2bRow) throw std::logic_error("digest registry: rows missing");
-  for (DigestInfo& row : Blake2bRows()) rows.push_back(std::move(row));
+  for (DigestInfo& row : Blake2bRows(rows)) rows.push_back(std::move(row));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (static_cast<std::size_t>(rows[i].algorithm) != i) {
       throw std::logic_error("digest registry: row " + rows[i].names.front() + " out of place");

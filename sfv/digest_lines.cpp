@@ -474,6 +474,7 @@ bool DigestLineReader::Unwrap(std::string_view& line, DigestLineNote& note) {
 bool DigestLineReader::Next(DigestLine& line) {
   for (;;) {
     if (!lines_.Next(buffer_)) return false;
+    ++line_number_;
     std::string_view text = buffer_;
     DigestLineNote note = DigestLineNote::kNone;
     if (!Unwrap(text, note)) continue;
@@ -485,6 +486,8 @@ bool DigestLineReader::Next(DigestLine& line) {
     }
     if (const std::optional<A> named = AlgorithmOfSectionComment(text)) section_algorithm_ = named;
     line = ParseLine(text, named_algorithm_, section_algorithm_);
+    line.section_named = line.kind == DigestLineKind::kEntry && line.algorithms.size() > 1 &&
+                         line.algorithms.front() == section_algorithm_;
     return true;
   }
 }

@@ -7,28 +7,63 @@
 
 namespace zelvo {
 
-std::vector<DigestAlgorithm> DigestListJudge::AlgorithmsFor(
-    std::span<const DigestAlgorithm> candidates) const {
+std::vector<DigestAlgorithm> DigestListJudge::Ordered(std::span<const DigestAlgorithm> candidates,
+                                                      bool section_named) const {
+  std::vector<DigestAlgorithm> ordered(candidates.begin(), candidates.end());
+  if (ordered.size() < 2 || section_named) return ordered;  // a comment above put its own first
   for (const DigestAlgorithm settled : settled_) {
-    if (std::find(candidates.begin(), candidates.end(), settled) != candidates.end()) {
-      return {settled};
-    }
+    const auto at = std::find(ordered.begin(), ordered.end(), settled);
+    if (at == ordered.end()) continue;
+    std::rotate(ordered.begin(), at, at + 1);
+    break;
   }
-  return {candidates.begin(), candidates.end()};
+  return ordered;
+}
+
+std::vector<DigestAlgorithm> DigestListJudge::AlgorithmsFor(
+    std::span<const DigestAlgorithm> candidates, bool section_named) const {
+  std::vector<DigestAlgorithm> ordered = Ordered(candidates, section_named);
+  const bool settled = std::any_of(ordered.begin(), ordered.end(), [this](DigestAlgorithm a) {
+    return std::find(settled_.begin(), settled_.end(), a) != settled_.end();
+  });
+  if (ordered.size() > 1 && (section_named || settled)) ordered.resize(1);
+  return ordered;
 }
 
 DigestListJudge::Verdict DigestListJudge::Judge(std::span<const DigestAlgorithm> candidates,
-                                                const DigestBytes& digest, const Results& results) {
-  const std::vector<DigestAlgorithm> algorithms = AlgorithmsFor(candidates);
-  for (const DigestAlgorithm algorithm : algorithms) {
+                                                const DigestBytes& digest, const Results& results,
+                                                bool section_named, const ReadAgain& read_again) {
+  const std::vector<DigestAlgorithm> ordered = Ordered(candidates, section_named);
+  Verdict verdict;
+  if (!ordered.empty()) verdict.algorithm = ordered.front();
+  const auto settle = [&](DigestAlgorithm algorithm) {
+    verdict = {true, algorithm};
+    if (ordered.size() < 2) return;
+    std::erase(settled_, algorithm);
+    settled_.insert(settled_.begin(), algorithm);
+  };
+  std::vector<DigestAlgorithm> untried;
+  for (const DigestAlgorithm algorithm : ordered) {
     const DigestBytes* result = results(algorithm);
-    if (result == nullptr || *result != digest) continue;
-    if (algorithms.size() > 1) settled_.push_back(algorithm);
-    return {true, algorithm};
+    if (result == nullptr) {
+      untried.push_back(algorithm);
+    } else if (*result == digest) {
+      settle(algorithm);
+      return verdict;
+    }
   }
-  Verdict bad;
-  if (!algorithms.empty()) bad.algorithm = algorithms.front();
-  return bad;
+  if (untried.empty() || !read_again) return verdict;
+  // The guess did not hold: one more read of this file, for the rest.
+  DigestSet again(untried);
+  read_again(again);
+  if (!again.finished()) return verdict;
+  for (const DigestAlgorithm algorithm : untried) {
+    if (*again.Result(algorithm) == digest) {
+      settle(algorithm);
+      return verdict;
+    }
+  }
+  return verdict;
 }
 
 bool DigestLineNamesFile(const DigestLine& line, std::string_view file_name) {

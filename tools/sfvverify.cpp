@@ -62,7 +62,10 @@ int Verify(console::Console& out, const VerifyOptions& requested) {
   if (options.tree) {
     for (const std::string& root : options.arguments) {
       WalkChecksumTree(
-          root, [&](const SfvToCheck& list) { run.Check(list); },
+          root,
+          [&](const SfvToCheck& list) {
+            if (list.wrapping != ListWrapping::kSignatureOnly) run.Check(list);
+          },
           [&](const FileError& error) { run.ReportUnreadable(error); });
     }
     return run.Finish();
@@ -87,6 +90,8 @@ int Verify(console::Console& out, const VerifyOptions& requested) {
            SearchDirectory(parts.directory, parts.name, SearchKinds::kReadable, {}, &names)) {
         SfvToCheck list{parts.directory, entry.name, entry.name};
         SetKindByContent(list);
+        // A file that is only a signature is no list (its list is checked with it).
+        if (list.wrapping == ListWrapping::kSignatureOnly) continue;
         turn.lists.push_back(list);
         lists.push_back(std::move(list));
       }

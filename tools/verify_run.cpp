@@ -17,6 +17,7 @@
 #include "zelvo/crc32.h"
 #include "zelvo/digest_lines.h"
 #include "zelvo/entry_judge.h"
+#include "zelvo/file_digests.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
 #include "zelvo/line_reader.h"
@@ -120,6 +121,7 @@ std::string VerifyRun::Shown(const std::string& path) const {
 
 void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
   signatures_.Check(directory + sfv.name, sfv.shown);
+  list_shown_ = Shown(directory + sfv.name);
   const auto [plan, list] = PlannedList(sfv, directory);
   if (list != nullptr) {
     CheckPlanned(*plan, *list);
@@ -151,7 +153,7 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
     GroupLine& line = turn.own_line.emplace(std::move(entry));
     // The task names the file; the line keeps the text it is judged by.
     CheckTask task{list.directory, {line.entry.kind, line.entry.name, {}}, &names_};
-    if (line.kind == GroupLine::Kind::kNotSupported) {
+    if (line.kind == GroupLine::Kind::kNotSupported || line.kind == GroupLine::Kind::kNoted) {
       task.reads = false;
     } else if (line.kind == GroupLine::Kind::kDigest) {
       PlanLoneLine(line, task);
@@ -171,7 +173,7 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
 void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task) {
   line.file = kFindLater;  // the outcome holds the read
   // What was settled so far narrows what is computed; the judge decides.
-  task.digests = judge_.AlgorithmsFor(line.algorithms);
+  task.digests = judge_.AlgorithmsFor(line.algorithms, line.section_named);
   task.digests_with_crc = false;
   // Found here, so that the batches know the sizes; a name too long to look
   // up as it stands, or in a folder that cannot be read, is looked up by the
@@ -224,7 +226,7 @@ void VerifyRun::CheckPlanned(ActivePlan& plan, const GroupList& list) {
     CheckTask task{list.directory, line.entry, &names_};
     Turn turn{&plan, &line};
     const bool in_plan = line.file < plan.group.files.size();
-    if (line.kind == GroupLine::Kind::kNotSupported) {
+    if (line.kind == GroupLine::Kind::kNotSupported || line.kind == GroupLine::Kind::kNoted) {
       task.reads = false;
     } else if (!in_plan) {
       if (line.kind == GroupLine::Kind::kSfv) {
@@ -430,6 +432,14 @@ void VerifyRun::ReportError(const FileError& error) {
 }
 
 void VerifyRun::Begin(const CheckTask& task) {
+  // Tasks begin in the order they are reported: a list's turn is the front one.
+  if (!turns_.empty() && TurnLine(turns_.front()).kind == GroupLine::Kind::kNoted) {
+    const GroupLine& line = TurnLine(turns_.front());
+    if (options_.quiet || line.note != DigestLineNote::kNotAChecksumLine) return;
+    out_.Begin("Line " + std::to_string(line.line_number) + " of " +
+               console::Printable(list_shown_) + std::string(console::kCheckingFileEnd));
+    return;
+  }
   // A file checked by its own name is named by its path.
   const std::string name = console::Printable(
       options_.embedded ? Shown(task.directory + task.entry.name) : task.entry.name);
@@ -492,8 +502,26 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
   ReportVerdict(StateOf(JudgeEntry(line, read, judge_)), task, outcome.result.path);
 }
 
+void VerifyRun::ReportNoted(const GroupLine& line) {
+  ++not_entries_;
+  const std::string list = console::Printable(list_shown_);
+  if (line.note == DigestLineNote::kOutsideSignedPart) {
+    out_.Line(std::string(console::kQuietNotChecked) + list +
+              " (text outside the signed part left out)");
+  } else if (!options_.quiet) {
+    out_.End(std::string(console::kNotChecked) + "not a checksum line");
+  } else {
+    out_.Line(std::string(console::kQuietNotChecked) + list + " line " +
+              std::to_string(line.line_number) + " (not a checksum line)");
+  }
+}
+
 void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn) {
-  const GroupLine& line = turn.own_line ? *turn.own_line : *turn.line;
+  const GroupLine& line = TurnLine(turn);
+  if (line.kind == GroupLine::Kind::kNoted) {
+    ReportNoted(line);
+    return;
+  }
   FileRead read;
   if (JudgeEntry(line, read, judge_) == Verdict::kNotSupported) {
     ReportNotChecked(task, line.tag + std::string(console::kIsNotSupported));
@@ -538,7 +566,18 @@ void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, 
     ReportReadFailure(task, failure);
     return;
   }
-  ReportVerdict(StateOf(JudgeEntry(line, read, judge_)), task, read.found ? opened : std::string());
+  // A digest the likeliest algorithm did not give may be in another: the
+  // file is read once more for those.
+  const auto read_again = [this, &opened](DigestSet& digests) {
+    try {
+      FileDigests(opened, LookAtFile(opened), digests);
+    } catch (const FileError&) {
+      return;  // not read again: the verdict stands
+    }
+    bytes_ += digests.size();
+  };
+  ReportVerdict(StateOf(JudgeEntry(line, read, judge_, read_again)), task,
+                read.found ? opened : std::string());
 }
 
 void VerifyRun::ReportVerdict(ListedFileState verdict, const CheckTask& task,
@@ -592,7 +631,8 @@ std::string VerifyRun::Summary() const {
 }
 
 int VerifyRun::Finish() {
-  const bool all_checked = unreadable_ == 0 && unmatched_ == 0 && not_checked_ == 0;
+  const bool all_checked =
+      unreadable_ == 0 && unmatched_ == 0 && not_checked_ == 0 && not_entries_ == 0;
   // A BAD signature fails the run whatever the files say; a list without a
   // good one fails it only when every list must have one.
   const std::string_view verdict = found_bad_ || signatures_.bad() ? console::kThereWereBadFiles

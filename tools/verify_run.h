@@ -105,6 +105,12 @@ class VerifyRun : public CheckReporter {
   // The outcome of a list's line, planned or streamed: the judge's verdict,
   // counted and printed.
   void EndListLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn);
+  static const GroupLine& TurnLine(const Turn& turn) {
+    return turn.own_line ? *turn.own_line : *turn.line;
+  }
+  // A list's line that holds no entry (a line that fits no form, text
+  // outside the signed part): counted and printed as not checked.
+  void ReportNoted(const GroupLine& line);
   // The verdict on an entry: counted and printed.
   void ReportVerdict(ListedFileState verdict, const CheckTask& task, const std::string& opened);
   // A line whose file could not be checked for `why`: counted and printed.
@@ -148,12 +154,14 @@ class VerifyRun : public CheckReporter {
   std::deque<Turn> turns_;         // planned lines added to the checker, not yet reported
   DigestListJudge judge_;          // what the planned list's ambiguous lines settled on
   ListSignatures signatures_;      // each list's OpenPGP signature
+  std::string list_shown_;         // the list being checked, as its lines name it
 
   bool checked_any_ = false;
   bool found_bad_ = false;
   std::uint64_t sfv_files_ = 0;     // checksum files of every kind
   std::uint64_t digest_files_ = 0;  // those of them that are digest files
   std::uint64_t not_checked_ = 0;   // lines of an algorithm that cannot be computed
+  std::uint64_t not_entries_ = 0;   // noted lines of digest lists
   std::uint64_t good_ = 0;
   std::uint64_t bad_ = 0;
   std::uint64_t missing_ = 0;

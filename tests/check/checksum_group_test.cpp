@@ -121,7 +121,7 @@ TEST(ChecksumGroupTest, PlanTable) {
 
 // Lines of 32 digits that may be MD5 or XXH128, judged in turn against the
 // digests of their read by the list's judge, which carries from line to line.
-TEST(ChecksumGroupTest, FirstMatchSettlesTheAmbiguity) {
+TEST(ChecksumGroupTest, TheLatestMatchIsTheLikeliestForLaterLines) {
   const auto line = [](std::vector<A> candidates, const DigestBytes& digest) {
     GroupLine made;
     made.kind = GroupLine::Kind::kDigest;
@@ -141,8 +141,10 @@ TEST(ChecksumGroupTest, FirstMatchSettlesTheAmbiguity) {
   };
   const std::vector<A> both = {A::kMd5, A::kXxh128};
   const std::vector<std::vector<Step>> runs = {
-      {{line(both, x), true, A::kXxh128}, {line(both, m), false, A::kXxh128}},
-      {{line(both, m), true, A::kMd5}, {line(both, x), false, A::kMd5}},
+      // A later line that fits another candidate read is good, and that
+      // candidate the likeliest from then on.
+      {{line(both, x), true, A::kXxh128}, {line(both, m), true, A::kMd5}},
+      {{line(both, m), true, A::kMd5}, {line(both, x), true, A::kXxh128}},
       // A bad line settles nothing; a tagged line neither, nor is it held to the choice.
       {{line(both, DigestBytes(16, 0)), false, std::nullopt},
        {line({A::kXxh128}, x), true, std::nullopt},
@@ -154,7 +156,7 @@ TEST(ChecksumGroupTest, FirstMatchSettlesTheAmbiguity) {
     DigestListJudge judge;
     for (const Step& step : run) {
       EXPECT_EQ(judge.Judge(step.line.algorithms, step.line.digest, results).good, step.good);
-      // What is settled is all a later ambiguous line computes.
+      // What is settled is all a later ambiguous line computes first.
       EXPECT_EQ(judge.AlgorithmsFor(both),
                 step.chosen_after ? std::vector<A>{*step.chosen_after} : both);
     }

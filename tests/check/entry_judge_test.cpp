@@ -18,6 +18,15 @@ GroupLine SfvLine(const std::string& text) {
   return line;
 }
 
+// The digest of `bytes` by `algorithm`.
+DigestBytes DigestOfText(A algorithm, std::string_view bytes) {
+  const std::vector<A> one = {algorithm};
+  DigestSet digests(one);
+  digests.Update(bytes);
+  digests.Finish();
+  return *digests.Result(algorithm);
+}
+
 GroupLine DigestLine(std::vector<A> candidates, const DigestBytes& digest) {
   GroupLine line;
   line.kind = GroupLine::Kind::kDigest;
@@ -79,15 +88,32 @@ TEST(EntryJudgeTest, EntryAndReadInVerdictOut) {
   }
 }
 
-TEST(EntryJudgeTest, TheFirstMatchOfAnAmbiguousLineHoldsForTheListsLaterLines) {
-  const DigestBytes md5(16, 0x11);
-  const DigestBytes xxh(16, 0x22);
-  const FileRead both = Read(0, {{A::kMd5, md5}, {A::kXxh128, xxh}});
+TEST(EntryJudgeTest, ALineTheSettledAlgorithmDoesNotFitIsReadOnceMoreForTheOthers) {
+  const DigestBytes md5 = DigestOfText(A::kMd5, "abc");
+  const DigestBytes xxh = DigestOfText(A::kXxh128, "abc");
+  const std::vector<A> both = {A::kMd5, A::kXxh128};
   DigestListJudge settled;
-  EXPECT_EQ(JudgeEntry(DigestLine({A::kMd5, A::kXxh128}, xxh), both, settled), Verdict::kGood);
-  // The list is an XXH128 list now: a later line that only MD5 matches is bad.
-  EXPECT_EQ(JudgeEntry(DigestLine({A::kMd5, A::kXxh128}, md5), both, settled), Verdict::kBad);
-  EXPECT_EQ(settled.AlgorithmsFor(std::vector<A>{A::kMd5, A::kXxh128}), std::vector<A>{A::kXxh128});
+  EXPECT_EQ(JudgeEntry(DigestLine(both, xxh), Read(0, {{A::kMd5, md5}, {A::kXxh128, xxh}}),
+                       settled),
+            Verdict::kGood);
+  ASSERT_EQ(settled.AlgorithmsFor(both), std::vector<A>{A::kXxh128});
+  // Only the settled XXH128 was read: an MD5 line is read again, and good.
+  int reads = 0;
+  const auto read_again = [&reads](DigestSet& digests) {
+    ++reads;
+    digests.Update("abc");
+    digests.Finish();
+    EXPECT_NE(digests.Result(A::kMd5), nullptr);
+  };
+  EXPECT_EQ(JudgeEntry(DigestLine(both, md5), Read(0, {{A::kXxh128, xxh}}), settled, read_again),
+            Verdict::kGood);
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(settled.AlgorithmsFor(both), std::vector<A>{A::kMd5});
+  // A digest no candidate gives is BAD after that one more read.
+  EXPECT_EQ(JudgeEntry(DigestLine(both, DigestBytes(16, 0)), Read(0, {{A::kMd5, md5}}), settled,
+                       read_again),
+            Verdict::kBad);
+  EXPECT_EQ(reads, 2);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "test_support.h"
 #include "zelvo/digest_lines.h"
+#include "zelvo/digest_registry.h"
 #include "zelvo/file_error.h"
 #include "zelvo/utf16_text_source.h"
 
@@ -19,6 +20,10 @@ using K = DigestLineKind;
 constexpr std::string_view kMd5Empty = "d41d8cd98f00b204e9800998ecf8427e";
 constexpr std::string_view kSha256Empty =
     "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+// The candidates of an untagged line in an unnamed list, by digit count.
+const std::vector<A> kLength64 = {A::kSha256, A::kBlake3, A::kSha3_256, A::kSha512_256,
+                                  *Blake2bOfSize(32)};
+const std::vector<A> kLength128 = {A::kSha512, A::kBlake2b, A::kSha3_512};
 
 std::string Hex(const DigestBytes& bytes) {
   return DigestHex(bytes);
@@ -133,7 +138,7 @@ TEST(DigestListDetect, ByNameThenByFirstLine) {
        "\n# made by a script\n;x\n" + sha_line,
        ChecksumListKind::kDigest,
        std::nullopt,
-       {A::kSha256}},
+       kLength64},
       {"list", "\t" + sha_line, ChecksumListKind::kSfv, std::nullopt, {}},
       {"list",
        std::string(kMd5Empty) + "\tname\n",
@@ -203,7 +208,7 @@ TEST(DigestListDetect, Utf16FirstLine) {
   for (const bool little : {true, false}) {
     const ChecksumListFormat format = DetectChecksumList("checksums", Utf16(line, little));
     EXPECT_EQ(format.kind, ChecksumListKind::kDigest);
-    EXPECT_EQ(FirstLineAlgorithms(format, Utf16(line, little)), std::vector<A>{A::kSha256});
+    EXPECT_EQ(FirstLineAlgorithms(format, Utf16(line, little)), kLength64);
   }
 }
 
@@ -284,7 +289,7 @@ TEST(DigestLine, Forms) {
       {sha + "  a", A::kBlake3, K::kEntry, "a", {A::kBlake3}, sha, ""},
       {sha + "  a", A::kSha3_256, K::kEntry, "a", {A::kSha3_256}, sha, ""},
       {sha + "  a", A::kSha512_256, K::kEntry, "a", {A::kSha512_256}, sha, ""},
-      {sha + "  a", std::nullopt, K::kEntry, "a", {A::kSha256}, sha, ""},
+      {sha + "  a", std::nullopt, K::kEntry, "a", kLength64, sha, ""},
       {sha + "  a", A::kBlake2b, K::kEntry, "a", {blake2b_256}, sha, ""},
       {md5 + "  a", A::kBlake2b, K::kEntry, "a", {*Blake2bOfSize(16)}, md5, ""},
       {sha512 + "  a", A::kBlake2b, K::kEntry, "a", {A::kBlake2b}, sha512, ""},
@@ -305,8 +310,8 @@ TEST(DigestLine, Forms) {
        ""},
       {upper_md5 + " *sub\\dir\\a.bin", A::kMd5, K::kEntry, "sub\\dir\\a.bin", {A::kMd5}, md5, ""},
       {md5 + "  a.bin", A::kXxh128, K::kEntry, "a.bin", {A::kXxh128}, md5, ""},
-      {sha + "  a b", std::nullopt, K::kEntry, "a b", {A::kSha256}, sha, ""},
-      {sha512 + "  x", std::nullopt, K::kEntry, "x", {A::kSha512, A::kBlake2b}, sha512, ""},
+      {sha + "  a b", std::nullopt, K::kEntry, "a b", kLength64, sha, ""},
+      {sha512 + "  x", std::nullopt, K::kEntry, "x", kLength128, sha512, ""},
       {"ef46db3751d8e999  x",
        std::nullopt,
        K::kEntry,
@@ -334,17 +339,17 @@ TEST(DigestLine, Forms) {
        std::nullopt,
        K::kEntry,
        "back\\slash",
-       {A::kSha256},
+       kLength64,
        sha,
        ""},
       {"\\" + sha + "  new\\nline\\rcr",
        std::nullopt,
        K::kEntry,
        "new\nline\rcr",
-       {A::kSha256},
+       kLength64,
        sha,
        ""},
-      {sha + "  back\\\\slash", std::nullopt, K::kEntry, "back\\\\slash", {A::kSha256}, sha, ""},
+      {sha + "  back\\\\slash", std::nullopt, K::kEntry, "back\\\\slash", kLength64, sha, ""},
       {"\\" + sha + "  bad\\x", std::nullopt, K::kComment, "", {}, "", ""},
       {"\\" + sha + "  bad\\", std::nullopt, K::kComment, "", {}, "", ""},
       // Tagged, all the spellings.
@@ -786,10 +791,10 @@ TEST(DigestListWrapping, SectionCommentsNameTheAlgorithm) {
   for (DigestLine line; reader.Next(line);) {
     if (line.kind == K::kEntry) algorithms.push_back(line.algorithms);
   }
-  EXPECT_EQ(algorithms, (std::vector<std::vector<A>>{{A::kSha512, A::kBlake2b},
-                                                     {A::kBlake2b, A::kSha512},
-                                                     {A::kSha512, A::kBlake2b},
-                                                     {A::kSha512, A::kBlake2b}}));
+  EXPECT_EQ(algorithms, (std::vector<std::vector<A>>{{A::kSha512, A::kBlake2b, A::kSha3_512},
+                                                     {A::kBlake2b, A::kSha512, A::kSha3_512},
+                                                     {A::kSha512, A::kBlake2b, A::kSha3_512},
+                                                     {A::kSha512, A::kBlake2b, A::kSha3_512}}));
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // the algorithm a list settles on, and which line names a given file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
 #include "zelvo/digest.h"
+#include "zelvo/digest_registry.h"
 #include "zelvo/digest_lines.h"
 #include "zelvo/digest_list_check.h"
 #include "zelvo/line_reader.h"
@@ -26,16 +28,25 @@ DigestSet DigestsFor(const DigestListJudge& judge, const DigestLine& line, std::
   return digests;
 }
 
-// One list's lines in turn, all for the bytes "abc": what each line computes,
-// its verdict, and the algorithm shown.
-TEST(DigestListJudge, SeveralCandidatesThenTheFirstThatMatched) {
+// One list's lines in turn, all for the bytes "abc": what each line computes
+// in its first read, what a second read computes (none: no second read), its
+// verdict, and the algorithm shown. What an earlier line settled is tried
+// first; a line it does not fit is tried under the other candidates before
+// it is BAD. A comment naming the algorithm comes before what was settled.
+TEST(DigestListJudge, TheLikeliestFirstThenTheOtherCandidates) {
   const std::string md5 = DigestOf(A::kMd5, "abc");
   const std::string xxh128 = DigestOf(A::kXxh128, "abc");
   const std::string sha256 = DigestOf(A::kSha256, "abc");
+  const std::string blake3 = DigestOf(A::kBlake3, "abc");
+  const std::string sha512 = DigestOf(A::kSha512, "abc");
+  const std::string blake2b = DigestOf(A::kBlake2b, "abc");
   const std::string wrong(32, '0');
+  const std::vector<A> length64 = {A::kSha256, A::kBlake3, A::kSha3_256, A::kSha512_256,
+                                   *Blake2bOfSize(32)};
   struct Row {
     std::string line;
     std::vector<A> computed;
+    std::vector<A> again;
     bool good;
     A shown;
   };
@@ -45,18 +56,28 @@ TEST(DigestListJudge, SeveralCandidatesThenTheFirstThatMatched) {
   };
   const List kLists[] = {
       {"MD5 first",
-       {{wrong + "  a", {A::kMd5, A::kXxh128}, false, A::kMd5},
-        {md5 + "  a", {A::kMd5, A::kXxh128}, true, A::kMd5},
-        {xxh128 + "  a", {A::kMd5}, false, A::kMd5},
-        {"XXH128 (a) = " + xxh128, {A::kXxh128}, true, A::kXxh128},
-        {sha256 + "  a", {A::kSha256}, true, A::kSha256}}},
+       {{wrong + "  a", {A::kMd5, A::kXxh128}, {}, false, A::kMd5},
+        {md5 + "  a", {A::kMd5, A::kXxh128}, {}, true, A::kMd5},
+        {xxh128 + "  a", {A::kMd5}, {A::kXxh128}, true, A::kXxh128},
+        {md5 + "  a", {A::kXxh128}, {A::kMd5}, true, A::kMd5},
+        {wrong + "  a", {A::kMd5}, {A::kXxh128}, false, A::kMd5},
+        {"XXH128 (a) = " + xxh128, {A::kXxh128}, {}, true, A::kXxh128},
+        {sha256 + "  a", length64, {}, true, A::kSha256}}},
       {"XXH128 first",
-       {{xxh128 + "  a", {A::kMd5, A::kXxh128}, true, A::kXxh128},
-        {md5 + "  a", {A::kXxh128}, false, A::kXxh128},
-        {"MD5 (a) = " + md5, {A::kMd5}, true, A::kMd5}}},
+       {{xxh128 + "  a", {A::kMd5, A::kXxh128}, {}, true, A::kXxh128},
+        {md5 + "  a", {A::kXxh128}, {A::kMd5}, true, A::kMd5},
+        {"MD5 (a) = " + md5, {A::kMd5}, {}, true, A::kMd5}}},
       {"a tagged match settles nothing",
-       {{"MD5 (a) = " + md5, {A::kMd5}, true, A::kMd5},
-        {xxh128 + "  a", {A::kMd5, A::kXxh128}, true, A::kXxh128}}},
+       {{"MD5 (a) = " + md5, {A::kMd5}, {}, true, A::kMd5},
+        {xxh128 + "  a", {A::kMd5, A::kXxh128}, {}, true, A::kXxh128}}},
+      {"b3sum after a SHA-256 line",
+       {{sha256 + "  a", length64, {}, true, A::kSha256},
+        {blake3 + "  a", {A::kSha256},
+         {A::kBlake3, A::kSha3_256, A::kSha512_256, *Blake2bOfSize(32)}, true, A::kBlake3},
+        {blake3 + "  a", {A::kBlake3}, {}, true, A::kBlake3}}},
+      {"b2sum then sha512sum",
+       {{blake2b + "  a", {A::kSha512, A::kBlake2b, A::kSha3_512}, {}, true, A::kBlake2b},
+        {sha512 + "  a", {A::kBlake2b}, {A::kSha512, A::kSha3_512}, true, A::kSha512}}},
   };
   for (const List& list : kLists) {
     SCOPED_TRACE(std::string(list.what));
@@ -67,11 +88,53 @@ TEST(DigestListJudge, SeveralCandidatesThenTheFirstThatMatched) {
       ASSERT_EQ(line.kind, K::kEntry);
       EXPECT_EQ(judge.AlgorithmsFor(line), row.computed);
       const DigestSet digests = DigestsFor(judge, line, "abc");
-      const DigestListJudge::Verdict verdict = judge.Judge(line, digests);
+      std::vector<A> again;
+      int reads = 0;
+      const DigestListJudge::Verdict verdict =
+          judge.Judge(line, digests, [&](DigestSet& set) {
+            ++reads;
+            set.Update("abc");
+            set.Finish();
+            for (const A algorithm : length64) {
+              if (set.Result(algorithm) != nullptr) again.push_back(algorithm);
+            }
+            for (const A algorithm : {A::kMd5, A::kXxh128, A::kSha512, A::kBlake2b, A::kSha3_512}) {
+              if (set.Result(algorithm) != nullptr) again.push_back(algorithm);
+            }
+          });
+      EXPECT_EQ(reads, row.again.empty() ? 0 : 1);
+      std::sort(again.begin(), again.end());
+      std::vector<A> expected_again = row.again;
+      std::sort(expected_again.begin(), expected_again.end());
+      EXPECT_EQ(again, expected_again);
       EXPECT_EQ(verdict.good, row.good);
       EXPECT_EQ(verdict.algorithm, row.shown);
     }
   }
+}
+
+// A comment naming the algorithm ("# SHA512 HASH", Gentoo) makes it the
+// likeliest for the lines below it, whatever earlier lines settled: each of
+// its lines is read once.
+TEST(DigestListJudge, SectionCommentsComeBeforeWhatWasSettled) {
+  const std::string text = "# BLAKE2B HASH\n" + DigestOf(A::kBlake2b, "abc") +
+                           "  a\n# SHA512 HASH\n" + DigestOf(A::kSha512, "abc") +
+                           "  a\n# BLAKE2B HASH\n" + DigestOf(A::kBlake2b, "abc") + "  a\n";
+  MemoryByteSource source(text);
+  DigestLineReader reader(source, std::nullopt);
+  DigestListJudge judge;
+  std::vector<A> shown;
+  for (DigestLine line; reader.Next(line);) {
+    if (line.kind != K::kEntry) continue;
+    EXPECT_TRUE(line.section_named);
+    ASSERT_EQ(judge.AlgorithmsFor(line).size(), 1U);
+    const DigestSet digests = DigestsFor(judge, line, "abc");
+    const DigestListJudge::Verdict verdict =
+        judge.Judge(line, digests, [](DigestSet&) { ADD_FAILURE() << "read again"; });
+    EXPECT_TRUE(verdict.good);
+    shown.push_back(verdict.algorithm);
+  }
+  EXPECT_EQ(shown, (std::vector<A>{A::kBlake2b, A::kSha512, A::kBlake2b}));
 }
 
 TEST(DigestLineNamesFile, LastPartOfTheNameInAnyLetterCase) {

@@ -170,8 +170,9 @@ TEST_F(SfvVerifyDigestTest, NamesOfEveryKind) {
 }
 
 // A list whose name says nothing and whose 32-digit digests fit MD5 and
-// XXH128 alike: the first algorithm that matches holds for the rest of it.
-TEST_F(SfvVerifyDigestTest, AmbiguousDigestsSettleOnTheFirstMatch) {
+// XXH128 alike: the algorithm that matched first is the likeliest for the
+// rest, and a line it does not fit is tried under the other before it is BAD.
+TEST_F(SfvVerifyDigestTest, AmbiguousDigestsAreTriedUnderEachCandidate) {
   const std::optional<std::string> md5 = Reference("md5sum", {"a.txt", "b c.txt"});
   const std::optional<std::string> xxh = Reference("xxhsum", {"-H2", "a.txt", "b c.txt"});
   if (!md5 || !xxh) GTEST_SKIP() << "needs md5sum and xxhsum";
@@ -183,8 +184,11 @@ TEST_F(SfvVerifyDigestTest, AmbiguousDigestsSettleOnTheFirstMatch) {
   const std::vector<Case> cases = {
       {*md5, Checked("a.txt", true) + Checked("b c.txt", true) + kAllGood},
       {*xxh, Checked("a.txt", true) + Checked("b c.txt", true) + kAllGood},
-      // MD5 matched first: the XXH128 line after it counts MD5 only.
+      // MD5 matched first: the XXH128 line after it is good all the same.
       {md5->substr(0, md5->find('\n') + 1) + xxh_b,
+       Checked("a.txt", true) + Checked("b c.txt", true) + kAllGood},
+      // A digest neither gives is BAD.
+      {md5->substr(0, md5->find('\n') + 1) + std::string(32, '0') + "  b c.txt\n",
        Checked("a.txt", true) + Checked("b c.txt", false) + kBadFiles},
   };
   for (const Case& c : cases) {

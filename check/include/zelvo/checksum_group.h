@@ -33,13 +33,17 @@ struct GroupLine {
     kSfv,           // an SFV entry line: its CRC stands in `entry.text`
     kDigest,        // a digest line
     kNotSupported,  // a digest line of an algorithm that cannot be computed
+    kNoted,         // a digest list's line that holds no entry and is reported (`note`)
   };
   Kind kind = Kind::kSfv;
-  LineOutcome entry;                        // the name as listed (escapes undone)
-  std::vector<DigestAlgorithm> algorithms;  // kDigest: what its digest may be in
-  DigestBytes digest;                       // kDigest
-  std::string tag;                          // kNotSupported: the algorithm as written
-  std::size_t file = kNoFile;               // in GroupPlan::files, or kNoFile, kFindLater
+  LineOutcome entry;                            // the name as listed (escapes undone)
+  std::vector<DigestAlgorithm> algorithms;      // kDigest: what its digest may be in
+  DigestBytes digest;                           // kDigest
+  std::string tag;                              // kNotSupported: the algorithm as written
+  bool section_named = false;                   // kDigest: a comment above named the likeliest
+  DigestLineNote note = DigestLineNote::kNone;  // kNoted: why
+  std::uint64_t line_number = 0;                // kNoted: in the list, from 1
+  std::size_t file = kNoFile;                   // in GroupPlan::files, or kNoFile, kFindLater
 };
 
 struct GroupList {
@@ -64,8 +68,9 @@ struct GroupPlan {
   std::vector<GroupFile> files;
 };
 
-// A digest list's entry or not-supported line as a group line (no file found yet).
-GroupLine GroupLineOf(DigestLine&& digest);
+// A digest list's entry, not-supported or noted line as a group line (no
+// file found yet); `line_number` is the line's in the list.
+GroupLine GroupLineOf(DigestLine&& digest, std::uint64_t line_number = 0);
 
 // Reads every list of `lists` (each by the reader its kind needs) and finds
 // the files its lines name, in their folders, as an SFV check finds them. A

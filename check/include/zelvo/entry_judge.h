@@ -12,11 +12,15 @@ enum class Verdict : unsigned char {
   kBad,
   kMissing,       // no file was read for it
   kNotSupported,  // a digest line of an algorithm that cannot be computed
+  kNoted,         // a line that holds no entry, reported as not checked
 };
 
 // The verdict on `line` by `read`. An SFV line is good when the CRC read
 // stands in its text; a digest line when one of its candidate algorithms
 // read matches, and `settled` keeps which one did for the list's later lines.
-Verdict JudgeEntry(const GroupLine& line, const FileRead& read, DigestListJudge& settled);
+// When none of the candidates read matches and others were not read,
+// `read_again` reads the file once more for them (DigestListJudge::Judge).
+Verdict JudgeEntry(const GroupLine& line, const FileRead& read, DigestListJudge& settled,
+                   const DigestListJudge::ReadAgain& read_again = {});
 
 }  // namespace zelvo

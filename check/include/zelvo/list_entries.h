@@ -1,7 +1,9 @@
 // A checksum list read as a stream of listed entries: each entry line of an
 // SFV (its CRC stands in its text) or of a digest list (its digest and the
 // algorithms it may be in), and each digest line of an algorithm that cannot
-// be computed; comments and other lines are passed over.
+// be computed. Comments and other SFV lines are passed over; a digest list's
+// line that fits no line form is handed out as a noted line, and so is its
+// first text outside the signed part (once: the list says so once).
 #pragma once
 
 #include <memory>
@@ -30,6 +32,7 @@ class ListEntryReader {
   FileByteSource source_;
   std::optional<LineReader> sfv_;              // an SFV
   std::unique_ptr<DigestLineReader> digests_;  // a digest list
+  bool outside_signed_noted_ = false;
 };
 
 }  // namespace zelvo

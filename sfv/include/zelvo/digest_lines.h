@@ -96,10 +96,12 @@ struct DigestLine {
   std::string name;
   // kEntry: the algorithms the digest may be in, the likeliest first. More
   // than one only when neither a tag nor the file's name tells and the length
-  // fits several (16 digits: XXH64, XXH3; 32: MD5, XXH128; 128: SHA-512,
-  // BLAKE2b). A checker computes each in the same read and keeps the first
-  // that matches for the rest of the file.
+  // fits several (16 digits: XXH64, XXH3; 32: MD5, XXH128; 64: SHA-256,
+  // BLAKE3, SHA3-256, ...). DigestListJudge decides which to try first.
   std::vector<DigestAlgorithm> algorithms;
+  // kEntry: the first of `algorithms` is the one a comment above names
+  // ("# SHA512 HASH"), not only the likeliest by length.
+  bool section_named = false;
   // kEntry: the digest's bytes, in the order the line prints them.
   DigestBytes digest;
   // The algorithm as the line writes it: the tag of a tagged line (kEntry,
@@ -143,6 +145,8 @@ class DigestLineReader {
   // The bytes of text used up so far (every line handed over and its line
   // end; for a UTF-16 file, bytes of its UTF-8 text): a reader's progress.
   std::uint64_t bytes_consumed() const { return lines_.bytes_consumed(); }
+  // The number, from 1, of the line Next last handed over (wrapping lines count).
+  std::uint64_t line_number() const { return line_number_; }
 
  private:
   // Where a clear-signed list's reading stands.
@@ -159,6 +163,7 @@ class DigestLineReader {
   bool after_signify_comment_ = false;
   std::optional<DigestAlgorithm> section_algorithm_;  // from a "# ALGO HASH" comment
   std::string buffer_;
+  std::uint64_t line_number_ = 0;
 };
 
 }  // namespace zelvo

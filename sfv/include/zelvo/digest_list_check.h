@@ -15,39 +15,51 @@
 
 namespace zelvo {
 
-// The judging of one list's entry lines. Where a line's digest fits several
-// algorithms (32 digits: MD5 or XXH128), each is computed in the same read and
-// the line is good when one of them matches; the first that matches is then
-// the only one computed for the list's later lines that fit it.
+// The judging of one list's entry lines. A line's digest may fit several
+// algorithms (64 digits: SHA-256, BLAKE3, SHA3-256, ...). A tag or the list's
+// name leaves one. Otherwise the likeliest is the one a comment above names
+// ("# SHA512 HASH"), else the one earlier lines settled on, else the
+// registry's first; the other candidates are tried before a line is BAD.
 class DigestListJudge {
  public:
-  // The algorithms to compute for a line whose digest may be in `candidates`,
-  // in the order they are tried.
-  std::vector<DigestAlgorithm> AlgorithmsFor(std::span<const DigestAlgorithm> candidates) const;
+  // The algorithms to compute in a line's first read: the likeliest alone
+  // once a comment or an earlier line settled it, else every candidate.
+  std::vector<DigestAlgorithm> AlgorithmsFor(std::span<const DigestAlgorithm> candidates,
+                                             bool section_named = false) const;
   std::vector<DigestAlgorithm> AlgorithmsFor(const DigestLine& line) const {
-    return AlgorithmsFor(line.algorithms);
+    return AlgorithmsFor(line.algorithms, line.section_named);
   }
 
   struct Verdict {
     bool good = false;
-    // The algorithm that matched; for a bad file, the first of AlgorithmsFor.
+    // The algorithm that matched; for a bad file, the likeliest.
     DigestAlgorithm algorithm = DigestAlgorithm::kMd5;
   };
   // What a read computed: the result of an algorithm, nullptr when not computed.
   using Results = std::function<const DigestBytes*(DigestAlgorithm)>;
+  // Reads the line's file a second time into the set (made with the
+  // algorithms still to try) and finishes it; a file gone leaves it unfinished.
+  using ReadAgain = std::function<void(DigestSet&)>;
   // Judges a line whose digest `digest` may be in `candidates` by the
-  // results of its file's read; an algorithm not computed never matches.
+  // results of its file's read. When none matches and some candidate was not
+  // computed, `read_again` (if given) reads the file once more for those.
   Verdict Judge(std::span<const DigestAlgorithm> candidates, const DigestBytes& digest,
-                const Results& results);
-  // Judges `digests`, finished and holding AlgorithmsFor(line), against the
-  // entry `line`.
-  Verdict Judge(const DigestLine& line, const DigestSet& digests) {
-    return Judge(line.algorithms, line.digest,
-                 [&digests](DigestAlgorithm algorithm) { return digests.Result(algorithm); });
+                const Results& results, bool section_named = false,
+                const ReadAgain& read_again = {});
+  // Judges `digests`, a finished read of AlgorithmsFor(line), against the entry `line`.
+  Verdict Judge(const DigestLine& line, const DigestSet& digests,
+                const ReadAgain& read_again = {}) {
+    return Judge(
+        line.algorithms, line.digest,
+        [&digests](DigestAlgorithm algorithm) { return digests.Result(algorithm); },
+        line.section_named, read_again);
   }
 
  private:
-  std::vector<DigestAlgorithm> settled_;
+  // `candidates`, the likeliest first.
+  std::vector<DigestAlgorithm> Ordered(std::span<const DigestAlgorithm> candidates,
+                                       bool section_named) const;
+  std::vector<DigestAlgorithm> settled_;  // the latest settled first
 };
 
 // Whether `line` (an entry or a line of an algorithm not supported) names the
