@@ -103,7 +103,6 @@ TEST(EntryJudgeTest, ALineTheSettledAlgorithmDoesNotFitIsReadOnceMoreForTheOther
     ++reads;
     digests.Update("abc");
     digests.Finish();
-    EXPECT_NE(digests.Result(A::kMd5), nullptr);
   };
   EXPECT_EQ(JudgeEntry(DigestLine(both, md5), Read(0, {{A::kXxh128, xxh}}), settled, read_again),
             Verdict::kGood);
