@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "modes/list_signature_check.h"
 #include "window/art_pixmap.h"
 #include "window/button_keys.h"
 #include "window/drop_target.h"
@@ -26,6 +27,7 @@
 #include "zelvo/line_reader.h"
 #include "zelvo/listed_file_check.h"
 #include "zelvo/posix_file.h"
+#include "zelvo/signature_text.h"
 
 namespace zelvo::desk {
 namespace {
@@ -238,13 +240,20 @@ void CheckReleaseMode::RunCheck(RunScope& run, const QByteArray& sfv_path) {
   const bool digest_list = format.kind == ChecksumListKind::kDigest;
   log.Add(digest_list ? ProcessingChecksumFileLine(ShownName(parts.name))
                       : ProcessingSfvLine(ShownName(parts.name)));
+  form_.PumpMessages();
+  // Its signature first: what it proves stands above what the list claims.
+  const ListSignatureCheck signature = CheckListSignatures(path, [this] { form_.PumpMessages(); });
+  for (const std::string& line : signature.lines) log.Add(OneLineName(ShownName(line)));
   log.Add(QString());
   form_.PumpMessages();
 
   // A file that cannot be repaired (no SFV text, a read-only folder, a full
   // disk) is read as it stands; bare LFs end lines all the same. A digest
-  // list is never rewritten: some of its readers take no CR LF.
-  if (!digest_list) RepairLineEnds(path, [this] { form_.PumpMessages(); });
+  // list is never rewritten: some of its readers take no CR LF. Nor is a
+  // signed list: its line ends are part of what was signed.
+  if (!digest_list && !signature.is_signed) {
+    RepairLineEnds(path, [this] { form_.PumpMessages(); });
+  }
   {
     FileByteSource file(path);
     PumpingByteSource source(file, form_);
@@ -258,8 +267,13 @@ void CheckReleaseMode::RunCheck(RunScope& run, const QByteArray& sfv_path) {
   }  // the list file is closed here
 
   log.Add(QStringLiteral(" "));
-  const QString summary = SummaryLine(counts);
+  QString summary = SummaryLine(counts);
   log.Add(summary);
+  if (signature.bad) {
+    const QString bad = ShownName(std::string(signature::kSignatureIsBad));
+    log.Add(bad);
+    summary += u'\n' + bad;
+  }
   const QString not_every_file = NotEveryFileCheckedLine(counts.not_checked);
   if (!not_every_file.isEmpty()) log.Add(not_every_file);
   run.SetSummary(not_every_file.isEmpty() ? summary : summary + u'\n' + not_every_file);
@@ -306,9 +320,22 @@ void CheckReleaseMode::CheckDigestLines(ByteSource& source, const ChecksumListFo
   DigestLineReader reader(source, format);
   DigestListJudge judge;
   DigestLine line;
+  bool outside_signed_shown = false;
   while (reader.Next(line)) {
     checking.LineRead(form_.run_progress(), reader.bytes_consumed());
-    if (line.kind == DigestLineKind::kComment) continue;
+    if (line.kind == DigestLineKind::kComment) {
+      // A line that is no entry is shown where the list should be heard:
+      // each line that fits no form, and text outside the signed part once.
+      if (line.note == DigestLineNote::kNone) continue;
+      const bool outside = line.note == DigestLineNote::kOutsideSignedPart;
+      if (outside && std::exchange(outside_signed_shown, true)) continue;
+      ++checking.counts.processed;
+      ++checking.counts.not_checked;
+      checking.log.Add(outside ? OutsideSignedPartLine()
+                               : NotAChecksumResultLine(reader.line_number()));
+      form_.PumpMessages();
+      continue;
+    }
     // Looked at once per line: a file whose check has begun is finished.
     if (form_.AbortRequested == 0) checking.result_line = CheckDigestEntry(line, judge, checking);
     ShowResult(checking);
@@ -328,8 +355,9 @@ QString CheckReleaseMode::CheckDigestEntry(const DigestLine& line, DigestListJud
 
   const std::vector<DigestAlgorithm> algorithms = judge.AlgorithmsFor(line);
   DigestSet digests(algorithms);
-  if (const std::optional<ListedNameResolver::Found> found =
-          checking.names.Find(checking.directory, line.name)) {
+  const std::optional<ListedNameResolver::Found> found =
+      checking.names.Find(checking.directory, line.name);
+  if (found) {
     FileDigests(found->path, found->facts, digests, ProgressTarget::kCheckReleaseBar,
                 form_.crc_hooks());
   }
@@ -339,8 +367,21 @@ QString CheckReleaseMode::CheckDigestEntry(const DigestLine& line, DigestListJud
     checking.listed.Add(MissingListLine(name));
     return MissingDigestResultLine(name, TagText(algorithms.front()));
   }
-  const DigestListJudge::Verdict verdict = judge.Judge(line, digests);
-  const QString hex = QString::fromStdString(DigestHex(*digests.Result(verdict.algorithm)));
+  // The likeliest algorithm did not give the digest: one more read for the others.
+  std::vector<std::pair<DigestAlgorithm, DigestBytes>> again;
+  const DigestListJudge::Verdict verdict = judge.Judge(line, digests, [&](DigestSet& others) {
+    FileDigests(found->path, LookAtFile(found->path), others, ProgressTarget::kCheckReleaseBar,
+                form_.crc_hooks());
+    for (const DigestAlgorithm algorithm : line.algorithms) {
+      if (const DigestBytes* result = others.Result(algorithm))
+        again.emplace_back(algorithm, *result);
+    }
+  });
+  const DigestBytes* result = digests.Result(verdict.algorithm);
+  for (const auto& [algorithm, bytes] : again) {
+    if (result == nullptr && algorithm == verdict.algorithm) result = &bytes;
+  }
+  const QString hex = result ? QString::fromStdString(DigestHex(*result)) : QString();
   if (verdict.good) return GoodDigestResultLine(name, TagText(verdict.algorithm), hex);
   ++checking.counts.bad;
   checking.listed.Add(BadListLine(name, digests.size()));

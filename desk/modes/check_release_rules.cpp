@@ -78,6 +78,14 @@ QString NotSupportedResultLine(const QString& name, const QString& algorithm) {
          QStringLiteral(" is not supported -> not checked");
 }
 
+QString NotAChecksumResultLine(std::uint64_t line_number) {
+  return QStringLiteral("Line %1 ... not a checksum line -> not checked").arg(line_number);
+}
+
+QString OutsideSignedPartLine() {
+  return QStringLiteral("Text outside the signed part left out -> not checked");
+}
+
 QString SummaryLine(const ReleaseCounts& counts) {
   QString line =
       QStringLiteral("[ %1 files processed ] - [ %2 good ] - [ %3 bad ] - [ %4 missing ]")

@@ -9,7 +9,8 @@
 namespace zelvo::desk {
 
 // The counters of one run; good files are the rest of the processed ones.
-// Not checked: lines of a digest list whose algorithm is not supported.
+// Not checked: lines of a digest list whose algorithm is not supported, that
+// fit no line form, or that stand outside the signed part.
 struct ReleaseCounts {
   int processed = 0;
   int bad = 0;
@@ -54,6 +55,12 @@ QString BadDigestResultLine(const QString& name, const QString& algorithm, const
 QString MissingDigestResultLine(const QString& name, const QString& algorithm);
 // "<name> ... <ALGO> is not supported -> not checked" (the whole name; the tag as written)
 QString NotSupportedResultLine(const QString& name, const QString& algorithm);
+
+// "Line <n> ... not a checksum line -> not checked": a digest list's line that
+// fits no line form.
+QString NotAChecksumResultLine(std::uint64_t line_number);
+// "Text outside the signed part left out -> not checked", once per list.
+QString OutsideSignedPartLine();
 
 // "[ 3 files processed ] - [ 1 good ] - [ 1 bad ] - [ 1 missing ]", and
 // " - [ <n> not checked ]" after it when lines were not checked.

@@ -7,6 +7,7 @@
 #include "modes/check_release_rules.h"
 #include "modes/check_single_rules.h"
 #include "modes/create_rules.h"
+#include "modes/list_signature_check.h"
 #include "window/accessibility.h"
 #include "window/art_pixmap.h"
 #include "window/colors.h"
@@ -308,8 +309,9 @@ void CheckSingleMode::CheckTargets(RunScope& run, const QByteArray& sfv_path,
   const bool digest_list = format.kind == ChecksumListKind::kDigest;
   // A file that cannot be repaired (no SFV text, a read-only folder, a full
   // disk) is read as it stands; bare LFs end lines all the same. A digest
-  // list is never rewritten: some of its readers take no CR LF.
-  if (!digest_list) RepairLineEnds(sfv, [this] { form_.PumpMessages(); });
+  // list is never rewritten: some of its readers take no CR LF. Nor is a
+  // signed list: its line ends are part of what was signed.
+  if (!digest_list && !IsSignedList(sfv)) RepairLineEnds(sfv, [this] { form_.PumpMessages(); });
   WorkPool& readers = run.Readers(SplitPath(sfv).directory);
   DigestListJudge judge;
 
@@ -379,7 +381,15 @@ CheckSingleMode::DigestTargetCheck CheckSingleMode::CheckAgainstDigestList(
   }
   // A target that is not there (or is no regular file) is never good.
   if (!digests.finished()) return {TargetVerdict::kBad, {}};
-  return {judge.Judge(*line, digests).good ? TargetVerdict::kGood : TargetVerdict::kBad, {}};
+  // The likeliest algorithm did not give the digest: one more read for the others.
+  const bool good = judge
+                        .Judge(*line, digests,
+                               [&](DigestSet& others) {
+                                 FileDigests(path, LookAtFile(path), others,
+                                             ProgressTarget::kCheckSingleBar, form_.crc_hooks());
+                               })
+                        .good;
+  return {good ? TargetVerdict::kGood : TargetVerdict::kBad, {}};
 }
 
 }  // namespace zelvo::desk

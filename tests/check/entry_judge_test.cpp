@@ -93,9 +93,9 @@ TEST(EntryJudgeTest, ALineTheSettledAlgorithmDoesNotFitIsReadOnceMoreForTheOther
   const DigestBytes xxh = DigestOfText(A::kXxh128, "abc");
   const std::vector<A> both = {A::kMd5, A::kXxh128};
   DigestListJudge settled;
-  EXPECT_EQ(JudgeEntry(DigestLine(both, xxh), Read(0, {{A::kMd5, md5}, {A::kXxh128, xxh}}),
-                       settled),
-            Verdict::kGood);
+  EXPECT_EQ(
+      JudgeEntry(DigestLine(both, xxh), Read(0, {{A::kMd5, md5}, {A::kXxh128, xxh}}), settled),
+      Verdict::kGood);
   ASSERT_EQ(settled.AlgorithmsFor(both), std::vector<A>{A::kXxh128});
   // Only the settled XXH128 was read: an MD5 line is read again, and good.
   int reads = 0;

@@ -175,13 +175,28 @@ void DigestListChecksTest::releaseListForms_data() {
                      Good("sub/name.bin", "MD5", Hex(A::kMd5, "abc"))}
       << QStringList{"BAD    : bad.bin (filesize 7)"}
       << "[ 3 files processed ] - [ 2 good ] - [ 1 bad ] - [ 0 missing ]";
-  QTest::newRow("unnamed list of XXH128 lines")
+  // XXH128 matched first; an MD5 line after it is tried under MD5 too.
+  QTest::newRow("unnamed list of XXH128 and MD5 lines")
       << "list"
-      << QByteArray(xxh128_good + "  good.bin\n" + HexBytes(A::kMd5, "abc") + "  sub/name.bin\n")
+      << QByteArray(xxh128_good + "  good.bin\n" + HexBytes(A::kMd5, "abc") + "  sub/name.bin\n" +
+                    QByteArray(32, '0') + "  sub/name.bin\n")
       << QStringList{Good("good.bin", "XXH128", xxh128_good),
-                     Bad("sub/name.bin", "XXH128", Hex(A::kXxh128, "abc"))}
+                     Good("sub/name.bin", "MD5", Hex(A::kMd5, "abc")),
+                     Bad("sub/name.bin", "MD5", Hex(A::kMd5, "abc"))}
       << QStringList{"BAD    : sub/name.bin (filesize 3)"}
-      << "[ 2 files processed ] - [ 1 good ] - [ 1 bad ] - [ 0 missing ]";
+      << "[ 3 files processed ] - [ 2 good ] - [ 1 bad ] - [ 0 missing ]";
+  // Gentoo's DIGESTS: a comment names each section's algorithm; a line that
+  // fits no form is shown and not checked.
+  QTest::newRow("Gentoo DIGESTS")
+      << "x.iso.DIGESTS"
+      << QByteArray("# BLAKE2B HASH\n" + HexBytes(A::kBlake2b, "abc") + "  sub/name.bin\n" +
+                    "# SHA512 HASH\n" + HexBytes(A::kSha512, "abc") + "  sub/name.bin\n" +
+                    HexBytes(A::kSha512, "abc").left(127) + "  sub/name.bin\n")
+      << QStringList{Good("sub/name.bin", "BLAKE2b", Hex(A::kBlake2b, "abc")),
+                     Good("sub/name.bin", "SHA512", Hex(A::kSha512, "abc")),
+                     "Line 5 ... not a checksum line -> not checked"}
+      << QStringList{}
+      << "[ 3 files processed ] - [ 2 good ] - [ 0 bad ] - [ 0 missing ] - [ 1 not checked ]";
   // Made on Windows: a byte-order mark, CR LF, " *", upper-case digits,
   // names in another letter case and with "\" between folders.
   QTest::newRow("Windows .md5") << "rel.md5"
@@ -216,7 +231,9 @@ void DigestListChecksTest::releaseListForms() {
   CheckRelease(list_name, list);
 
   QVERIFY(dialogs_->shown.empty());
-  QCOMPARE(Log(), RunLines(list_name, results, {summary}));
+  QStringList closing{summary};
+  if (summary.contains(QStringLiteral("not checked"))) closing << kNotEvery;
+  QCOMPARE(Log(), RunLines(list_name, results, closing));
   QCOMPARE(Listed(), listed + QStringList{"---"});
   QCOMPARE(ReadAll(Path("rel/" + list_name)), list);  // never rewritten
 }

@@ -8,9 +8,9 @@
 
 #include "test_support.h"
 #include "zelvo/digest.h"
-#include "zelvo/digest_registry.h"
 #include "zelvo/digest_lines.h"
 #include "zelvo/digest_list_check.h"
+#include "zelvo/digest_registry.h"
 #include "zelvo/line_reader.h"
 
 namespace zelvo {
@@ -72,8 +72,11 @@ TEST(DigestListJudge, TheLikeliestFirstThenTheOtherCandidates) {
         {xxh128 + "  a", {A::kMd5, A::kXxh128}, {}, true, A::kXxh128}}},
       {"b3sum after a SHA-256 line",
        {{sha256 + "  a", length64, {}, true, A::kSha256},
-        {blake3 + "  a", {A::kSha256},
-         {A::kBlake3, A::kSha3_256, A::kSha512_256, *Blake2bOfSize(32)}, true, A::kBlake3},
+        {blake3 + "  a",
+         {A::kSha256},
+         {A::kBlake3, A::kSha3_256, A::kSha512_256, *Blake2bOfSize(32)},
+         true,
+         A::kBlake3},
         {blake3 + "  a", {A::kBlake3}, {}, true, A::kBlake3}}},
       {"b2sum then sha512sum",
        {{blake2b + "  a", {A::kSha512, A::kBlake2b, A::kSha3_512}, {}, true, A::kBlake2b},
@@ -90,18 +93,17 @@ TEST(DigestListJudge, TheLikeliestFirstThenTheOtherCandidates) {
       const DigestSet digests = DigestsFor(judge, line, "abc");
       std::vector<A> again;
       int reads = 0;
-      const DigestListJudge::Verdict verdict =
-          judge.Judge(line, digests, [&](DigestSet& set) {
-            ++reads;
-            set.Update("abc");
-            set.Finish();
-            for (const A algorithm : length64) {
-              if (set.Result(algorithm) != nullptr) again.push_back(algorithm);
-            }
-            for (const A algorithm : {A::kMd5, A::kXxh128, A::kSha512, A::kBlake2b, A::kSha3_512}) {
-              if (set.Result(algorithm) != nullptr) again.push_back(algorithm);
-            }
-          });
+      const DigestListJudge::Verdict verdict = judge.Judge(line, digests, [&](DigestSet& set) {
+        ++reads;
+        set.Update("abc");
+        set.Finish();
+        for (const A algorithm : length64) {
+          if (set.Result(algorithm) != nullptr) again.push_back(algorithm);
+        }
+        for (const A algorithm : {A::kMd5, A::kXxh128, A::kSha512, A::kBlake2b, A::kSha3_512}) {
+          if (set.Result(algorithm) != nullptr) again.push_back(algorithm);
+        }
+      });
       EXPECT_EQ(reads, row.again.empty() ? 0 : 1);
       std::sort(again.begin(), again.end());
       std::vector<A> expected_again = row.again;
