@@ -103,10 +103,24 @@ std::string ListKindsText() {
 
 }  // namespace
 
+// The download check in one command, and what its signature line means.
+std::string DownloadCheckText() {
+  return "\n\nA download checked in one command, its list's signature first (by Debian's\n"
+         "CD signing keys, or with your own GnuPG public keys without --keyring):\n"
+         "  sfvverify --keyring /usr/share/keyrings/debian-role-keys.gpg \\\n"
+         "            --ignore-missing SHA512SUMS\n\n" +
+         WrappedWords(WordsOf("A good signature proves that the holder of that key signed the "
+                              "list as it stands, so a mirror that changed both a file and the "
+                              "list is found out. It does not prove that the key is the one "
+                              "you meant to trust (check its fingerprint), nor that the files "
+                              "were sound when they were signed."),
+                      kHelpLineWidth);
+}
+
 std::string_view VerifyOptionsHelp() {
-  static const std::string help = "\n" + ListKindsText() +
-                                  "\n\nOptions, anywhere before \"--\":\n" +
-                                  OptionHelpLines(TextsOf<VerifyOptions>(Table()));
+  static const std::string help =
+      "\n" + ListKindsText() + "\n\nOptions, anywhere before \"--\":\n" +
+      OptionHelpLines(TextsOf<VerifyOptions>(Table())) + DownloadCheckText();
   return help;
 }
 
