@@ -1,16 +1,21 @@
 // Feeds any bytes to the digest-list reader (as a file, with reads of varying
 // sizes, with and without an algorithm from the name) and to the detection,
 // and checks what must hold: entries carry a name and a digest of a length
-// their algorithms have, and an entry written by the writer reads back alike.
+// their algorithms have, an entry written by the writer reads back alike,
+// lines are numbered in order, and the judge picks among a line's candidates
+// and asks for one more read of the others at most.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "split_source.h"
 #include "zelvo/digest_line_writer.h"
 #include "zelvo/digest_lines.h"
+#include "zelvo/digest_list_check.h"
 
 namespace {
 
@@ -50,6 +55,47 @@ void CheckEntry(const DigestLine& line) {
   }
 }
 
+// Judges the entry by a read of the empty file: the algorithms asked for are
+// the line's, and a second read is asked for once at most, for the rest.
+void CheckJudge(zelvo::DigestListJudge& judge, const DigestLine& line) {
+  const std::vector<DigestAlgorithm> first = judge.AlgorithmsFor(line);
+  Check(!first.empty() && first.size() <= line.algorithms.size());
+  for (const DigestAlgorithm algorithm : first) {
+    Check(std::find(line.algorithms.begin(), line.algorithms.end(), algorithm) !=
+          line.algorithms.end());
+  }
+  zelvo::DigestSet read(first);
+  read.Finish();
+  int reads = 0;
+  const zelvo::DigestListJudge::Verdict verdict =
+      judge.Judge(line, read, [&](zelvo::DigestSet& again) {
+        ++reads;
+        again.Finish();
+      });
+  Check(reads <= 1);
+  Check(std::find(line.algorithms.begin(), line.algorithms.end(), verdict.algorithm) !=
+        line.algorithms.end());
+}
+
+// Reads every line of `reader`, checking each.
+void ReadAll(zelvo::DigestLineReader& reader) {
+  zelvo::DigestListJudge judge;
+  DigestLine line;
+  std::uint64_t number = 0;
+  while (reader.Next(line)) {
+    Check(reader.line_number() > number);
+    number = reader.line_number();
+    if (line.kind == DigestLineKind::kEntry) {
+      CheckEntry(line);
+      CheckJudge(judge, line);
+    }
+    if (line.section_named)
+      Check(line.kind == DigestLineKind::kEntry && line.algorithms.size() > 1);
+    if (line.kind == DigestLineKind::kNotSupported) Check(!line.tag.empty() && !line.name.empty());
+    if (line.note != zelvo::DigestLineNote::kNone) Check(line.kind == DigestLineKind::kComment);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -61,12 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::optional(DigestAlgorithm::kBlake3)}) {
     UnevenSource source(bytes, seed);
     zelvo::DigestLineReader reader(source, named);
-    DigestLine line;
-    while (reader.Next(line)) {
-      if (line.kind == DigestLineKind::kEntry) CheckEntry(line);
-      if (line.kind == DigestLineKind::kNotSupported)
-        Check(!line.tag.empty() && !line.name.empty());
-    }
+    ReadAll(reader);
   }
   const zelvo::ChecksumListFormat format = zelvo::DetectChecksumList("list", bytes);
   if (format.kind == zelvo::ChecksumListKind::kSfv) Check(!format.named_algorithm);
@@ -77,13 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
        {zelvo::ListWrapping::kClearSigned, zelvo::ListWrapping::kSignify,
         zelvo::ListWrapping::kSignatureOnly}) {
     UnevenSource source(bytes, seed);
-    zelvo::DigestLineReader reader(source, std::nullopt, {}, wrapping);
-    DigestLine line;
-    while (reader.Next(line)) {
-      if (line.kind == DigestLineKind::kEntry) CheckEntry(line);
-      if (line.note != zelvo::DigestLineNote::kNone) Check(line.kind == DigestLineKind::kComment);
-      Check(wrapping != zelvo::ListWrapping::kSignatureOnly);
+    zelvo::DigestLineReader reader(source, std::nullopt, wrapping);
+    if (wrapping == zelvo::ListWrapping::kSignatureOnly) {
+      DigestLine line;
+      Check(!reader.Next(line));
+      continue;
     }
+    ReadAll(reader);
   }
   return 0;
 }
