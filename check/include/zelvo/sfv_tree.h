@@ -44,8 +44,9 @@ void SetKindByName(SfvToCheck& list);
 void SetKindByContent(SfvToCheck& list);
 
 // Calls `found` for every regular file (or link to one) whose name
-// IsChecksumListName takes under `root`, shown by its path below `root`, its
-// kind set by its name and `folder_lists` filled, and `unreadable`
+// MatchListName takes under `root` (one that needs a digest line only with
+// one), shown by its path below `root`, its kind set by its name or, for the
+// names that do not tell, by its first lines, `folder_lists` filled, and `unreadable`
 // for every folder that cannot be read, `root` included, then goes on. Each
 // folder is opened within its parent's descriptor, so a folder swapped for a
 // link during the walk is not followed; the walk holds a bounded number of
