@@ -59,6 +59,11 @@ const std::vector<OptionRow<VerifyOptions>>& Table() {
         "at all when every file and every signature is good"},
        &O::quiet},
       {{0, "status", "", "print nothing; the exit status tells the result"}, &O::status_only},
+      {{0, "ignore-missing", "",
+        "pass over listed files that do not exist: no line, not\n"
+        "counted (one download checked against a list of many);\n"
+        "a run that checks nothing says \"nothing to do.\""},
+       &O::ignore_missing},
       {{'e', "embedded", "",
         "check each file against the CRC in its name, as in\n"
         "\"Show - 01 [1A2B3C4D].mkv\"; with -r every such file below the\n"

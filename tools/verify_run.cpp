@@ -146,7 +146,6 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
       throw;
     }
     if (!more) break;
-    checked_any_ = true;
     Turn turn;
     GroupLine& line = turn.own_line.emplace(std::move(entry));
     // The task names the file; the line keeps the text it is judged by.
@@ -158,6 +157,8 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
     } else {
       line.file = kFindLater;  // found and read by the check, a CRC alone in ranges
     }
+    if (PassedOverAsMissing(line, task)) continue;
+    checked_any_ = true;
     turns_.push_back(std::move(turn));
     checker_.Add(std::move(task));
   }
@@ -192,6 +193,27 @@ void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task) {
   task.facts = found->facts;
 }
 
+bool VerifyRun::PassedOverAsMissing(const GroupLine& line, const CheckTask& task) {
+  if (!options_.ignore_missing) return false;
+  switch (line.kind) {
+    case GroupLine::Kind::kNotSupported:
+      return false;
+    case GroupLine::Kind::kDigest:
+      return line.file == kNoFile;  // looked up already
+    case GroupLine::Kind::kSfv:
+      break;
+  }
+  // An SFV line's file is found by the check; here it is looked up as the
+  // check looks it up. A name the check looks up in its own way (too long
+  // for a path, in a folder that cannot be read) is checked.
+  if (task.directory.size() + line.entry.name.size() >= PATH_MAX) return false;
+  try {
+    return !FindListedFile(names_, task.directory, line.entry.name);
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
 std::pair<VerifyRun::ActivePlan*, const GroupList*> VerifyRun::PlannedList(
     const SfvToCheck& sfv, const std::string& directory) {
   if (sfv.folder_lists) {
@@ -220,10 +242,11 @@ std::pair<VerifyRun::ActivePlan*, const GroupList*> VerifyRun::PlannedList(
 void VerifyRun::CheckPlanned(ActivePlan& plan, const GroupList& list) {
   judge_ = {};
   for (const GroupLine& line : list.lines) {
-    checked_any_ = true;
     CheckTask task{list.directory, line.entry, &names_};
     Turn turn{&plan, &line};
     const bool in_plan = line.file < plan.group.files.size();
+    if (!in_plan && PassedOverAsMissing(line, task)) continue;
+    checked_any_ = true;
     if (line.kind == GroupLine::Kind::kNotSupported) {
       task.reads = false;
     } else if (!in_plan) {
@@ -538,11 +561,12 @@ void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, 
     ReportReadFailure(task, failure);
     return;
   }
-  ReportVerdict(StateOf(JudgeEntry(line, read, judge_)), task, read.found ? opened : std::string());
+  ReportVerdict(StateOf(JudgeEntry(line, read, judge_)), task, read.found ? opened : std::string(),
+                line.kind == GroupLine::Kind::kDigest);
 }
 
 void VerifyRun::ReportVerdict(ListedFileState verdict, const CheckTask& task,
-                              const std::string& opened) {
+                              const std::string& opened, bool digest_line) {
   if (verdict == ListedFileState::kGood) {
     ++good_;
     if (!options_.quiet) out_.End(console::kGood);
@@ -551,7 +575,9 @@ void VerifyRun::ReportVerdict(ListedFileState verdict, const CheckTask& task,
   found_bad_ = true;
   ++(verdict == ListedFileState::kMissing ? missing_ : bad_);
   if (!options_.quiet) {
-    out_.End(console::kBad);
+    // An SFV line says BAD! for a missing file, as SFV checkers always have.
+    const bool missing = verdict == ListedFileState::kMissing && digest_line;
+    out_.End(missing ? console::kMissing : console::kBad);
   } else {
     // The file as opened; a missing one as the line names it (an absolute name as it stands).
     out_.Line(std::string(verdict == ListedFileState::kMissing ? "MISSING: " : "BAD: ") +
