@@ -153,7 +153,7 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
     if (line.kind == GroupLine::Kind::kNotSupported) {
       task.reads = false;
     } else if (line.kind == GroupLine::Kind::kDigest) {
-      PlanLoneLine(line, task);
+      PlanLoneLine(line, task, list.names_also_here);
     } else {
       line.file = kFindLater;  // found and read by the check, a CRC alone in ranges
     }
@@ -169,7 +169,7 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
   }
 }
 
-void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task) {
+void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task, bool also_here) {
   line.file = kFindLater;  // the outcome holds the read
   // What was settled so far narrows what is computed; the judge decides.
   task.digests = judge_.AlgorithmsFor(line.algorithms);
@@ -180,7 +180,7 @@ void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task) {
   if (task.directory.size() + line.entry.name.size() >= PATH_MAX) return;
   std::optional<ListedNameResolver::Found> found;
   try {
-    found = FindListedFile(names_, task.directory, line.entry.name);
+    found = FindListedFile(names_, task.directory, line.entry.name, also_here);
   } catch (const FileError&) {
     return;
   }

@@ -30,6 +30,10 @@ struct SfvToCheck {
   // How the list's content wraps its lines (a clear-signed list), where its
   // content was looked at.
   ListWrapping wrapping = ListWrapping::kNone;
+  // A digest list named by the user, kept apart from its files: a name not
+  // found beside it is looked for in the current folder too, as coreutils
+  // finds them. Never in a tree walk, never for an SFV.
+  bool names_also_here = false;
   // Tree walk of checksum files: every checksum file of the folder (its name
   // and its kind, decided once, by its name), in the order they are handed
   // out (one list per folder, shared).
