@@ -13,6 +13,7 @@
 #include <set>
 #include <utility>
 
+#include "zelvo/ascii_case.h"
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
 #include "zelvo/digest_lines.h"
@@ -350,7 +351,11 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
     try {
       FileByteSource source(directory + found.name);
       const std::optional<DigestAlgorithm> named = AlgorithmOfListName(found.name);
-      if (named || checked) {
+      // A name that says no algorithm ("CHECKSUM", "*.DIGESTS") is told by its lines.
+      const bool told_by_lines = !named && !checked && !EndsWithIgnoringCase(found.name, ".sfv");
+      if (named || checked ||
+          (told_by_lines &&
+           DetectChecksumListFile(directory + found.name).kind == ChecksumListKind::kDigest)) {
         DigestLineReader reader(source, named);
         for (DigestLine line; reader.Next(line);) {
           if (line.kind != DigestLineKind::kComment) list_name(line.name);

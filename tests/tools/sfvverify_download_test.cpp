@@ -203,6 +203,18 @@ TEST_F(SfvVerifyDownloadTest, QuietAndSfvLines) {
   EXPECT_TRUE(result.output.ends_with("\nnothing to do.\n")) << result.output;
 }
 
+// -u: a list under a release's name counts as a list, its names read by its
+// lines, whichever list of the folder is checked.
+TEST_F(SfvVerifyDownloadTest, UnlistedReadsReleaseLists) {
+  MakeFile(dir_ / "a.iso", "listed by CHECKSUM\n");
+  MakeFile(dir_ / "b.iso", "listed by b.sha256\n");
+  MakeFile(dir_ / "c.iso", "listed by none\n");
+  ASSERT_TRUE(ListBy("sha256sum", {"--tag", "a.iso"}, "", "CHECKSUM"));
+  ASSERT_TRUE(ListBy("sha256sum", {"b.iso"}, "", "b.sha256"));
+  const RunResult result = VerifyAlsoOnFourThreads(dir_.path(), {"-q", "-u", "b.sha256"});
+  EXPECT_EQ(result.output, "UNLISTED: c.iso\nAll tested files were good!\n");
+}
+
 // -r finds each list by the name releases give it, and checks it against its
 // own folder as the reference tool does in that folder.
 TEST_F(SfvVerifyDownloadTest, TreeFindsReleaseListNames) {
