@@ -23,16 +23,16 @@ namespace {
 // A file's verdict, as both tools' lines give it.
 using Verdicts = std::vector<std::pair<std::string, std::string>>;
 
-// "Checking file NAME ... GOOD!" lines, by the list heading they stand under.
-std::map<std::string, Verdicts> OursByList(const std::string& output) {
-  std::map<std::string, Verdicts> lists;
+// "Checking file NAME ... GOOD!" lines in their order, with the list
+// heading each stands under.
+std::vector<std::pair<std::string, Verdicts::value_type>> OursInOrder(const std::string& output) {
+  std::vector<std::pair<std::string, Verdicts::value_type>> verdicts;
   std::string list;
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {
     const std::string heading = "Processing checksum file: ";
     if (line.starts_with(heading) && line.ends_with("...")) {
       list = line.substr(heading.size(), line.size() - heading.size() - 3);
-      lists[list];
       continue;
     }
     const std::string checking = "Checking file ";
@@ -40,17 +40,21 @@ std::map<std::string, Verdicts> OursByList(const std::string& output) {
     if (!line.starts_with(checking) || dots == std::string::npos) continue;
     std::string verdict = line.substr(dots + 5);
     if (verdict.ends_with('!')) verdict.pop_back();
-    lists[list].emplace_back(line.substr(checking.size(), dots - checking.size()), verdict);
+    verdicts.push_back({list, {line.substr(checking.size(), dots - checking.size()), verdict}});
   }
-  return lists;
+  return verdicts;
 }
 
 Verdicts Ours(const std::string& output) {
   Verdicts all;
-  for (auto& [list, verdicts] : OursByList(output)) {
-    all.insert(all.end(), verdicts.begin(), verdicts.end());
-  }
+  for (auto& [list, verdict] : OursInOrder(output)) all.push_back(verdict);
   return all;
+}
+
+std::map<std::string, Verdicts> OursByList(const std::string& output) {
+  std::map<std::string, Verdicts> lists;
+  for (auto& [list, verdict] : OursInOrder(output)) lists[list].push_back(verdict);
+  return lists;
 }
 
 // The lines of sha256sum -c and b3sum -c ("NAME: OK", "NAME: FAILED", "NAME:
@@ -151,6 +155,11 @@ TEST_F(SfvVerifyDownloadTest, SameVerdictsAsSha256sumCheck) {
        {{"one.iso", "GOOD"}}},
       {"in another folder", "dl", {"../lists/dl.sha256"}, "", {{"x.iso", "GOOD"}}},
       {"in another folder, changed", "dl", {"../lists/bad.sha256"}, "", {{"y.iso", "BAD"}}},
+      {"two lists in another folder, read as one group",
+       "dl",
+       {"../lists/dl.sha256", "../lists/bad.sha256"},
+       "",
+       {{"x.iso", "GOOD"}, {"y.iso", "BAD"}}},
       {"names from the current folder", "", {"sub/l.sha256"}, "", {{"sub/a", "GOOD"}}},
   };
   const std::optional<std::string> sha256sum = FindProgram("sha256sum");
@@ -193,6 +202,14 @@ TEST_F(SfvVerifyDownloadTest, QuietAndSfvLines) {
   EXPECT_EQ(Ours(result.output), (Verdicts{{"one.iso", "BAD"}, {"two.iso", "BAD"}}));
   result = VerifyAlsoOnFourThreads(dir_.path(), {"--ignore-missing", "rel.sfv"});
   EXPECT_EQ(Ours(result.output), (Verdicts{{"one.iso", "BAD"}}));
+  // Both kinds read as one group.
+  result = VerifyAlsoOnFourThreads(dir_.path(), {"--ignore-missing", "SHA256SUMS", "rel.sfv"});
+  EXPECT_EQ(Ours(result.output), (Verdicts{{"one.iso", "GOOD"}, {"one.iso", "BAD"}}));
+  result = VerifyAlsoOnFourThreads(dir_.path(), {"SHA256SUMS", "rel.sfv"});
+  EXPECT_EQ(
+      Ours(result.output),
+      (Verdicts{
+          {"one.iso", "GOOD"}, {"two.iso", "MISSING"}, {"one.iso", "BAD"}, {"two.iso", "BAD"}}));
   // An SFV's names are looked up beside it only.
   ASSERT_EQ(::mkdir((dir_ / "up").c_str(), 0755), 0);
   MakeFile(dir_ / "up/rel.sfv", "one.iso 00000000\n");
@@ -270,6 +287,7 @@ TEST_F(SfvVerifyDownloadTest, TreeFindsReleaseListNames) {
   const RunResult ours = VerifyAlsoOnFourThreads(dir_.path(), {"-r", "tree"});
   EXPECT_EQ(ours.status, 1);
   EXPECT_EQ(OursByList(ours.output), expected) << ours.output;
+  EXPECT_EQ(ours.output.find("other/"), ours.output.npos) << ours.output;
   // Every file is counted once, the missing ones as missing.
   EXPECT_NE(ours.output.find(std::to_string(expected.size()) + " good, 0 bad, " +
                              std::to_string(expected.size()) + " missing"),
