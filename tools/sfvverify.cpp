@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "console.h"
+#include "stdin_list.h"
 #include "verify_options.h"
 #include "verify_run.h"
 #include "zelvo/file_search.h"
@@ -81,10 +83,21 @@ int Verify(console::Console& out, const VerifyOptions& requested) {
   };
   std::vector<Argument> turns;
   std::vector<SfvToCheck> lists;
+  std::vector<std::unique_ptr<StdinList>> stdin_lists;  // "-", read by the run
   for (const std::string& arg : options.arguments) {
     Argument& turn = turns.emplace_back();
     const PathParts parts = SplitPath(arg);
     try {
+      if (arg == "-" || arg == "/dev/stdin") {
+        // Standard input (a pipe is no file a search finds): its names are
+        // looked up in the current folder, never in /dev.
+        const StdinList& copy = *stdin_lists.emplace_back(std::make_unique<StdinList>());
+        SfvToCheck list{"", copy.path(), arg};
+        SetKindByContent(list);
+        turn.lists.push_back(list);
+        lists.push_back(std::move(list));
+        continue;
+      }
       std::vector<std::string> names;
       for (const FoundEntry& entry :
            SearchDirectory(parts.directory, parts.name, SearchKinds::kReadable, {}, &names)) {
@@ -92,6 +105,8 @@ int Verify(console::Console& out, const VerifyOptions& requested) {
         SetKindByContent(list);
         // A file that is only a signature is no list (its list is checked with it).
         if (list.wrapping == ListWrapping::kSignatureOnly) continue;
+        // A digest list elsewhere may name files of the current folder.
+        list.names_also_here = list.kind == ChecksumListKind::kDigest;
         turn.lists.push_back(list);
         lists.push_back(std::move(list));
       }

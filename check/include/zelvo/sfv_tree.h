@@ -30,6 +30,10 @@ struct SfvToCheck {
   // How the list's content wraps its lines (a clear-signed list), where its
   // content was looked at.
   ListWrapping wrapping = ListWrapping::kNone;
+  // A digest list named by the user, kept apart from its files: a name not
+  // found beside it is looked for in the current folder too, as coreutils
+  // finds them. Never in a tree walk, never for an SFV.
+  bool names_also_here = false;
   // Tree walk of checksum files: every checksum file of the folder (its name
   // and its kind, decided once, by its content), in the order they are handed
   // out (one list per folder, shared).
@@ -42,12 +46,11 @@ void SetKindByName(SfvToCheck& list);
 // read is judged by its name, so that its error is reported where a check of
 // it would have reported it.
 void SetKindByContent(SfvToCheck& list);
-// SetKindByContent for a list named `list.name` in the open folder `folder`.
-void SetKindByContentIn(int folder, SfvToCheck& list);
 
 // Calls `found` for every regular file (or link to one) whose name
-// IsChecksumListName takes under `root`, shown by its path below `root`, its
-// kind set by its content and `folder_lists` filled, and `unreadable`
+// MatchListName takes under `root` (one that needs a digest line only with
+// one), shown by its path below `root`, its kind and wrapping set by its
+// first lines (an SFV by its name alone), `folder_lists` filled, and `unreadable`
 // for every folder that cannot be read, `root` included, then goes on. Each
 // folder is opened within its parent's descriptor, so a folder swapped for a
 // link during the walk is not followed; the walk holds a bounded number of
@@ -66,7 +69,7 @@ enum class WalkOrder {
 // accepts. Only the listings of the folders from `root` down to the one being
 // walked are held, so memory does not grow with the number of folders. With
 // `folder_lists`, each file found carries its folder's wanted files, with their
-// kinds set by their content (SetKindByContentIn), and its own kind is taken from there.
+// kinds and wrappings set by their content, and its own kind is taken from there.
 void WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted,
               const std::function<void(const SfvToCheck&)>& found,
               const std::function<void(const FileError&)>& unreadable,
