@@ -23,10 +23,7 @@ std::vector<DigestAlgorithm> DigestListJudge::Ordered(std::span<const DigestAlgo
 std::vector<DigestAlgorithm> DigestListJudge::AlgorithmsFor(
     std::span<const DigestAlgorithm> candidates, bool section_named) const {
   std::vector<DigestAlgorithm> ordered = Ordered(candidates, section_named);
-  const bool settled = std::any_of(ordered.begin(), ordered.end(), [this](DigestAlgorithm a) {
-    return std::find(settled_.begin(), settled_.end(), a) != settled_.end();
-  });
-  if (ordered.size() > 1 && (section_named || settled)) ordered.resize(1);
+  if (ordered.size() > 1) ordered.resize(1);
   return ordered;
 }
 

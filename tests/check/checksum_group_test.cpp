@@ -157,8 +157,7 @@ TEST(ChecksumGroupTest, TheLatestMatchIsTheLikeliestForLaterLines) {
     for (const Step& step : run) {
       EXPECT_EQ(judge.Judge(step.line.algorithms, step.line.digest, results).good, step.good);
       // What is settled is all a later ambiguous line computes first.
-      EXPECT_EQ(judge.AlgorithmsFor(both),
-                step.chosen_after ? std::vector<A>{*step.chosen_after} : both);
+      EXPECT_EQ(judge.AlgorithmsFor(both), std::vector<A>{step.chosen_after.value_or(A::kMd5)});
     }
   }
   read.found = true;

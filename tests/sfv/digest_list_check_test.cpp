@@ -29,10 +29,10 @@ DigestSet DigestsFor(const DigestListJudge& judge, const DigestLine& line, std::
 }
 
 // One list's lines in turn, all for the bytes "abc": what each line computes
-// in its first read, what a second read computes (none: no second read), its
-// verdict, and the algorithm shown. What an earlier line settled is tried
-// first; a line it does not fit is tried under the other candidates before
-// it is BAD. A comment naming the algorithm comes before what was settled.
+// in its first read (the likeliest alone), what a second read computes (none:
+// no second read), its verdict, and the algorithm shown. What an earlier line
+// settled is the likeliest; a line it does not fit is tried under the other
+// candidates before it is BAD.
 TEST(DigestListJudge, TheLikeliestFirstThenTheOtherCandidates) {
   const std::string md5 = DigestOf(A::kMd5, "abc");
   const std::string xxh128 = DigestOf(A::kXxh128, "abc");
@@ -54,32 +54,33 @@ TEST(DigestListJudge, TheLikeliestFirstThenTheOtherCandidates) {
     std::string_view what;
     std::vector<Row> rows;
   };
+  const std::vector<A> other64 = {A::kBlake3, A::kSha3_256, A::kSha512_256, *Blake2bOfSize(32)};
   const List kLists[] = {
       {"MD5 first",
-       {{wrong + "  a", {A::kMd5, A::kXxh128}, {}, false, A::kMd5},
-        {md5 + "  a", {A::kMd5, A::kXxh128}, {}, true, A::kMd5},
+       {{wrong + "  a", {A::kMd5}, {A::kXxh128}, false, A::kMd5},
+        {md5 + "  a", {A::kMd5}, {}, true, A::kMd5},
         {xxh128 + "  a", {A::kMd5}, {A::kXxh128}, true, A::kXxh128},
         {md5 + "  a", {A::kXxh128}, {A::kMd5}, true, A::kMd5},
         {wrong + "  a", {A::kMd5}, {A::kXxh128}, false, A::kMd5},
         {"XXH128 (a) = " + xxh128, {A::kXxh128}, {}, true, A::kXxh128},
-        {sha256 + "  a", length64, {}, true, A::kSha256}}},
+        {sha256 + "  a", {A::kSha256}, {}, true, A::kSha256}}},
       {"XXH128 first",
-       {{xxh128 + "  a", {A::kMd5, A::kXxh128}, {}, true, A::kXxh128},
+       {{xxh128 + "  a", {A::kMd5}, {A::kXxh128}, true, A::kXxh128},
         {md5 + "  a", {A::kXxh128}, {A::kMd5}, true, A::kMd5},
         {"MD5 (a) = " + md5, {A::kMd5}, {}, true, A::kMd5}}},
       {"a tagged match settles nothing",
-       {{"MD5 (a) = " + md5, {A::kMd5}, {}, true, A::kMd5},
-        {xxh128 + "  a", {A::kMd5, A::kXxh128}, {}, true, A::kXxh128}}},
-      {"b3sum after a SHA-256 line",
-       {{sha256 + "  a", length64, {}, true, A::kSha256},
-        {blake3 + "  a",
-         {A::kSha256},
-         {A::kBlake3, A::kSha3_256, A::kSha512_256, *Blake2bOfSize(32)},
+       {{"XXH128 (a) = " + xxh128, {A::kXxh128}, {}, true, A::kXxh128},
+        {xxh128 + "  a", {A::kMd5}, {A::kXxh128}, true, A::kXxh128}}},
+      {"b3sum lines",
+       {{blake3 + "  a", {A::kSha256}, other64, true, A::kBlake3},
+        {blake3 + "  a", {A::kBlake3}, {}, true, A::kBlake3},
+        {sha256 + "  a",
+         {A::kBlake3},
+         {A::kSha256, A::kSha3_256, A::kSha512_256, *Blake2bOfSize(32)},
          true,
-         A::kBlake3},
-        {blake3 + "  a", {A::kBlake3}, {}, true, A::kBlake3}}},
+         A::kSha256}}},
       {"b2sum then sha512sum",
-       {{blake2b + "  a", {A::kSha512, A::kBlake2b, A::kSha3_512}, {}, true, A::kBlake2b},
+       {{blake2b + "  a", {A::kSha512}, {A::kBlake2b, A::kSha3_512}, true, A::kBlake2b},
         {sha512 + "  a", {A::kBlake2b}, {A::kSha512, A::kSha3_512}, true, A::kSha512}}},
   };
   for (const List& list : kLists) {

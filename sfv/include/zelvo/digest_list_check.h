@@ -23,7 +23,9 @@ namespace zelvo {
 class DigestListJudge {
  public:
   // The algorithms to compute in a line's first read: the likeliest alone
-  // once a comment or an earlier line settled it, else every candidate.
+  // (a list of b3sum lines costs one read of SHA-256 and BLAKE3 of its first
+  // file, then BLAKE3 alone). A reader of several lists at once may compute
+  // every candidate instead.
   std::vector<DigestAlgorithm> AlgorithmsFor(std::span<const DigestAlgorithm> candidates,
                                              bool section_named = false) const;
   std::vector<DigestAlgorithm> AlgorithmsFor(const DigestLine& line) const {
