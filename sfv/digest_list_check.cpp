@@ -23,8 +23,16 @@ std::vector<DigestAlgorithm> DigestListJudge::Ordered(std::span<const DigestAlgo
 std::vector<DigestAlgorithm> DigestListJudge::AlgorithmsFor(
     std::span<const DigestAlgorithm> candidates, bool section_named) const {
   std::vector<DigestAlgorithm> ordered = Ordered(candidates, section_named);
-  if (ordered.size() > 1) ordered.resize(1);
+  ordered.resize(std::min<std::size_t>(1, ordered.size()));
   return ordered;
+}
+
+bool DigestListJudge::Guessing(std::span<const DigestAlgorithm> candidates,
+                               bool section_named) const {
+  if (candidates.size() < 2 || section_named) return false;
+  return std::none_of(candidates.begin(), candidates.end(), [this](DigestAlgorithm a) {
+    return std::find(settled_.begin(), settled_.end(), a) != settled_.end();
+  });
 }
 
 DigestListJudge::Verdict DigestListJudge::Judge(std::span<const DigestAlgorithm> candidates,

@@ -139,6 +139,7 @@ void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
 // the batches know the sizes. Every verdict is the judge's.
 void VerifyRun::CheckStream(const SfvToCheck& list) {
   judge_ = {};
+  bool guessed_line_added = false;
   ListEntryReader entries(list);
   for (GroupLine entry;;) {
     bool more = false;
@@ -156,6 +157,12 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
     if (line.kind == GroupLine::Kind::kNotSupported || line.kind == GroupLine::Kind::kNoted) {
       task.reads = false;
     } else if (line.kind == GroupLine::Kind::kDigest) {
+      // While no line has settled the list's algorithm, one line is judged
+      // (read again for the other candidates where the likeliest did not
+      // match) before the next is added: later files are read once.
+      if (judge_.Guessing(line.algorithms, line.section_named)) {
+        if (std::exchange(guessed_line_added, true)) checker_.Drain();
+      }
       PlanLoneLine(line, task, list.names_also_here);
     } else {
       line.file = kFindLater;  // found and read by the check, a CRC alone in ranges

@@ -158,6 +158,7 @@ TEST(ChecksumGroupTest, TheLatestMatchIsTheLikeliestForLaterLines) {
       EXPECT_EQ(judge.Judge(step.line.algorithms, step.line.digest, results).good, step.good);
       // What is settled is all a later ambiguous line computes first.
       EXPECT_EQ(judge.AlgorithmsFor(both), std::vector<A>{step.chosen_after.value_or(A::kMd5)});
+      EXPECT_EQ(judge.Guessing(both), !step.chosen_after);
     }
   }
   read.found = true;

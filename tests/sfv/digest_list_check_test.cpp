@@ -29,10 +29,10 @@ DigestSet DigestsFor(const DigestListJudge& judge, const DigestLine& line, std::
 }
 
 // One list's lines in turn, all for the bytes "abc": what each line computes
-// in its first read (the likeliest alone), what a second read computes (none:
-// no second read), its verdict, and the algorithm shown. What an earlier line
-// settled is the likeliest; a line it does not fit is tried under the other
-// candidates before it is BAD.
+// in its first read (the likeliest alone), what a second read computes (none: no second read), its
+// verdict, and the algorithm shown. What an earlier line settled is the
+// likeliest; a line it does not fit is tried under the other candidates
+// before it is BAD.
 TEST(DigestListJudge, TheLikeliestFirstThenTheOtherCandidates) {
   const std::string md5 = DigestOf(A::kMd5, "abc");
   const std::string xxh128 = DigestOf(A::kXxh128, "abc");

@@ -22,12 +22,16 @@ namespace zelvo {
 // registry's first; the other candidates are tried before a line is BAD.
 class DigestListJudge {
  public:
-  // The algorithms to compute in a line's first read: the likeliest alone
-  // (a list of b3sum lines costs one read of SHA-256 and BLAKE3 of its first
-  // file, then BLAKE3 alone). A reader of several lists at once may compute
-  // every candidate instead.
+  // The algorithms to compute in a line's first read: the likeliest alone (a
+  // list of b3sum lines reads its first file for SHA-256, then once more for
+  // the other four of 64 digits, and its later files for BLAKE3 alone).
   std::vector<DigestAlgorithm> AlgorithmsFor(std::span<const DigestAlgorithm> candidates,
                                              bool section_named = false) const;
+  // Whether neither a comment nor an earlier line has settled which of
+  // `candidates` is likeliest. A checker that reads several files at once
+  // lets one such line be judged before it adds the next, so that the list's
+  // later files are read for one algorithm.
+  bool Guessing(std::span<const DigestAlgorithm> candidates, bool section_named = false) const;
   std::vector<DigestAlgorithm> AlgorithmsFor(const DigestLine& line) const {
     return AlgorithmsFor(line.algorithms, line.section_named);
   }
