@@ -218,7 +218,9 @@ TEST_F(SfvVerifyWildListsTest, ListsByTheToolsThatWriteThem) {
         Shell(dir_.path(), "mkdir '" + folder + "' && cp a.iso 'b c.img' '" + folder + "'"));
     ASSERT_TRUE(Shell(folder, row.make));
     if (row.clear_sign) ClearSign(folder + "/plain", folder + "/" + row.list);
-    if (!row.own_check.empty()) ASSERT_TRUE(Shell(folder, row.own_check)) << "the tool's own check";
+    if (!row.own_check.empty()) {
+      ASSERT_TRUE(Shell(folder, row.own_check)) << "the tool's own check";
+    }
     const std::string before = ReadFile(folder + "/" + row.list);
     const RunResult result = VerifyAlsoOnFourThreads(folder, {"-q", row.list});
     EXPECT_EQ(result.output, row.quiet);
