@@ -29,7 +29,9 @@ class Planner {
         ListEntryReader entries(where);
         for (GroupLine line; entries.Next(line);) {
           GroupLine& kept = list.lines.emplace_back(std::move(line));
-          if (kept.kind != GroupLine::Kind::kNotSupported) Find(kept, list.directory);
+          if (kept.kind == GroupLine::Kind::kSfv || kept.kind == GroupLine::Kind::kDigest) {
+            Find(kept, list.directory);
+          }
         }
       } catch (const FileError&) {
         list.error = std::current_exception();

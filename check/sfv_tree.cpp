@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zelvo/file_search.h"
+#include "zelvo/par2_index.h"
 
 namespace zelvo {
 namespace {
@@ -241,11 +242,24 @@ class TreeWalk {
 }  // namespace
 
 void SetKindByName(SfvToCheck& list) {
+  if (IsPar2IndexName(list.name)) {
+    list.kind = ChecksumListKind::kPar2;
+    return;
+  }
   list.named_algorithm = AlgorithmOfListName(list.name);
   list.kind = list.named_algorithm ? ChecksumListKind::kDigest : ChecksumListKind::kSfv;
 }
 
+bool IsTreeListName(std::string_view name) {
+  return IsChecksumListName(name) || IsPar2IndexName(name);
+}
+
 void SetKindByContent(SfvToCheck& list) {
+  // A PAR2 file is binary: its name tells, and its reader says when it is none.
+  if (IsPar2IndexName(list.name)) {
+    SetKindByName(list);
+    return;
+  }
   try {
     const ChecksumListFormat format = DetectChecksumListFile(list.directory + list.name);
     list.kind = format.kind;
@@ -259,7 +273,7 @@ void SetKindByContent(SfvToCheck& list) {
 void WalkChecksumTree(const std::string& root, const std::function<void(const SfvToCheck&)>& found,
                       const std::function<void(const FileError&)>& unreadable) {
   // Each list's kind is set by the walk, from its folder's lists.
-  WalkTree(root, IsChecksumListName, found, unreadable, WalkOrder::kByName, true);
+  WalkTree(root, IsTreeListName, found, unreadable, WalkOrder::kByName, true);
 }
 
 void WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted,

@@ -59,6 +59,11 @@ const std::vector<OptionRow<VerifyOptions>>& Table() {
         "at all when every file and every signature is good"},
        &O::quiet},
       {{0, "status", "", "print nothing; the exit status tells the result"}, &O::status_only},
+      {{0, "json", "",
+        "write one JSON object per line (JSON Lines) in place of the\n"
+        "text: each list, each file with its checks and verdict, and a\n"
+        "summary last; not with -q or --status"},
+       &O::json},
       {{'e', "embedded", "",
         "check each file against the CRC in its name, as in\n"
         "\"Show - 01 [1A2B3C4D].mkv\"; with -r every such file below the\n"
@@ -120,6 +125,10 @@ std::variant<VerifyOptions, std::string> ParseVerifyOptions(const std::vector<st
   if (std::optional<std::string> refusal =
           ParseByTable<VerifyOptions>(Table(), args, options, help)) {
     return *refusal;
+  }
+  if (!help && options.json && (options.quiet || options.status_only)) {
+    return std::string(options.quiet ? "Option --json cannot be used with -q"
+                                     : "Option --json cannot be used with --status");
   }
   return options;
 }
