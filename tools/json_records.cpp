@@ -69,8 +69,10 @@ void JsonRecords::List(const std::string& path, std::string_view kind,
 
 void JsonRecords::File(const JsonFile& file) {
   json record;
-  PutName(record, "list", file.list);
-  record["line"] = file.line;
+  if (!file.list.empty()) {
+    PutName(record, "list", file.list);
+    record["line"] = file.line;
+  }
   PutName(record, "name", file.name);
   json checks = json::array();
   for (const JsonCheck& check : file.checks) {

@@ -29,7 +29,7 @@ struct JsonCheck {
 };
 
 struct JsonFile {
-  std::string list;
+  std::string list;  // empty: a file checked by its name (-e), without list and line
   std::uint64_t line = 0;
   std::string name;
   std::vector<JsonCheck> checks;

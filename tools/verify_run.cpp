@@ -706,7 +706,7 @@ void VerifyRun::WriteFile(const CheckTask& task, const GroupLine* line, const Fi
     // -e: the file by its path, against the CRC in its name.
     file.name = Shown(task.directory + task.entry.name);
     file.checks.push_back(
-        {"CRC32", task.entry.text, found ? std::optional(CrcHex(read->crc)) : std::nullopt});
+        {"crc32", task.entry.text, found ? std::optional(CrcHex(read->crc)) : std::nullopt});
     json_->File(file);
     return;
   }
@@ -714,7 +714,7 @@ void VerifyRun::WriteFile(const CheckTask& task, const GroupLine* line, const Fi
   file.line = line->number;
   file.name = line->entry.name;
   if (line->kind == GroupLine::Kind::kSfv) {
-    file.checks.push_back({"CRC32", CrcTextOf(line->entry.text),
+    file.checks.push_back({"crc32", CrcTextOf(line->entry.text),
                            found ? std::optional(CrcHex(read->crc)) : std::nullopt});
   } else if (line->kind == GroupLine::Kind::kDigest) {
     const std::string expected = DigestHex(line->digest);
