@@ -1,6 +1,7 @@
 #include "zelvo/list_entries.h"
 
 #include <string>
+#include <utility>
 
 #include "zelvo/digest_registry.h"
 #include "zelvo/line_classifier.h"
@@ -14,6 +15,7 @@ ListEntryReader::ListEntryReader(const SfvToCheck& list) {
     std::optional<Par2Index> index = ReadPar2Index(path);
     if (!index) throw FileError::NotOfItsForm(path, std::string(kNotAPar2Index));
     par2_ = std::move(index->files);
+    if (index->damaged) damaged_par2_ = path;
     return;
   }
   source_.emplace(path);
@@ -26,7 +28,14 @@ ListEntryReader::ListEntryReader(const SfvToCheck& list) {
 
 bool ListEntryReader::Next(GroupLine& line) {
   if (par2_) {
-    if (next_par2_ == par2_->size()) return false;
+    if (next_par2_ == par2_->size()) {
+      // A file whose packet was damaged is not among them: the check says so.
+      if (!damaged_par2_.empty()) {
+        throw FileError::NotOfItsForm(std::exchange(damaged_par2_, {}),
+                                      std::string(kDamagedPar2Index));
+      }
+      return false;
+    }
     Par2File& file = (*par2_)[next_par2_++];
     line = GroupLine{};
     line.kind = GroupLine::Kind::kDigest;

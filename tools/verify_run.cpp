@@ -501,12 +501,12 @@ void VerifyRun::Say(std::string_view text) {
 
 int VerifyRun::NothingToDo() {
   Say(console::kNothingToDo);
-  if (json_) Finish();  // its summary; the status stays that of nothing done
+  if (json_) WriteSummary();
   return 1;
 }
 
 int VerifyRun::Stop(const FileError& error) {
-  checker_.Drain();
+  // The lines after the one that ended the run are not reported, as in the text.
   // A listed file that ended the run has its file record already.
   if (!stop_reported_) {
     json_->Message(list_shown_, error.what());

@@ -21,6 +21,8 @@ namespace zelvo {
 
 // Why a file read as a PAR2 index gave no file at all.
 inline constexpr std::string_view kNotAPar2Index = "not a PAR2 index";
+// Why a PAR2 index's files may not all have been checked.
+inline constexpr std::string_view kDamagedPar2Index = "damaged PAR2 packets were skipped";
 
 class ListEntryReader {
  public:
@@ -32,7 +34,8 @@ class ListEntryReader {
   ListEntryReader& operator=(const ListEntryReader&) = delete;
 
   // The next entry, no file found for it yet; false at the end. Throws
-  // FileError when the file cannot be read on.
+  // FileError when the file cannot be read on, and at the end of a PAR2
+  // index whose damaged packets were skipped (kDamagedPar2Index).
   bool Next(GroupLine& line);
 
  private:
@@ -41,6 +44,7 @@ class ListEntryReader {
   std::unique_ptr<DigestLineReader> digests_;  // a digest list
   std::optional<std::vector<Par2File>> par2_;  // a PAR2 index's files
   std::size_t next_par2_ = 0;
+  std::string damaged_par2_;  // the index's path, while its damage is still to be told
   std::uint64_t number_ = 0;  // lines read so far
 };
 
