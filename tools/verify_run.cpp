@@ -532,9 +532,9 @@ void VerifyRun::ReportError(const FileError& error) {
 }
 
 void VerifyRun::Begin(const CheckTask& task) {
-  // A file checked by its own name is named by its path.
   // A line that holds no entry names no file.
   if (!turns_.empty() && LineOf(turns_.front()).kind == GroupLine::Kind::kNoEntry) return;
+  // A file checked by its own name is named by its path.
   const std::string name = console::Printable(
       options_.embedded ? Shown(task.directory + task.entry.name) : task.entry.name);
   const std::string line = options_.quiet ? std::string()
@@ -682,9 +682,9 @@ namespace {
 std::string CrcTextOf(std::string_view text) {
   const std::size_t end = text.find_last_not_of(" \t");
   if (end == std::string_view::npos) return {};
-  const std::size_t start = text.find_last_of(" \t", end);
-  return std::string(text.substr(start == std::string_view::npos ? 0 : start + 1,
-                                 end - (start == std::string_view::npos ? 0 : start + 1) + 1));
+  const std::size_t blank = text.find_last_of(" \t", end);
+  const std::size_t start = blank == std::string_view::npos ? 0 : blank + 1;
+  return std::string(text.substr(start, end + 1 - start));
 }
 
 std::string CrcHex(std::uint32_t crc) {
