@@ -43,8 +43,8 @@ const std::vector<OptionRow<VerifyOptions>>& Table() {
   using O = VerifyOptions;
   static const std::vector<OptionRow<O>> rows = {
       {{'r', "recursive", "",
-        "check every *.sfv and digest file (by the names above) under\n"
-        "the given folders, each against its own folder"},
+        "check every *.sfv, digest file (by the names above) and PAR2\n"
+        "index under the given folders, each against its own folder"},
        &O::tree},
       {{'j', "jobs", "N",
         "read with N threads (default: one per CPU; on a spinning disk\n"
@@ -100,7 +100,8 @@ std::string ListKindsText() {
   for (std::string& word :
        WordsOf("or any file whose first line is an md5sum, sha256sum, b2sum, xxhsum or BSD-style "
                "digest line. A file that several of them list is read once; a line of an algorithm "
-               "not supported (BLAKE2s, say) is not checked.")) {
+               "not supported (BLAKE2s, say) is not checked. A *.par2 file is read as a PAR2 "
+               "index: each file's size and MD5 (repair: par2 repair FILE.par2).")) {
     words.push_back(std::move(word));
   }
   return WrappedWords(words, kHelpLineWidth);
