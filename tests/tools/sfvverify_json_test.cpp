@@ -108,6 +108,12 @@ TEST_F(SfvVerifyJsonTest, EveryLineIsARecord) {
         File(sha, 3, "gone", {Check("sha256", kSha256B, std::nullopt)}, "missing"),
         Message("There were bad files!"), Summary(3, 1, 1, 1, 0, 0, 1)},
        1},
+      {"ignore_missing",
+       [&](const TempDir& d) { MakeFile(d / sha, kSha256B + "  gone\n" + kSha256A + "  a.bin\n"); },
+       {"--ignore-missing", sha},
+       {List(sha, "digest"), File(sha, 2, "a.bin", {Check("sha256", kSha256A, kSha256A)}, "good"),
+        Message("All tested files were good!"), Summary(1, 1, 0, 0, 0, 0, 1)},
+       0},
       {"malformed_and_not_supported",
        [&](const TempDir& d) {
          MakeFile(d / sha, "# made by hand\n" + kSha256A + "  a.bin\nthis is no checksum line\n" +
