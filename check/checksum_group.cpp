@@ -93,14 +93,13 @@ class Planner {
 
 }  // namespace
 
-GroupLine GroupLineOf(DigestLine&& digest, std::uint64_t line_number) {
+GroupLine GroupLineOf(DigestLine&& digest, std::uint64_t number) {
   GroupLine line;
+  line.number = number;
   if (digest.kind == DigestLineKind::kComment) {
-    line.kind = GroupLine::Kind::kNoted;
-    line.entry.kind = LineKind::kComment;
+    line.kind = GroupLine::Kind::kNoEntry;
     line.entry.text = std::move(digest.text);
     line.note = digest.note;
-    line.line_number = line_number;
     return line;
   }
   line.entry.kind = LineKind::kEntry;

@@ -33,24 +33,27 @@ struct GroupLine {
     kSfv,           // an SFV entry line: its CRC stands in `entry.text`
     kDigest,        // a digest line
     kNotSupported,  // a digest line of an algorithm that cannot be computed
-    kNoted,         // a digest list's line that holds no entry and is reported (`note`)
+    kNoEntry,       // a line that should be reported as holding no entry (`note`)
   };
   Kind kind = Kind::kSfv;
-  LineOutcome entry;                            // the name as listed (escapes undone)
-  std::vector<DigestAlgorithm> algorithms;      // kDigest: what its digest may be in
-  DigestBytes digest;                           // kDigest
-  std::string tag;                              // kNotSupported: the algorithm as written
-  bool section_named = false;                   // kDigest: a comment above named the likeliest
-  DigestLineNote note = DigestLineNote::kNone;  // kNoted: why
-  std::uint64_t line_number = 0;                // kNoted: in the list, from 1
-  std::size_t file = kNoFile;                   // in GroupPlan::files, or kNoFile, kFindLater
+  LineOutcome entry;                        // the name as listed (escapes undone)
+  std::vector<DigestAlgorithm> algorithms;  // kDigest: what its digest may be in
+  DigestBytes digest;                       // kDigest
+  std::string tag;                          // kNotSupported: the algorithm as written
+  bool section_named = false;               // kDigest: a comment above named the likeliest
+  std::size_t file = kNoFile;               // in GroupPlan::files, or kNoFile, kFindLater
+  // The line's number in its list, from 1 (a PAR2 index: the file's place in the set).
+  std::uint64_t number = 0;
+  // A PAR2 index: the file's size, checked beside its digest.
+  std::optional<std::uint64_t> size;
+  DigestLineNote note = DigestLineNote::kNone;  // kNoEntry: why it holds none
 };
 
 struct GroupList {
   std::string directory;  // where it was opened and its names resolve
   std::string name;
   ChecksumListKind kind = ChecksumListKind::kSfv;
-  std::vector<GroupLine> lines;  // its entry lines and not-supported lines, in order
+  std::vector<GroupLine> lines;  // its entry, not-supported and no-entry lines, in order
   std::exception_ptr error;      // set when it could be read only up to `lines` (a FileError)
 };
 
@@ -68,9 +71,9 @@ struct GroupPlan {
   std::vector<GroupFile> files;
 };
 
-// A digest list's entry, not-supported or noted line as a group line (no
-// file found yet); `line_number` is the line's in the list.
-GroupLine GroupLineOf(DigestLine&& digest, std::uint64_t line_number = 0);
+// A digest list's entry, not-supported or no-entry line as a group line (no
+// file found yet), numbered `number`.
+GroupLine GroupLineOf(DigestLine&& digest, std::uint64_t number = 0);
 
 // Reads every list of `lists` (each by the reader its kind needs) and finds
 // the files its lines name, in their folders, as an SFV check finds them. A
@@ -83,6 +86,7 @@ struct FileRead {
   bool found = false;  // read to its end; false: gone before it could be read
   std::uint32_t crc = 0;
   std::vector<std::pair<DigestAlgorithm, DigestBytes>> digests;
+  std::optional<std::uint64_t> size;  // the bytes read, where a line checks its size
   const DigestBytes* Result(DigestAlgorithm algorithm) const;
 };
 

@@ -42,15 +42,18 @@ struct SfvToCheck {
 
 // Sets the kind and named algorithm of `list` from its name alone.
 void SetKindByName(SfvToCheck& list);
+// A list a tree run checks, by its name: MatchListName, or a PAR2 index
+// (IsPar2IndexName; its recovery volumes are none).
+bool IsTreeListName(std::string_view name);
 // Sets them from the file (DetectChecksumListFile). A file that cannot be
 // read is judged by its name, so that its error is reported where a check of
 // it would have reported it.
 void SetKindByContent(SfvToCheck& list);
 
 // Calls `found` for every regular file (or link to one) whose name
-// MatchListName takes under `root` (one that needs a digest line only with
+// IsTreeListName takes under `root` (one that needs a digest line only with
 // one), shown by its path below `root`, its kind and wrapping set by its
-// first lines (an SFV by its name alone), `folder_lists` filled, and `unreadable`
+// first lines (an SFV or a PAR2 index by its name alone), `folder_lists` filled, and `unreadable`
 // for every folder that cannot be read, `root` included, then goes on. Each
 // folder is opened within its parent's descriptor, so a folder swapped for a
 // link during the walk is not followed; the walk holds a bounded number of
