@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "console.h"
+#include "make_names.h"
 #include "make_options.h"
+#include "names_from.h"
 #include "ordered_checker.h"
 #include "sfv_tree.h"
 #include "signal_cleanup.h"
@@ -25,41 +27,10 @@
 #include "zelvo/reader_count.h"
 #include "zelvo/sfv_file_writer.h"
 #include "zelvo/sfv_lines.h"
+#include "zelvo/stream_writer.h"
 
 namespace zelvo {
 namespace {
-
-struct Match {
-  std::string path;  // as opened, relative to the start directory
-  FoundEntry entry;
-};
-
-// Every mask in turn; a file matched twice is listed once, and no temporary
-// file of an SFV writer is listed (this run's, a concurrent run's, or one an
-// interrupted run left). A mask without a folder is searched in the SFV
-// file's folder; one with a folder part is taken as the shell would, from the
-// start directory.
-std::vector<Match> CollectMatches(const std::vector<std::string>& masks,
-                                  const std::string& sfv_directory,
-                                  const std::vector<EntryKey>& left_out) {
-  std::vector<Match> matches;
-  std::set<EntryKey> seen;
-  for (const std::string& mask : masks) {
-    const PathParts parts = SplitPath(mask);
-    const std::string directory = parts.directory.empty() ? sfv_directory : parts.directory;
-    const std::optional<EntryKey> directory_key = KeyOf(directory, "");
-    if (!directory_key) continue;
-    for (FoundEntry& entry :
-         SearchDirectory(directory, parts.name, SearchKinds::kRegularFiles, left_out)) {
-      if (IsTemporaryName(entry.name)) continue;
-      EntryKey key = *directory_key;
-      key.name = entry.name;
-      if (!seen.insert(std::move(key)).second) continue;
-      matches.push_back({directory + entry.name, std::move(entry)});
-    }
-  }
-  return matches;
-}
 
 // Walks the files the masks match in the SFV file's folder and every folder
 // below it, each named (SfvToCheck::shown) by its path from there: a folder's
@@ -138,8 +109,7 @@ struct ListForm {
 class EntryWriter : public CheckReporter {
  public:
   // `sfv`: the SFV's lines; none for a digest list, written to `writer`.
-  EntryWriter(console::Console& out, AtomicFileWriter& writer, SfvFileWriter* sfv,
-              const ListForm& form)
+  EntryWriter(console::Console& out, TextSink& writer, SfvFileWriter* sfv, const ListForm& form)
       : out_(out), writer_(writer), sfv_(sfv), form_(form) {}
 
   void Begin(const CheckTask& task) override {
@@ -187,7 +157,7 @@ class EntryWriter : public CheckReporter {
 
  private:
   console::Console& out_;
-  AtomicFileWriter& writer_;
+  TextSink& writer_;
   SfvFileWriter* sfv_;
   const ListForm& form_;
 };
@@ -196,17 +166,16 @@ class EntryWriter : public CheckReporter {
 // matching file's entry, read by as many readers as the list's disk wants.
 class ListMaker {
  public:
-  ListMaker(console::Console& out, const PathParts& sfv, AtomicFileWriter& writer,
-            std::vector<std::string> masks, const ListForm& form)
+  // `directory`: the list's folder, which its names are read from (a prefix
+  // as SplitPath gives it); `left_out`: the list itself and the file a link
+  // there leads to, which are never listed.
+  ListMaker(console::Console& out, std::string directory, TextSink& writer,
+            std::vector<EntryKey> left_out, const ListForm& form)
       : out_(out),
-        sfv_(sfv),
-        masks_(std::move(masks)),
+        directory_(std::move(directory)),
         form_(form),
-        readers_(DefaultReaderCount(sfv.directory.empty() ? "." : sfv.directory)) {
-    // Neither the SFV name nor the file a link there leads to is listed.
-    for (const PathParts& name : {sfv, SplitPath(writer.target())}) {
-      if (auto key = KeyOf(name.directory, name.name)) left_out_.push_back(std::move(*key));
-    }
+        readers_(DefaultReaderCount(directory_.empty() ? "." : directory_)),
+        left_out_(std::move(left_out)) {
     // A digest list is its lines alone, as the reference tools write it.
     if (!form.algorithm) lines_.emplace(writer, kGeneratorMake);
     entries_.emplace(out, writer, lines_ ? &*lines_ : nullptr, form);
@@ -216,13 +185,13 @@ class ListMaker {
   bool complete() const { return !left_out_any_ && !folder_left_out_; }
 
   // The files of the tree below the list's folder (-r).
-  void MakeTree() {
+  void MakeTree(const std::vector<std::string>& masks) {
     // Two walks in the same order (the size/date lines stand before every
     // entry line), writing as they go: memory does not grow with the tree.
     // A digest list has no size/date lines: one walk.
     if (lines_) {
       WalkMatches(
-          sfv_.directory, masks_, left_out_,
+          directory_, masks, left_out_,
           [&](const SfvToCheck& file) {
             struct stat st {};
             if (!NameFitsSfvLine(file.shown) ||
@@ -237,7 +206,7 @@ class ListMaker {
     HeldFolder held;  // outlives the checker's threads
     OrderedChecker checker(readers_, *entries_, nullptr, DefaultRangeReaderCount());
     WalkMatches(
-        sfv_.directory, masks_, left_out_,
+        directory_, masks, left_out_,
         [&](const SfvToCheck& file) {
           if (held.fd() < 0 || held.directory() != file.directory) {
             checker.Drain();  // the files of the folder before are read and written
@@ -259,23 +228,30 @@ class ListMaker {
     checker.Drain();
   }
 
-  // The files the masks match, each mask in its folder.
-  void MakeFlat() {
-    const std::vector<Match> matches = CollectMatches(masks_, sfv_.directory, left_out_);
+  // The files of the arguments and names (ListedFiles), in their order.
+  void MakeFlat(const std::vector<ListedFile>& files) {
     if (lines_) {
-      for (const Match& match : matches) {
-        if (!NameFitsSfvLine(match.entry.name)) continue;
-        lines_->SizeDate(match.entry.size, match.entry.last_write, match.entry.name);
+      for (const ListedFile& file : files) {
+        if (file.missing || !NameFitsSfvLine(file.listed)) continue;
+        lines_->SizeDate(file.entry.size, file.entry.last_write, file.listed);
       }
       lines_->EndComments();
     }
     OrderedChecker checker(readers_, *entries_, nullptr, DefaultRangeReaderCount());
-    for (const Match& match : matches) {
+    for (const ListedFile& file : files) {
       CheckTask task;
-      task.entry.name = match.entry.name;
-      task.crc_of = match.path;
+      task.entry.name = file.listed;
+      task.crc_of = file.path;
+      if (file.missing) {
+        // A given name that stands for no file: one line in its place.
+        checker.Drain();
+        entries_->Begin(task);
+        out_.End(console::kFileGone);
+        left_out_any_ = true;
+        continue;
+      }
       // The search looked at the file: its stat is the one the read goes by.
-      task.facts = FileFacts{true, match.entry.size, match.entry.last_write};
+      task.facts = FileFacts{true, file.entry.size, file.entry.last_write};
       Add(checker, std::move(task));
     }
     checker.Drain();
@@ -301,8 +277,7 @@ class ListMaker {
   }
 
   console::Console& out_;
-  const PathParts& sfv_;
-  const std::vector<std::string> masks_;
+  const std::string directory_;
   const ListForm& form_;
   const int readers_;
   std::vector<EntryKey> left_out_;
@@ -312,8 +287,71 @@ class ListMaker {
   bool folder_left_out_ = false;
 };
 
-int Make(console::Console& out, const std::vector<std::string>& args, bool tree,
-         const ListForm& form) {
+// Where a list goes. A list on standard output, a FIFO or a device is
+// written as it is made; its console lines go to standard error.
+enum class ListPlace {
+  kFile,            // put in place when complete
+  kStandardOutput,  // "-", or a path that leads to standard output itself
+  kStream,          // an existing FIFO or character device
+};
+
+ListPlace PlaceOf(const std::string& path) {
+  if (path == "-") return ListPlace::kStandardOutput;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return ListPlace::kFile;
+  struct stat out {};
+  if (::fstat(STDOUT_FILENO, &out) == 0 && st.st_dev == out.st_dev && st.st_ino == out.st_ino) {
+    return ListPlace::kStandardOutput;
+  }
+  if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return ListPlace::kStream;
+  return ListPlace::kFile;
+}
+
+struct MakeRun {
+  const MakeOptions& options;
+  const ListForm& form;
+  ListPlace place = ListPlace::kFile;
+  int standard_output = -1;  // a copy of the list's standard output
+};
+
+// The files a flat list names: the arguments after the list's, then the
+// names of --files-from.
+std::vector<ListedFile> FilesToList(const MakeRun& run, const std::vector<std::string>& args,
+                                    const std::string& directory,
+                                    const std::vector<EntryKey>& left_out) {
+  // Names are read before anything is written: a source that cannot be read
+  // leaves no list.
+  std::vector<std::string> names;
+  if (run.options.files_from) {
+    names = ReadNames(*run.options.files_from, run.options.null_ends_names ? '\0' : '\n');
+  }
+  ListedFiles files(directory, left_out);
+  for (std::size_t i = 1; i < args.size(); ++i) files.AddArgument(args[i]);
+  for (const std::string& name : names) files.AddName(name);
+  return files.files();
+}
+
+int Make(console::Console& out, const std::vector<std::string>& args, const MakeRun& run) {
+  const std::vector<std::string> masks(args.begin() + 1, args.end());
+  if (run.place != ListPlace::kFile) {
+    // A stream has no folder of its own: names are read from the start folder.
+    out.Line(std::string(console::kCreating) + console::Printable(args[0]));
+    const std::vector<ListedFile> files =
+        run.options.tree ? std::vector<ListedFile>{} : FilesToList(run, args, "", {});
+    const bool standard_output = run.place == ListPlace::kStandardOutput;
+    StreamWriter writer(standard_output ? run.standard_output : OpenStreamForWriting(args[0]),
+                        !standard_output, standard_output ? "standard output" : args[0]);
+    ListMaker maker(out, "", writer, {}, run.form);
+    if (run.options.tree) {
+      maker.MakeTree(masks);
+    } else {
+      maker.MakeFlat(files);
+    }
+    writer.Flush();
+    out.Line(console::kFinished);
+    return maker.complete() ? 0 : 1;
+  }
+
   // A folder part that cannot be entered is an error (the writer says which),
   // never the current folder.
   const PathParts sfv = SplitPath(args[0]);
@@ -321,11 +359,19 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree,
 
   AtomicFileWriter writer(sfv.directory + sfv.name);
   const console::RemoveOnSignal remove_on_signal(writer.temp_path());
-  ListMaker maker(out, sfv, writer, std::vector<std::string>(args.begin() + 1, args.end()), form);
-  if (tree) {
-    maker.MakeTree();
+  // Neither the SFV name nor the file a link there leads to is listed.
+  std::vector<EntryKey> left_out;
+  for (const PathParts& name : {sfv, SplitPath(writer.target())}) {
+    if (auto key = KeyOf(name.directory, name.name)) left_out.push_back(std::move(*key));
+  }
+  const std::vector<ListedFile> files = run.options.tree
+                                            ? std::vector<ListedFile>{}
+                                            : FilesToList(run, args, sfv.directory, left_out);
+  ListMaker maker(out, sfv.directory, writer, std::move(left_out), run.form);
+  if (run.options.tree) {
+    maker.MakeTree(masks);
   } else {
-    maker.MakeFlat();
+    maker.MakeFlat(files);
   }
   // Console output that could not be written leaves no list behind.
   out.Flush();
@@ -352,12 +398,23 @@ int main(int argc, char** argv) {
     settings.names_only = options.names_only;
   }
   const ListForm form{options.algorithm, options.tagged};
+  MakeRun run{options, form};
+  if (!options.arguments.empty() && settings.refusal.empty()) {
+    run.place = PlaceOf(options.arguments[0]);
+  }
+  if (run.place != ListPlace::kFile) {
+    // Standard output carries the list; the console lines go to standard error.
+    if (run.place == ListPlace::kStandardOutput) {
+      run.standard_output = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    }
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+  }
   console::ToolTexts texts = console::kMakeTexts;
   texts.options = MakeOptionsHelp();
   texts.help_arguments = kMakeHelpUsage;
-  return console::RunTool(
-      texts, argc > 0 ? argv[0] : "", options.arguments, settings,
-      [&options, &form](console::Console& out, const std::vector<std::string>& rest) {
-        return Make(out, rest, options.tree, form);
-      });
+  if (options.files_from || options.update) texts.min_arguments = 1;
+  return console::RunTool(texts, argc > 0 ? argv[0] : "", options.arguments, settings,
+                          [&run](console::Console& out, const std::vector<std::string>& rest) {
+                            return Make(out, rest, run);
+                          });
 }

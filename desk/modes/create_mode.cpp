@@ -31,6 +31,7 @@
 #include "zelvo/crc32.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_reader.h"
+#include "zelvo/listed_path.h"
 #include "zelvo/posix_file.h"
 #include "zelvo/printable_name.h"
 #include "zelvo/sfv_file_writer.h"
@@ -77,6 +78,12 @@ QString ResultText(int not_found, int unfit_names) {
         .arg(unfit_names);
   }
   return QStringLiteral("Your SFV file has been created successfully!");
+}
+
+// A listed file's name in the SFV: its path from the SFV's folder, so that a
+// file added from another folder is found where it is.
+std::string NameInSfv(const QByteArray& entry, const QByteArray& sfv_path) {
+  return PathFromFolder(SplitPath(sfv_path.toStdString()).directory, entry.toStdString());
 }
 
 }  // namespace
@@ -538,7 +545,7 @@ QString CreateMode::SfvNameConflict(const QByteArray& sfv_path) const {
   return {};
 }
 
-void CreateMode::WriteBanner(AtomicFileWriter& sfv, const std::string& banner_path) {
+void CreateMode::WriteBanner(TextSink& sfv, const std::string& banner_path) {
   // A line ends at CR, CR LF or a bare LF; a byte 0x1A ends the banner. A long
   // line goes over in pieces, so memory stays bounded and the window answers.
   FileByteSource source(banner_path);
@@ -567,7 +574,7 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(RunScope& run, const QByteArray& sf
 
   AtomicFileWriter sfv(sfv_path.toStdString());
   SfvFileWriter lines(sfv, WINSFV_Chk->isChecked() ? kGeneratorDeskWinSfv : kGeneratorDesk);
-  WriteSfvComments(lines);
+  WriteSfvComments(lines, sfv_path);
   ShowAbortButton();
   const LeftOut left_out = WriteEntries(run, lines, sfv_path);
   // What was written is a valid SFV of the files done, after an abort too.
@@ -575,8 +582,8 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(RunScope& run, const QByteArray& sf
   return left_out;
 }
 
-void CreateMode::WriteSfvComments(SfvFileWriter& lines) {
-  AtomicFileWriter& sfv = lines.file();
+void CreateMode::WriteSfvComments(SfvFileWriter& lines, const QByteArray& sfv_path) {
+  TextSink& sfv = lines.file();
   const QString banner = BannerName->text();
   if (!banner.isEmpty()) {
     if (IsExistingFile(FsName(banner))) {
@@ -597,10 +604,10 @@ void CreateMode::WriteSfvComments(SfvFileWriter& lines) {
   if (AddFS_Chk->isChecked()) {
     for (const QByteArray& entry : FsEntries()) {
       // A file whose existence cannot be decided ends the run (FileError).
-      if (NameFitsSfvLine(BareName(entry).toStdString()) &&
-          IsExistingFileOrThrow(entry.toStdString())) {
+      const std::string listed = NameInSfv(entry, sfv_path);
+      if (NameFitsSfvLine(listed) && IsExistingFileOrThrow(entry.toStdString())) {
         const posix_file::FileStatus status = posix_file::StatusOf(entry.toStdString());
-        lines.SizeDate(status.size, status.modified, BareName(entry).toStdString());
+        lines.SizeDate(status.size, status.modified, listed);
       }
     }
     AddStatus(QStringLiteral("(Added file size and date information) ..."));
@@ -649,7 +656,8 @@ CreateMode::LeftOut CreateMode::WriteEntries(RunScope& run, SfvFileWriter& lines
     const QByteArray fs_name = BareName(entry);
     const QString name = DisplayPath(
         QByteArray::fromStdString(PrintableName(fs_name.toStdString(), BrokenUtf8::kKept)));
-    if (!NameFitsSfvLine(fs_name.toStdString())) {
+    const std::string listed = NameInSfv(entry, sfv_path);
+    if (!NameFitsSfvLine(listed)) {
       // A CR, LF, Ctrl-Z or ";" in the name would break the SFV or hide the entry.
       ++left_out.unfit_names;
       log.Add(QStringLiteral("(") + name +
@@ -668,7 +676,7 @@ CreateMode::LeftOut CreateMode::WriteEntries(RunScope& run, SfvFileWriter& lines
         log.ReplaceLast(QStringLiteral("(") + name + QStringLiteral(" not found, left out) ..."));
       } else {
         // The line is in the file before the pane says the file is done.
-        lines.Entry(fs_name.toStdString(), crc);
+        lines.Entry(listed, crc);
         log.ReplaceLast(QStringLiteral("(") + name + QStringLiteral(" CRC = 0x") +
                         QString::fromStdString(FormatCrc(crc)) + QStringLiteral(") ..."));
       }
