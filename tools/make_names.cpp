@@ -10,7 +10,7 @@
 
 namespace zelvo {
 
-ListedFiles::ListedFiles(std::string list_directory, std::vector<EntryKey> left_out)
+ListedFiles::ListedFiles(std::string list_directory, std::set<EntryKey> left_out)
     : list_directory_(std::move(list_directory)), left_out_(std::move(left_out)) {}
 
 std::string ListedFiles::ListedName(const std::string& path) const {
@@ -22,7 +22,7 @@ void ListedFiles::Add(const std::string& directory, FoundEntry entry, std::strin
   if (IsTemporaryName(entry.name)) return;
   std::optional<EntryKey> key = KeyOf(directory, entry.name);
   if (!key) return;
-  if (std::find(left_out_.begin(), left_out_.end(), *key) != left_out_.end()) return;
+  if (left_out_.count(*key) != 0) return;
   if (!seen_.insert(std::move(*key)).second) return;
   std::string path = directory + entry.name;
   files_.push_back({std::move(path), std::move(listed), std::move(entry)});

@@ -24,7 +24,7 @@ struct ListedFile {
 // and the writers' temporary files are never listed.
 class ListedFiles {
  public:
-  ListedFiles(std::string list_directory, std::vector<EntryKey> left_out);
+  ListedFiles(std::string list_directory, std::set<EntryKey> left_out);
 
   // An argument that names an existing file from the list's folder is that
   // file, listed as the argument gives it (a leading "./" kept); else one
@@ -50,7 +50,7 @@ class ListedFiles {
   void Add(const std::string& directory, FoundEntry entry, std::string listed);
 
   const std::string list_directory_;
-  const std::vector<EntryKey> left_out_;
+  const std::set<EntryKey> left_out_;
   std::set<EntryKey> seen_;
   std::vector<ListedFile> files_;
 };

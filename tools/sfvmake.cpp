@@ -11,9 +11,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "console.h"
+#include "entry_check.h"
+#include "list_update.h"
 #include "make_names.h"
 #include "make_options.h"
 #include "names_from.h"
@@ -23,6 +27,7 @@
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
 #include "zelvo/digest_line_writer.h"
+#include "zelvo/digest_registry.h"
 #include "zelvo/file_search.h"
 #include "zelvo/reader_count.h"
 #include "zelvo/sfv_file_writer.h"
@@ -40,7 +45,7 @@ namespace {
 // folders on the way down are held. A folder that cannot be read goes to
 // `unreadable`, and the walk goes on. The masks have no folder part.
 void WalkMatches(const std::string& sfv_directory, const std::vector<std::string>& masks,
-                 const std::vector<EntryKey>& left_out,
+                 const std::set<EntryKey>& left_out,
                  const std::function<void(const SfvToCheck&)>& found,
                  const std::function<void(const FileError&)>& unreadable) {
   const auto wanted = [&masks](std::string_view name) {
@@ -48,14 +53,14 @@ void WalkMatches(const std::string& sfv_directory, const std::vector<std::string
     return std::any_of(masks.begin(), masks.end(),
                        [name](const std::string& mask) { return MaskMatches(mask, name); });
   };
+  // The folder is looked at only for a file of a left-out name.
+  std::set<std::string_view> left_out_names;
+  for (const EntryKey& key : left_out) left_out_names.insert(key.name);
   const auto take = [&](const SfvToCheck& file) {
-    // The folder is looked at only for a file of a left-out name.
     struct stat folder {};
-    for (const EntryKey& key : left_out) {
-      if (key.name == file.name && (folder.st_ino != 0 || ::fstat(file.folder, &folder) == 0) &&
-          key.device == folder.st_dev && key.directory_inode == folder.st_ino) {
-        return;  // the SFV being written, or the file a link there leads to
-      }
+    if (left_out_names.count(file.name) != 0 && ::fstat(file.folder, &folder) == 0 &&
+        left_out.count(EntryKey{folder.st_dev, folder.st_ino, file.name}) != 0) {
+      return;  // the list being written, the file a link there leads to, or a listed one
     }
     found(file);
   };
@@ -136,7 +141,8 @@ class EntryWriter : public CheckReporter {
       const std::optional<std::string> line =
           DigestLineFor(*form_.algorithm, form_.tagged, task.entry.name,
                         *outcome.digests->Result(*form_.algorithm));
-      writer_.Write(*line);
+      writer_.WriteLine(std::string_view(*line).substr(0, line->size() - 1));
+      ++written_;
       out_.End(console::kFileOk);
       return;
     }
@@ -152,14 +158,28 @@ class EntryWriter : public CheckReporter {
       return;
     }
     sfv_->Entry(task.entry.name, outcome.crc);
+    ++written_;
     out_.End(console::kFileOk);
   }
+
+  // The entry lines written so far.
+  int written() const { return written_; }
 
  private:
   console::Console& out_;
   TextSink& writer_;
   SfvFileWriter* sfv_;
   const ListForm& form_;
+  int written_ = 0;
+};
+
+// What a list holds besides its entry lines.
+struct ListShape {
+  bool header = true;      // an SFV's header line and its ";"
+  bool size_dates = true;  // an SFV's size/date lines
+  // What comes after the size/date lines, before the entry lines: none, an
+  // SFV's ";"; for an updated list, the rest of its lines.
+  std::function<void()> before_entries = nullptr;
 };
 
 // The lines of one list after its name: an SFV's comment lines, then every
@@ -170,16 +190,26 @@ class ListMaker {
   // as SplitPath gives it); `left_out`: the list itself and the file a link
   // there leads to, which are never listed.
   ListMaker(console::Console& out, std::string directory, TextSink& writer,
-            std::vector<EntryKey> left_out, const ListForm& form)
+            std::set<EntryKey> left_out, const ListForm& form, ListShape shape = {})
       : out_(out),
         directory_(std::move(directory)),
         form_(form),
+        shape_(std::move(shape)),
         readers_(DefaultReaderCount(directory_.empty() ? "." : directory_)),
         left_out_(std::move(left_out)) {
     // A digest list is its lines alone, as the reference tools write it.
-    if (!form.algorithm) lines_.emplace(writer, kGeneratorMake);
+    if (!form.algorithm) {
+      if (shape_.header) {
+        lines_.emplace(writer, kGeneratorMake);
+      } else {
+        lines_.emplace(writer);
+      }
+    }
     entries_.emplace(out, writer, lines_ ? &*lines_ : nullptr, form);
   }
+
+  // The entry lines written.
+  int added() const { return entries_->written(); }
 
   // Whether every matching file got its line.
   bool complete() const { return !left_out_any_ && !folder_left_out_; }
@@ -189,7 +219,7 @@ class ListMaker {
     // Two walks in the same order (the size/date lines stand before every
     // entry line), writing as they go: memory does not grow with the tree.
     // A digest list has no size/date lines: one walk.
-    if (lines_) {
+    if (lines_ && shape_.size_dates) {
       WalkMatches(
           directory_, masks, left_out_,
           [&](const SfvToCheck& file) {
@@ -201,8 +231,8 @@ class ListMaker {
             lines_->SizeDate(static_cast<std::uint64_t>(st.st_size), st.st_mtime, file.shown);
           },
           [&](const FileError&) { folder_left_out_ = true; });
-      lines_->EndComments();
     }
+    BeforeEntries();
     HeldFolder held;  // outlives the checker's threads
     OrderedChecker checker(readers_, *entries_, nullptr, DefaultRangeReaderCount());
     WalkMatches(
@@ -230,13 +260,13 @@ class ListMaker {
 
   // The files of the arguments and names (ListedFiles), in their order.
   void MakeFlat(const std::vector<ListedFile>& files) {
-    if (lines_) {
+    if (lines_ && shape_.size_dates) {
       for (const ListedFile& file : files) {
         if (file.missing || !NameFitsSfvLine(file.listed)) continue;
         lines_->SizeDate(file.entry.size, file.entry.last_write, file.listed);
       }
-      lines_->EndComments();
     }
+    BeforeEntries();
     OrderedChecker checker(readers_, *entries_, nullptr, DefaultRangeReaderCount());
     for (const ListedFile& file : files) {
       CheckTask task;
@@ -258,6 +288,14 @@ class ListMaker {
   }
 
  private:
+  void BeforeEntries() {
+    if (shape_.before_entries) {
+      shape_.before_entries();
+    } else if (lines_) {
+      lines_->EndComments();
+    }
+  }
+
   // A file is read for its entry line, or left out with one line in its place
   // when no line of the list could hold its name. A digest list's file is
   // read once, in order, for its digest alone.
@@ -279,8 +317,9 @@ class ListMaker {
   console::Console& out_;
   const std::string directory_;
   const ListForm& form_;
+  const ListShape shape_;
   const int readers_;
-  std::vector<EntryKey> left_out_;
+  const std::set<EntryKey> left_out_;
   std::optional<SfvFileWriter> lines_;  // an SFV's lines; none for a digest list
   std::optional<EntryWriter> entries_;
   bool left_out_any_ = false;  // a name no line can hold: the list is not complete
@@ -318,7 +357,7 @@ struct MakeRun {
 // names of --files-from.
 std::vector<ListedFile> FilesToList(const MakeRun& run, const std::vector<std::string>& args,
                                     const std::string& directory,
-                                    const std::vector<EntryKey>& left_out) {
+                                    const std::set<EntryKey>& left_out) {
   // Names are read before anything is written: a source that cannot be read
   // leaves no list.
   std::vector<std::string> names;
@@ -331,7 +370,95 @@ std::vector<ListedFile> FilesToList(const MakeRun& run, const std::vector<std::s
   return files.files();
 }
 
+// The list's name and the file a link there leads to: neither is listed.
+std::set<EntryKey> ListAndTarget(const PathParts& list, const AtomicFileWriter& writer) {
+  std::set<EntryKey> keys;
+  for (const PathParts& name : {list, SplitPath(writer.target())}) {
+    if (auto key = KeyOf(name.directory, name.name)) keys.insert(std::move(*key));
+  }
+  return keys;
+}
+
+// Adds to an existing list the files it does not name yet; its own lines
+// stay byte for byte, and no file it names is read.
+int Update(console::Console& out, const std::vector<std::string>& args, const MakeRun& run) {
+  const std::string& path = args[0];
+  const std::string shown = console::Printable(path);
+  if (run.place != ListPlace::kFile) {
+    out.Line(std::string(console::kCannotUpdate) + shown + ": not a list file.");
+    return 1;
+  }
+  const std::string text = ReadListFile(path);
+  const PathParts list_name = SplitPath(path);
+  std::variant<ListToUpdate, std::string> read =
+      ReadListToUpdate(list_name.name, text, run.options.algorithm);
+  if (const std::string* refusal = std::get_if<std::string>(&read)) {
+    out.Line(std::string(console::kCannotUpdate) + shown + ": " + *refusal + ".");
+    return 1;
+  }
+  const ListToUpdate& list = std::get<ListToUpdate>(read);
+  if (run.options.algorithm_given && run.options.algorithm != list.algorithm) {
+    out.Line(
+        std::string(console::kCannotUpdate) + shown + ": it is a " +
+        std::string(list.algorithm ? DigestInfoOf(*list.algorithm).name() : "crc32") +
+        " list, not " +
+        std::string(run.options.algorithm ? DigestInfoOf(*run.options.algorithm).name() : "crc32") +
+        ".");
+    return 1;
+  }
+
+  AtomicFileWriter writer(path);
+  const console::RemoveOnSignal remove_on_signal(writer.temp_path());
+  writer.set_line_end(list.line_end);
+  // The files the list names, found as the checker finds them.
+  std::set<EntryKey> left_out = ListAndTarget(list_name, writer);
+  SharedNameResolver names;
+  for (const std::string& name : list.names) {
+    const std::optional<ListedNameResolver::Found> found =
+        FindListedFile(names, list_name.directory, name);
+    if (!found) {
+      out.Line(std::string(console::kListedButGone) + console::Printable(name));
+      continue;
+    }
+    const PathParts parts = SplitPath(found->path);
+    if (auto key = KeyOf(parts.directory, parts.name)) left_out.insert(std::move(*key));
+  }
+  names.Forget();
+
+  // New size/date lines go after the last old one; new entries at the end.
+  const std::size_t split = list.size_dates_end.value_or(text.size());
+  writer.Write(std::string_view(text).substr(0, split));
+  ListShape shape;
+  shape.header = false;
+  shape.size_dates = list.size_dates_end.has_value();
+  shape.before_entries = [&] {
+    writer.Write(std::string_view(text).substr(split));
+    if (!list.ends_with_line_end) writer.Write(list.line_end);
+  };
+  const ListForm form{list.algorithm, list.tagged};
+  std::vector<std::string> masks(args.begin() + 1, args.end());
+  if (masks.empty()) masks.emplace_back("*");
+  ListMaker maker(out, list_name.directory, writer, left_out, form, std::move(shape));
+  if (run.options.tree) {
+    maker.MakeTree(masks);
+  } else {
+    ListedFiles files(list_name.directory, std::move(left_out));
+    for (const std::string& mask : masks) files.AddArgument(mask);
+    maker.MakeFlat(files.files());
+  }
+  out.Flush();
+  if (maker.added() > 0) {
+    writer.Commit();
+  } else {
+    writer.Abandon();  // nothing new: the list stays as it is, to the byte and the inode
+  }
+  out.Line(std::string(console::kAdded) + std::to_string(maker.added()) +
+           std::string(console::kFilesTo) + shown + ".");
+  return maker.complete() ? 0 : 1;
+}
+
 int Make(console::Console& out, const std::vector<std::string>& args, const MakeRun& run) {
+  if (run.options.update) return Update(out, args, run);
   const std::vector<std::string> masks(args.begin() + 1, args.end());
   if (run.place != ListPlace::kFile) {
     // A stream has no folder of its own: names are read from the start folder.
@@ -341,6 +468,7 @@ int Make(console::Console& out, const std::vector<std::string>& args, const Make
     const bool standard_output = run.place == ListPlace::kStandardOutput;
     StreamWriter writer(standard_output ? run.standard_output : OpenStreamForWriting(args[0]),
                         !standard_output, standard_output ? "standard output" : args[0]);
+    if (run.form.algorithm) writer.set_line_end("\n");
     ListMaker maker(out, "", writer, {}, run.form);
     if (run.options.tree) {
       maker.MakeTree(masks);
@@ -359,11 +487,9 @@ int Make(console::Console& out, const std::vector<std::string>& args, const Make
 
   AtomicFileWriter writer(sfv.directory + sfv.name);
   const console::RemoveOnSignal remove_on_signal(writer.temp_path());
+  if (run.form.algorithm) writer.set_line_end("\n");
   // Neither the SFV name nor the file a link there leads to is listed.
-  std::vector<EntryKey> left_out;
-  for (const PathParts& name : {sfv, SplitPath(writer.target())}) {
-    if (auto key = KeyOf(name.directory, name.name)) left_out.push_back(std::move(*key));
-  }
+  std::set<EntryKey> left_out = ListAndTarget(sfv, writer);
   const std::vector<ListedFile> files = run.options.tree
                                             ? std::vector<ListedFile>{}
                                             : FilesToList(run, args, sfv.directory, left_out);

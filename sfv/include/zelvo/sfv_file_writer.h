@@ -15,6 +15,8 @@ class SfvFileWriter {
  public:
   // Writes the header line of `generator`, dated now, and its ";".
   SfvFileWriter(TextSink& file, std::string_view generator);
+  // Writes nothing yet: for lines added to an SFV that has its header.
+  explicit SfvFileWriter(TextSink& file) : file_(file) {}
 
   // The size/date line of a file (its last-write time as listings show it).
   // The caller has made sure the name can stand in an SFV (NameFitsSfvLine).
