@@ -399,9 +399,8 @@ int Update(console::Console& out, const std::vector<std::string>& args, const Ma
   const ListToUpdate& list = std::get<ListToUpdate>(read);
   if (run.options.algorithm_given && run.options.algorithm != list.algorithm) {
     out.Line(
-        std::string(console::kCannotUpdate) + shown + ": it is a " +
-        std::string(list.algorithm ? DigestInfoOf(*list.algorithm).name() : "crc32") +
-        " list, not " +
+        std::string(console::kCannotUpdate) + shown + ": its algorithm is " +
+        std::string(list.algorithm ? DigestInfoOf(*list.algorithm).name() : "crc32") + ", not " +
         std::string(run.options.algorithm ? DigestInfoOf(*run.options.algorithm).name() : "crc32") +
         ".");
     return 1;
