@@ -96,8 +96,9 @@ std::string_view MakeOptionsHelp() {
   static const std::string help =
       "\nEach further argument is one more mask; an argument that names an existing\n"
       "file is that file. A file is listed by its path from the list's folder.\n"
-      "filename.sfv \"-\" writes the list to standard output (messages go to\n"
-      "standard error). Options, anywhere before \"--\":\n" +
+      "A list named \"-\" goes to standard output, one whose path is a FIFO or a\n"
+      "device into it, as it is made; messages then go to standard error.\n"
+      "Options, anywhere before \"--\":\n" +
       OptionHelpLines(TextsOf<MakeOptions>(Table()));
   return help;
 }
