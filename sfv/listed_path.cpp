@@ -35,11 +35,20 @@ std::vector<std::string_view> Components(std::string_view path) {
 }  // namespace
 
 std::string PathFromFolder(const std::string& folder, const std::string& path) {
+  return PathsFromFolder(folder).PathOf(path);
+}
+
+PathsFromFolder::PathsFromFolder(const std::string& folder) : from_(RealFolder(folder)) {}
+
+std::string PathsFromFolder::PathOf(const std::string& path) {
   const PathParts parts = SplitPath(path);
-  const std::optional<std::string> from = RealFolder(folder);
-  const std::optional<std::string> to = RealFolder(parts.directory);
-  if (!from || !to) return path;
-  const std::vector<std::string_view> a = Components(*from);
+  auto known = resolved_.find(parts.directory);
+  if (known == resolved_.end()) {
+    known = resolved_.emplace(parts.directory, RealFolder(parts.directory)).first;
+  }
+  const std::optional<std::string>& to = known->second;
+  if (!from_ || !to) return path;
+  const std::vector<std::string_view> a = Components(*from_);
   const std::vector<std::string_view> b = Components(*to);
   std::size_t common = 0;
   while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;

@@ -6,22 +6,27 @@
 
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
-#include "zelvo/listed_path.h"
 
 namespace zelvo {
 
 ListedFiles::ListedFiles(std::string list_directory, std::set<EntryKey> left_out)
-    : list_directory_(std::move(list_directory)), left_out_(std::move(left_out)) {}
+    : list_directory_(std::move(list_directory)),
+      left_out_(std::move(left_out)),
+      paths_(list_directory_) {}
 
-std::string ListedFiles::ListedName(const std::string& path) const {
+std::string ListedFiles::ListedName(const std::string& path) {
   if (list_directory_.empty() || path.starts_with('/')) return path;
-  return PathFromFolder(list_directory_, path);
+  return paths_.PathOf(path);
 }
 
 void ListedFiles::Add(const std::string& directory, FoundEntry entry, std::string listed) {
   if (IsTemporaryName(entry.name)) return;
-  std::optional<EntryKey> key = KeyOf(directory, entry.name);
-  if (!key) return;
+  auto folder = folder_keys_.find(directory);
+  if (folder == folder_keys_.end())
+    folder = folder_keys_.emplace(directory, KeyOf(directory, "")).first;
+  if (!folder->second) return;
+  std::optional<EntryKey> key = folder->second;
+  key->name = entry.name;
   if (left_out_.count(*key) != 0) return;
   if (!seen_.insert(std::move(*key)).second) return;
   std::string path = directory + entry.name;

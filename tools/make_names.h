@@ -3,11 +3,14 @@
 // list's folder.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "zelvo/file_search.h"
+#include "zelvo/listed_path.h"
 
 namespace zelvo {
 
@@ -44,13 +47,16 @@ class ListedFiles {
 
  private:
   // The name of `path` (from the start folder) in the list.
-  std::string ListedName(const std::string& path) const;
+  std::string ListedName(const std::string& path);
   // Adds the existing regular file at `path`; false when it is none.
   bool AddFile(const std::string& path, std::string listed);
   void Add(const std::string& directory, FoundEntry entry, std::string listed);
 
   const std::string list_directory_;
   const std::set<EntryKey> left_out_;
+  PathsFromFolder paths_;
+  // Each folder's key (its name empty), looked up once.
+  std::map<std::string, std::optional<EntryKey>> folder_keys_;
   std::set<EntryKey> seen_;
   std::vector<ListedFile> files_;
 };

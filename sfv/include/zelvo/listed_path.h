@@ -2,6 +2,8 @@
 // in: by its path from the list's folder, so that every reader finds it.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 
 namespace zelvo {
@@ -12,5 +14,16 @@ namespace zelvo {
 // with their links followed, so ".." leads where the file system leads it.
 // `path` as it stands when either folder cannot be resolved.
 std::string PathFromFolder(const std::string& folder, const std::string& path);
+
+// PathFromFolder for many paths from one folder: each folder is resolved once.
+class PathsFromFolder {
+ public:
+  explicit PathsFromFolder(const std::string& folder);
+  std::string PathOf(const std::string& path);
+
+ private:
+  std::optional<std::string> from_;
+  std::map<std::string, std::optional<std::string>> resolved_;  // folder -> real path
+};
 
 }  // namespace zelvo
