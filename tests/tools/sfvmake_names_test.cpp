@@ -231,6 +231,13 @@ TEST_F(SfvMakeNamesTest, ListOnStandardOutput) {
     expected.replace(expected.find("%s"), 2, list);
     EXPECT_EQ(result.errors, expected) << list;
   }
+  // /dev/stdout sent to a file: the list lands there whole.
+  const RunResult into_file =
+      RunProgram("/bin/sh", {"-c", "\"$0\" -a sha256 /dev/stdout ab.bin > listed.txt", kSfvMake},
+                 {dir_.path()});
+  EXPECT_EQ(into_file.status, 0) << into_file.errors;
+  EXPECT_EQ(ReadFile(dir_ / "listed.txt"), Sha256sum(".", {"ab.bin"}));
+  ::unlink((dir_ / "listed.txt").c_str());
   // An SFV too; no file named "-" is made.
   const RunResult sfv = Run({"--", "-", "cd2/z.bin"}, {});
   EXPECT_EQ(sfv.status, 0);
