@@ -107,10 +107,12 @@ TEST_F(SfvMakeUpdateTest, NamesTheListNamesAreNotRead) {
   if (!strace) GTEST_SKIP() << "strace is not installed";
   MakeFile(dir_ / "x.sfv", "old.bin CBF43926\r\ncase.bin 352441C2\r\nsub\\win.bin 8CDC1683\r\n");
   const std::string log = bin_ / "strace.log";
-  const RunResult traced = RunProgram(*strace,
-                                      {"-f", "-qq", "-e", "trace=open,openat,openat2", "-o", log,
-                                       kSfvMake, "-r", "--update", "x.sfv"},
-                                      {dir_.path()});
+  // LeakSanitizer cannot run under ptrace.
+  const RunResult traced =
+      RunProgram(*strace,
+                 {"-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+                  "trace=open,openat,openat2", "-o", log, kSfvMake, "-r", "--update", "x.sfv"},
+                 {dir_.path()});
   if (traced.status != 0 && traced.output.empty()) {
     GTEST_SKIP() << "strace cannot trace here: " << traced.errors;
   }
