@@ -1,12 +1,14 @@
 #include "zelvo/list_entries.h"
 
 #include <string>
+#include <utility>
 
 #include "zelvo/line_classifier.h"
 
 namespace zelvo {
 
-ListEntryReader::ListEntryReader(const SfvToCheck& list) : source_(list.directory + list.name) {
+ListEntryReader::ListEntryReader(const SfvToCheck& list, std::function<void()> before_read)
+    : source_(list.directory + list.name, std::move(before_read)) {
   if (list.kind == ChecksumListKind::kSfv) {
     sfv_.emplace(source_, kVerifyRules.reading);
   } else {
@@ -31,6 +33,10 @@ bool ListEntryReader::Next(GroupLine& line) {
     return true;
   }
   return false;
+}
+
+std::uint64_t ListEntryReader::bytes_consumed() const {
+  return sfv_ ? sfv_->bytes_consumed() : digests_->bytes_consumed();
 }
 
 }  // namespace zelvo

@@ -5,8 +5,6 @@
 
 #include <sys/stat.h>
 
-#include <limits.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -24,6 +22,7 @@
 #include "zelvo/sfv_lines.h"
 #include "zelvo/signature.h"
 #include "zelvo/signature_text.h"
+#include "zelvo/streamed_task.h"
 
 namespace zelvo {
 
@@ -149,15 +148,7 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
     checked_any_ = true;
     Turn turn;
     GroupLine& line = turn.own_line.emplace(std::move(entry));
-    // The task names the file; the line keeps the text it is judged by.
-    CheckTask task{list.directory, {line.entry.kind, line.entry.name, {}}, &names_};
-    if (line.kind == GroupLine::Kind::kNotSupported) {
-      task.reads = false;
-    } else if (line.kind == GroupLine::Kind::kDigest) {
-      PlanLoneLine(line, task);
-    } else {
-      line.file = kFindLater;  // found and read by the check, a CRC alone in ranges
-    }
+    CheckTask task = StreamedTask(list.directory, line, names_, judge_);
     turns_.push_back(std::move(turn));
     checker_.Add(std::move(task));
   }
@@ -166,30 +157,6 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
     ReportUnlisted(list.directory,
                    list.kind == ChecksumListKind::kDigest ? list.name : std::string());
   }
-}
-
-void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task) {
-  line.file = kFindLater;  // the outcome holds the read
-  // What was settled so far narrows what is computed; the judge decides.
-  task.digests = judge_.AlgorithmsFor(line.algorithms);
-  task.digests_with_crc = false;
-  // Found here, so that the batches know the sizes; a name too long to look
-  // up as it stands, or in a folder that cannot be read, is looked up by the
-  // check, which reports what it meets.
-  if (task.directory.size() + line.entry.name.size() >= PATH_MAX) return;
-  std::optional<ListedNameResolver::Found> found;
-  try {
-    found = FindListedFile(names_, task.directory, line.entry.name);
-  } catch (const FileError&) {
-    return;
-  }
-  if (!found) {
-    line.file = kNoFile;
-    task.reads = false;  // missing
-    return;
-  }
-  task.crc_of = std::move(found->path);
-  task.facts = found->facts;
 }
 
 std::pair<VerifyRun::ActivePlan*, const GroupList*> VerifyRun::PlannedList(

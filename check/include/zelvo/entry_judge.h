@@ -17,6 +17,9 @@ enum class Verdict : unsigned char {
 // The verdict on `line` by `read`. An SFV line is good when the CRC read
 // stands in its text; a digest line when one of its candidate algorithms
 // read matches, and `settled` keeps which one did for the list's later lines.
-Verdict JudgeEntry(const GroupLine& line, const FileRead& read, DigestListJudge& settled);
+// `algorithm`, when given, is set for a digest line judged good or bad: the
+// algorithm that matched, or for a bad file the first tried.
+Verdict JudgeEntry(const GroupLine& line, const FileRead& read, DigestListJudge& settled,
+                   DigestAlgorithm* algorithm = nullptr);
 
 }  // namespace zelvo
