@@ -8,7 +8,7 @@
 namespace zelvo {
 
 CheckTask StreamedTask(const std::string& directory, GroupLine& line, SharedNameResolver& names,
-                       const DigestListJudge& judge) {
+                       const DigestListJudge& judge, bool also_here) {
   // The task names the file; the line keeps the text it is judged by.
   CheckTask task{directory, {line.entry.kind, line.entry.name, {}}, &names};
   line.file = kFindLater;
@@ -25,7 +25,7 @@ CheckTask StreamedTask(const std::string& directory, GroupLine& line, SharedName
   if (directory.size() + line.entry.name.size() >= PATH_MAX) return task;
   std::optional<ListedNameResolver::Found> found;
   try {
-    found = FindListedFile(names, directory, line.entry.name);
+    found = FindListedFile(names, directory, line.entry.name, also_here);
   } catch (const FileError&) {
     return task;
   }

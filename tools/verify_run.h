@@ -104,7 +104,11 @@ class VerifyRun : public CheckReporter {
   // counted and printed.
   void EndListLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn);
   // The verdict on an entry: counted and printed.
-  void ReportVerdict(ListedFileState verdict, const CheckTask& task, const std::string& opened);
+  // `digest_line`: a missing file says MISSING!, not BAD!.
+  void ReportVerdict(ListedFileState verdict, const CheckTask& task, const std::string& opened,
+                     bool digest_line = false);
+  // --ignore-missing: `line`'s file does not exist, so the line is passed over.
+  bool PassedOverAsMissing(const GroupLine& line, const CheckTask& task);
   // A line whose file could not be checked for `why`: counted and printed.
   void ReportNotChecked(const CheckTask& task, const std::string& why);
   // A file that could not be read: ends the run, except where the run goes
