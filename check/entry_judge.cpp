@@ -7,7 +7,9 @@ namespace zelvo {
 Verdict JudgeEntry(const GroupLine& line, const FileRead& read, DigestListJudge& settled,
                    DigestAlgorithm* algorithm) {
   if (line.kind == GroupLine::Kind::kNotSupported) return Verdict::kNotSupported;
+  if (line.kind == GroupLine::Kind::kNoEntry) return Verdict::kNoEntry;
   if (!read.found) return Verdict::kMissing;
+  if (line.size && read.size && *line.size != *read.size) return Verdict::kBad;
   if (line.kind == GroupLine::Kind::kSfv) {
     return LineHoldsCrc(line.entry.text, read.crc) ? Verdict::kGood : Verdict::kBad;
   }

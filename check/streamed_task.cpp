@@ -11,11 +11,11 @@ CheckTask StreamedTask(const std::string& directory, GroupLine& line, SharedName
                        const DigestListJudge& judge, bool also_here) {
   // The task names the file; the line keeps the text it is judged by.
   CheckTask task{directory, {line.entry.kind, line.entry.name, {}}, &names};
-  line.file = kFindLater;
-  if (line.kind == GroupLine::Kind::kNotSupported) {
+  if (line.kind == GroupLine::Kind::kNotSupported || line.kind == GroupLine::Kind::kNoEntry) {
     task.reads = false;
     return task;
   }
+  line.file = kFindLater;
   if (line.kind == GroupLine::Kind::kSfv) return task;
   // What was settled so far narrows what is computed; the judge decides.
   task.digests = judge.AlgorithmsFor(line.algorithms);

@@ -268,6 +268,8 @@ void CheckReleaseMode::CheckEntries(const SfvToCheck& list, StatusPaneWriter& lo
       }
       // Looked at between files: the files read ahead are dropped unseen.
       if (!more || form_.AbortRequested != 0) break;
+      // A line that holds no entry is passed over here, as comments are.
+      if (entry.kind == GroupLine::Kind::kNoEntry) continue;
       checker.Add(
           reporter.Queue(list.directory, std::move(entry), entries.bytes_consumed(), names));
     }

@@ -17,9 +17,9 @@ namespace zelvo {
 // found and read by the check, its CRC alone in ranges; a digest line's file
 // is found here, so that the batches know the sizes, and read once for the
 // digests `judge` still leaves open (the judge decides at its turn); a line
-// of an algorithm not supported reads nothing. `also_here`: a digest line's
-// name not found beside the list is looked for in the current folder too (a
-// list kept apart from its files).
+// of an algorithm not supported, or one that holds no entry, reads nothing. `also_here`: a digest
+// line's name not found beside the list is looked for in the current folder too (a list kept apart
+// from its files).
 CheckTask StreamedTask(const std::string& directory, GroupLine& line, SharedNameResolver& names,
                        const DigestListJudge& judge, bool also_here = false);
 
