@@ -131,13 +131,14 @@ TEST(EntryJudgeTest, ALineTheSettledAlgorithmDoesNotFitIsReadOnceMoreForTheOther
     digests.Update("abc");
     digests.Finish();
   };
-  EXPECT_EQ(JudgeEntry(DigestLine(both, md5), Read(0, {{A::kXxh128, xxh}}), settled, read_again),
-            Verdict::kGood);
+  EXPECT_EQ(
+      JudgeEntry(DigestLine(both, md5), Read(0, {{A::kXxh128, xxh}}), settled, nullptr, read_again),
+      Verdict::kGood);
   EXPECT_EQ(reads, 1);
   EXPECT_EQ(settled.AlgorithmsFor(both), std::vector<A>{A::kMd5});
   // A digest no candidate gives is BAD after that one more read.
   EXPECT_EQ(JudgeEntry(DigestLine(both, DigestBytes(16, 0)), Read(0, {{A::kMd5, md5}}), settled,
-                       read_again),
+                       nullptr, read_again),
             Verdict::kBad);
   EXPECT_EQ(reads, 2);
 }

@@ -19,9 +19,12 @@ enum class Verdict : unsigned char {
 // stands in its text; a digest line when one of its candidate algorithms
 // read matches, and `settled` keeps which one did for the list's later lines.
 // A line that gives a size (a PAR2 index) is bad when the read's differs.
+// `algorithm`, when given, is set for a digest line judged good or bad by its
+// digest: the algorithm that matched, or for a bad file the first tried.
 // When none of the candidates read matches and others were not read,
 // `read_again` reads the file once more for them (DigestListJudge::Judge).
 Verdict JudgeEntry(const GroupLine& line, const FileRead& read, DigestListJudge& settled,
+                   DigestAlgorithm* algorithm = nullptr,
                    const DigestListJudge::ReadAgain& read_again = {});
 
 }  // namespace zelvo
