@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "zelvo/digest_list_check.h"
 #include "zelvo/list_entries.h"
+#include "zelvo/sfv_lines.h"
 
 namespace zelvo {
 namespace {
@@ -71,8 +73,8 @@ class Planner {
     if (line.file == kNoFile || line.file == kFindLater) return;
     GroupFile& file = plan_.files[line.file];
     ++file.lines;
-    if (line.kind == GroupLine::Kind::kSfv) file.needs_crc = true;
-    for (const DigestAlgorithm algorithm : line.algorithms) {
+    if (line.kind == GroupLine::Kind::kSfv || NeedsCrc(line.further)) file.needs_crc = true;
+    for (const DigestAlgorithm algorithm : ReadAlgorithms(line, line.algorithms)) {
       if (std::find(file.digests.begin(), file.digests.end(), algorithm) == file.digests.end()) {
         file.digests.push_back(algorithm);
       }
@@ -97,10 +99,21 @@ GroupLine GroupLineOf(DigestLine&& digest) {
     line.tag = std::move(digest.tag);
     return line;
   }
+  if (digest.algorithms.empty() && digest.further.crc) {
+    line.entry.text = FormatCrc(*digest.further.crc);
+    return line;
+  }
   line.kind = GroupLine::Kind::kDigest;
   line.algorithms = std::move(digest.algorithms);
   line.digest = std::move(digest.digest);
+  line.further = std::move(digest.further);
   return line;
+}
+
+std::vector<DigestAlgorithm> ReadAlgorithms(const GroupLine& line,
+                                            std::vector<DigestAlgorithm> main) {
+  if (line.further.digests.empty()) return main;
+  return WithFurtherAlgorithms(std::move(main), line.further);
 }
 
 GroupPlan PlanGroup(const std::vector<SfvToCheck>& lists, SharedNameResolver& names) {
@@ -120,6 +133,7 @@ FileRead ReadOfDigests(const DigestSet& digests, std::span<const DigestAlgorithm
   read.found = digests.finished();
   if (!read.found) return read;
   read.crc = crc;
+  read.size = digests.size();
   for (const DigestAlgorithm algorithm : algorithms) {
     if (const DigestBytes* result = digests.Result(algorithm)) {
       read.digests.emplace_back(algorithm, *result);

@@ -8,9 +8,13 @@ Verdict JudgeEntry(const GroupLine& line, const FileRead& read, DigestListJudge&
   if (line.kind == GroupLine::Kind::kNotSupported) return Verdict::kNotSupported;
   if (!read.found) return Verdict::kMissing;
   const auto results = [&read](DigestAlgorithm algorithm) { return read.Result(algorithm); };
-  const bool good = line.kind == GroupLine::Kind::kSfv
-                        ? LineHoldsCrc(line.entry.text, read.crc)
-                        : settled.Judge(line.algorithms, line.digest, results).good;
+  if (line.kind == GroupLine::Kind::kSfv) {
+    return LineHoldsCrc(line.entry.text, read.crc) ? Verdict::kGood : Verdict::kBad;
+  }
+  bool good = settled.Judge(line.algorithms, line.digest, results).good;
+  if (!line.further.empty()) {
+    good = FurtherChecksHold(good, line.further, results, read.crc, read.size);
+  }
   return good ? Verdict::kGood : Verdict::kBad;
 }
 

@@ -171,8 +171,8 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
 void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task) {
   line.file = kFindLater;  // the outcome holds the read
   // What was settled so far narrows what is computed; the judge decides.
-  task.digests = judge_.AlgorithmsFor(line.algorithms);
-  task.digests_with_crc = false;
+  task.digests = ReadAlgorithms(line, judge_.AlgorithmsFor(line.algorithms));
+  task.digests_with_crc = NeedsCrc(line.further);
   // Found here, so that the batches know the sizes; a name too long to look
   // up as it stands, or in a folder that cannot be read, is looked up by the
   // check, which reports what it meets.
@@ -232,8 +232,8 @@ void VerifyRun::CheckPlanned(ActivePlan& plan, const GroupList& list) {
       } else if (line.file == kNoFile) {
         task.reads = false;  // missing
       } else {
-        task.digests = line.algorithms;  // looked up again by the check
-        task.digests_with_crc = false;
+        task.digests = ReadAlgorithms(line, line.algorithms);  // looked up again by the check
+        task.digests_with_crc = NeedsCrc(line.further);
       }
     } else if (ActivePlan::FileTurns& turns = plan.files[line.file]; !turns.read_added) {
       // The file found by the plan is read as found: its name is not looked
@@ -508,7 +508,7 @@ void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, 
       line.file == kFindLater || (line.kind == GroupLine::Kind::kSfv && line.file == kNoFile);
   if (found_by_check) {
     if (!failure && outcome.digests) {
-      read = ReadOfDigests(*outcome.digests, line.algorithms, outcome.crc);
+      read = ReadOfDigests(*outcome.digests, ReadAlgorithms(line, line.algorithms), outcome.crc);
     } else if (!failure && line.kind == GroupLine::Kind::kSfv) {
       read.found = outcome.result.state != ListedFileState::kMissing;
       read.crc = outcome.crc;

@@ -38,6 +38,7 @@ struct GroupLine {
   LineOutcome entry;                        // the name as listed (escapes undone)
   std::vector<DigestAlgorithm> algorithms;  // kDigest: what its digest may be in
   DigestBytes digest;                       // kDigest
+  FurtherChecks further;                    // kDigest: what else the line lists
   std::string tag;                          // kNotSupported: the algorithm as written
   std::size_t file = kNoFile;               // in GroupPlan::files, or kNoFile, kFindLater
 };
@@ -64,7 +65,9 @@ struct GroupPlan {
   std::vector<GroupFile> files;
 };
 
-// A digest list's entry or not-supported line as a group line (no file found yet).
+// A digest list's entry or not-supported line as a group line (no file found
+// yet). A line of a CRC-32 alone is checked as an SFV line is: its CRC
+// stands in `entry.text`.
 GroupLine GroupLineOf(DigestLine&& digest);
 
 // Reads every list of `lists` (each by the reader its kind needs) and finds
@@ -77,9 +80,15 @@ GroupPlan PlanGroup(const std::vector<SfvToCheck>& lists, SharedNameResolver& na
 struct FileRead {
   bool found = false;  // read to its end; false: gone before it could be read
   std::uint32_t crc = 0;
+  std::uint64_t size = 0;  // of the digests' read
   std::vector<std::pair<DigestAlgorithm, DigestBytes>> digests;
   const DigestBytes* Result(DigestAlgorithm algorithm) const;
 };
+
+// The digests the read of a digest line's file computes: `main` (what its
+// own digest may be in) and those of its further checks.
+std::vector<DigestAlgorithm> ReadAlgorithms(const GroupLine& line,
+                                            std::vector<DigestAlgorithm> main);
 
 // The read `digests` (a set fed with one file) stands for, with the results
 // of `algorithms` and the CRC `crc`.

@@ -16,7 +16,8 @@ enum class Verdict : unsigned char {
 
 // The verdict on `line` by `read`. An SFV line is good when the CRC read
 // stands in its text; a digest line when one of its candidate algorithms
-// read matches, and `settled` keeps which one did for the list's later lines.
+// read matches, and `settled` keeps which one did for the list's later lines,
+// and every further check of the line holds.
 Verdict JudgeEntry(const GroupLine& line, const FileRead& read, DigestListJudge& settled);
 
 }  // namespace zelvo
