@@ -517,6 +517,21 @@ ChecksumListFormat DetectChecksumListFile(const std::string& path) {
   return DetectFromSource(path, head, source);
 }
 
+bool IsChecksumListContent(std::string_view file_name, std::string_view head) {
+  if (IsChecksumListName(file_name)) return true;
+  if (IsBinaryOpenPgpSignature(head)) return false;
+  MemoryByteSource bytes(head);
+  DigestLineReader reader(bytes, std::nullopt);
+  for (DigestLine line; reader.Next(line);) {
+    if (IsBlankLine(line.text) || IsCommentLine(line.text)) continue;
+    if (line.text.find('\0') != std::string::npos) return false;  // a binary file
+    const ListWrapping wrapping = WrappingOfFirstLine(line.text);
+    if (wrapping != ListWrapping::kNone) return wrapping != ListWrapping::kSignatureOnly;
+    return IsHashdeepHeader(line.text) || LooksLikeDigestLine(line.text) || FitsSfvLine(line.text);
+  }
+  return false;
+}
+
 DigestLineReader::DigestLineReader(ByteSource& source,
                                    std::optional<DigestAlgorithm> named_algorithm,
                                    ListWrapping wrapping)

@@ -80,6 +80,13 @@ ChecksumListFormat DetectChecksumList(std::string_view file_name, std::string_vi
 // FileError when the file cannot be opened or read.
 ChecksumListFormat DetectChecksumListFile(const std::string& path);
 
+// Whether a file given among others is a checksum list to check them
+// against: its name says so (IsChecksumListName), or `head`, its first bytes,
+// reads as one: its first line that is neither empty nor a comment is an SFV
+// line, a digest line DetectChecksumList knows, hashdeep's header or the start
+// of a signed list. A lone signature is none.
+bool IsChecksumListContent(std::string_view file_name, std::string_view head);
+
 enum class DigestLineKind {
   kEntry,         // names a file and the digest it should have
   kComment,       // empty, "#" or ";" first, or a line that is no entry (see `note`)
