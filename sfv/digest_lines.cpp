@@ -248,7 +248,8 @@ std::optional<DigestLine> ParseNameFirst(std::string_view body, std::optional<A>
     rest.remove_suffix(digits);
     while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
   }
-  if (columns.empty() || rest.empty()) return std::nullopt;
+  // A name ending in '=' is a tagged line's broken shape, not a name.
+  if (columns.empty() || rest.empty() || rest.back() == '=') return std::nullopt;
   if (columns.size() == 1 && columns.front().size() == 8) return std::nullopt;  // an SFV line
   std::optional<DigestLine> line = Entry(rest, false, {}, {}, "");
   if (!line) return line;

@@ -3,6 +3,7 @@
 // sfvverify, good as written and bad once a file or a column is changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,17 +41,21 @@ class OtherToolsLists : public ::testing::TestWithParam<WrittenList> {
     EXPECT_FALSE(result.hung);
     return result;
   }
-  // sfvverify on the list: every file's verdict line, in order.
+  // sfvverify on the list: every file's verdict line, sorted (hashdeep's
+  // threads list the files in the order they finish).
   std::string Verdicts(const std::string& list, int expected_status) {
     const RunResult result = In(kSfvVerify, {list});
     EXPECT_EQ(result.status, expected_status) << result.output << result.errors;
-    std::string verdicts;
+    std::vector<std::string> lines;
     for (std::size_t at = 0;
          (at = result.output.find("Checking file ", at)) != std::string::npos;) {
       const std::size_t end = result.output.find('\n', at);
-      verdicts += result.output.substr(at, end - at + 1);
+      lines.push_back(result.output.substr(at, end - at + 1));
       at = end;
     }
+    std::sort(lines.begin(), lines.end());
+    std::string verdicts;
+    for (const std::string& line : lines) verdicts += line;
     return verdicts;
   }
   TempDir dir_;
