@@ -54,6 +54,9 @@ class Planner {
     std::string listed = directory;
     listed.push_back('\0');
     listed += line.entry.name;
+    // A line read with universal newlines needs a read of its own.
+    const bool universal = line.further.universal_newlines;
+    if (universal) listed.append("\0U", 2);
     const auto [named, new_name] = names_seen_.try_emplace(std::move(listed), kNoFile);
     if (new_name) {
       std::optional<ListedNameResolver::Found> found;
@@ -64,8 +67,12 @@ class Planner {
         named->second = kFindLater;
       }
       if (found) {
-        const auto [at, added] = files_.try_emplace(PathKey(found->path), plan_.files.size());
-        if (added) plan_.files.push_back({std::move(found->path), found->facts, {}, 0, false});
+        std::string key = PathKey(found->path);
+        if (universal) key.append("\0U", 2);
+        const auto [at, added] = files_.try_emplace(std::move(key), plan_.files.size());
+        if (added) {
+          plan_.files.push_back({std::move(found->path), found->facts, {}, 0, false, universal});
+        }
         named->second = at->second;
       }
     }

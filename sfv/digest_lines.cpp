@@ -135,7 +135,6 @@ std::optional<DigestLine> ParseTagged(std::string_view body, bool escaped) {
 
 // The tag of shasum's bits-mode lines, which cannot be checked.
 constexpr std::string_view kBitsModeTag = "shasum's bits mode (^)";
-constexpr std::string_view kUniversalModeTag = "shasum's universal newlines mode (U)";
 
 struct HexStart {
   bool xxh3_prefix = false;
@@ -192,18 +191,16 @@ std::optional<DigestLine> ParseUntagged(std::string_view body, bool escaped,
     }
   }
   if (algorithms.empty() || digits != 2 * DigestSize(algorithms.front())) return std::nullopt;
-  if (shasum_mode != 0) {
-    // '^': a digest of the file's bits as shasum -0 reads them ('0' and '1'
-    // text); 'U': of its text with CR LF and CR read as LF. Neither is
-    // computed by the reads of this suite.
-    std::optional<DigestLine> line =
-        Entry(rest, escaped, {}, {}, shasum_mode == '^' ? kBitsModeTag : kUniversalModeTag);
+  if (shasum_mode == '^') {
+    // A digest of the file's bits as shasum -0 reads them ('0' and '1' text).
+    std::optional<DigestLine> line = Entry(rest, escaped, {}, {}, kBitsModeTag);
     if (line) line->kind = DigestLineKind::kNotSupported;
     return line;
   }
   std::optional<DigestLine> line =
       Entry(rest, escaped, std::move(algorithms), hex, xxh3_prefix ? "XXH3" : "");
   if (!line) return line;
+  line->further.universal_newlines = shasum_mode == 'U';
   // Eight digits in a list its name does not tie to XXH32: rhash --simple
   // --crc32 writes them too.
   if (digits == 8 && !named_algorithm) {

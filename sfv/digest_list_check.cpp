@@ -38,8 +38,11 @@ DigestListJudge::Verdict DigestListJudge::Judge(const DigestLine& line, const Di
   // A line of a CRC-32 alone has no digest of its own.
   Verdict verdict{true};
   if (!line.algorithms.empty()) verdict = Judge(line.algorithms, line.digest, results);
+  const bool digest_good = verdict.good && !line.algorithms.empty();
   verdict.good =
       FurtherChecksHold(verdict.good, line.further, results, digests.crc32(), digests.size());
+  verdict.by_crc =
+      line.algorithms.empty() || (line.further.crc_or_digest && verdict.good && !digest_good);
   return verdict;
 }
 

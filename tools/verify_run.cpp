@@ -173,6 +173,7 @@ void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task) {
   // What was settled so far narrows what is computed; the judge decides.
   task.digests = ReadAlgorithms(line, judge_.AlgorithmsFor(line.algorithms));
   task.digests_with_crc = NeedsCrc(line.further);
+  task.universal_newlines = line.further.universal_newlines;
   // Found here, so that the batches know the sizes; a name too long to look
   // up as it stands, or in a folder that cannot be read, is looked up by the
   // check, which reports what it meets.
@@ -234,6 +235,7 @@ void VerifyRun::CheckPlanned(ActivePlan& plan, const GroupList& list) {
       } else {
         task.digests = ReadAlgorithms(line, line.algorithms);  // looked up again by the check
         task.digests_with_crc = NeedsCrc(line.further);
+        task.universal_newlines = line.further.universal_newlines;
       }
     } else if (ActivePlan::FileTurns& turns = plan.files[line.file]; !turns.read_added) {
       // The file found by the plan is read as found: its name is not looked
@@ -245,6 +247,7 @@ void VerifyRun::CheckPlanned(ActivePlan& plan, const GroupList& list) {
       // use of an uninitialised string.
       task = CheckTask{list.directory, line.entry, &names_,      file.path,
                        file.facts,     AT_FDCWD,   file.digests, file.needs_crc};
+      task.universal_newlines = file.universal_newlines;
     } else {
       task.reads = false;  // an earlier line's task reads it
     }

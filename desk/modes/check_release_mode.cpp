@@ -26,6 +26,7 @@
 #include "zelvo/line_reader.h"
 #include "zelvo/listed_file_check.h"
 #include "zelvo/posix_file.h"
+#include "zelvo/sfv_lines.h"
 
 namespace zelvo::desk {
 namespace {
@@ -327,24 +328,30 @@ QString CheckReleaseMode::CheckDigestEntry(const DigestLine& line, DigestListJud
   }
 
   const std::vector<DigestAlgorithm> algorithms = judge.AlgorithmsFor(line);
-  DigestSet digests(algorithms);
+  DigestSet digests(algorithms, NeedsCrc(line.further), line.further.universal_newlines);
   if (const std::optional<ListedNameResolver::Found> found =
           checking.names.Find(checking.directory, line.name)) {
     FileDigests(found->path, found->facts, digests, ProgressTarget::kCheckReleaseBar,
                 form_.crc_hooks());
   }
+  // A line of a CRC-32 alone (rhash --bsd --crc32) names no algorithm.
+  const QString crc_tag = QStringLiteral("CRC32");
   // Not found, no regular file, or gone before it was read.
   if (!digests.finished()) {
     ++checking.counts.missing;
     checking.listed.Add(MissingListLine(name));
-    return MissingDigestResultLine(name, TagText(algorithms.front()));
+    return MissingDigestResultLine(name,
+                                   algorithms.empty() ? crc_tag : TagText(algorithms.front()));
   }
   const DigestListJudge::Verdict verdict = judge.Judge(line, digests);
-  const QString hex = QString::fromStdString(DigestHex(*digests.Result(verdict.algorithm)));
-  if (verdict.good) return GoodDigestResultLine(name, TagText(verdict.algorithm), hex);
+  const QString tag = verdict.by_crc ? crc_tag : TagText(verdict.algorithm);
+  const QString hex = verdict.by_crc
+                          ? QString::fromStdString(FormatCrc(digests.crc32())).toLower()
+                          : QString::fromStdString(DigestHex(*digests.Result(verdict.algorithm)));
+  if (verdict.good) return GoodDigestResultLine(name, tag, hex);
   ++checking.counts.bad;
   checking.listed.Add(BadListLine(name, digests.size()));
-  return BadDigestResultLine(name, TagText(verdict.algorithm), hex);
+  return BadDigestResultLine(name, tag, hex);
 }
 
 QString CheckReleaseMode::CheckEntry(const LineOutcome& entry, ListedNameResolver& names,

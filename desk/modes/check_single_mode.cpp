@@ -375,7 +375,8 @@ CheckSingleMode::DigestTargetCheck CheckSingleMode::CheckAgainstDigestList(
   if (!line) return {TargetVerdict::kNotListed, {}};
   if (line->kind == DigestLineKind::kNotSupported) return {TargetVerdict::kNotChecked, line->tag};
   // One read for every digest the line may be in.
-  DigestSet digests(judge.AlgorithmsFor(*line));
+  DigestSet digests(judge.AlgorithmsFor(*line), NeedsCrc(line->further),
+                    line->further.universal_newlines);
   const FileFacts facts = LookAtFile(path);
   if (facts.regular) {
     FileDigests(path, facts, digests, ProgressTarget::kCheckSingleBar, form_.crc_hooks());

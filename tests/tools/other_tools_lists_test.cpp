@@ -134,15 +134,51 @@ INSTANTIATE_TEST_SUITE_P(
                     {"hashdeep", "-a", "-l", "-k"},
                     "GOOD!"},
         WrittenList{"shasum", {"shasum"}, {"shasum", "-c"}, "GOOD!"},
-        WrittenList{"shasum_U",
-                    {"shasum", "-U"},
-                    {"shasum", "-c"},
-                    "not checked: shasum's universal newlines mode (U) is not supported"},
+        // a.txt's line ends are CR LF: its digest is of LF ends.
+        WrittenList{"shasum_U", {"shasum", "-U"}, {"shasum", "-c"}, "GOOD!"},
+        WrittenList{"shasum_256_U", {"shasum", "-a", "256", "-U"}, {"shasum", "-c"}, "GOOD!"},
         WrittenList{"shasum_bits",
                     {"shasum", "-0"},
                     {"shasum", "-c"},
                     "not checked: shasum's bits mode (^) is not supported"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Lists of several tools checked in one run are planned together: a file
+// the plain and the universal-newline lines name is read once for each way.
+TEST(OtherToolsGroup, EachLineReadAsItsToolReadsTheFile) {
+  for (const char* tool : {"shasum", "rhash", "hashdeep"}) {
+    if (!FindProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  TempDir dir;
+  MakeFile(dir / "a.txt", "hello\r\nworld\r\n");
+  const std::vector<std::pair<std::string, std::vector<std::string>>> kLists = {
+      {"plain.out", {"shasum", "a.txt"}},
+      {"universal.out", {"shasum", "-U", "a.txt"}},
+      {"columns.out", {"rhash", "--crc32", "--md5", "--sha256", "a.txt"}},
+      {"deep.out", {"hashdeep", "-l", "a.txt"}},
+  };
+  std::vector<std::string> lists;
+  for (const auto& [name, command] : kLists) {
+    const RunResult made = RunProgram(*FindProgram(command.front()),
+                                      {command.begin() + 1, command.end()}, {dir.path()});
+    ASSERT_EQ(made.status, 0) << made.errors;
+    WriteFile(dir / name, made.output);
+    lists.push_back(name);
+  }
+  RunResult result = RunProgram(kSfvVerify, lists, {dir.path()});
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("Checking file a.txt ... GOOD!\n"), std::string::npos);
+  EXPECT_EQ(result.output.find("BAD"), std::string::npos) << result.output;
+  MakeFile(dir / "a.txt", "hello\nworld\n");  // LF ends: only the universal line still holds
+  result = RunProgram(kSfvVerify, lists, {dir.path()});
+  EXPECT_EQ(result.status, 1);
+  for (const std::string& name : lists) {
+    const std::size_t at = result.output.find("Processing checksum file: " + name);
+    ASSERT_NE(at, std::string::npos) << result.output;
+    const std::string verdict = result.output.substr(result.output.find("a.txt ... ", at) + 10, 4);
+    EXPECT_EQ(verdict, name == "universal.out" ? "GOOD" : "BAD!") << name;
+  }
+}
 
 }  // namespace
 }  // namespace zelvo::testing

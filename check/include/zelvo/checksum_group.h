@@ -58,6 +58,8 @@ struct GroupFile {
   std::vector<DigestAlgorithm> digests;  // every algorithm its lines may be in
   std::size_t lines = 0;                 // the lines of the group that name it
   bool needs_crc = false;                // an SFV line names it: the CRC rides along
+  // Read with CR LF and CR as LF (shasum -U lines): a file of its own.
+  bool universal_newlines = false;
 };
 
 struct GroupPlan {

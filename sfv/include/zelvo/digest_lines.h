@@ -7,7 +7,7 @@
 //   tagged    [\]ALGO (NAME) = HEX       ALGO(NAME)= HEX   (BSD, coreutils --tag,
 //             OpenSSL, xxhsum, rhash --bsd, shasum --tag; CRC32 (NAME) = HEX)
 //   name first  NAME  HEX  HEX ...  NAME HEX  (rhash's columns and its --sfv with digests)
-//   shasum    HEX UNAME (universal newlines), HEX ^NAME (bits): not checked
+//   shasum    HEX UNAME (universal newlines), HEX ^NAME (bits: not checked)
 //   hashdeep  SIZE,HEX,...,NAME under its "%%%% size,md5,..." header
 // A leading `\` means the name holds coreutils' escapes `\\`, `\n` and `\r`.
 #pragma once
@@ -117,6 +117,9 @@ struct FurtherChecks {
   bool crc_or_digest = false;
   // The file's size in bytes (hashdeep).
   std::optional<std::uint64_t> size;
+  // shasum -U: the digests are of the file with CR LF and CR read as LF (a
+  // way to read the file rather than a check: empty() leaves it out).
+  bool universal_newlines = false;
 
   bool empty() const { return digests.empty() && !crc && !size; }
 };

@@ -37,6 +37,9 @@ class DigestListJudge {
     bool good = false;
     // The algorithm that matched; for a bad file, the first of AlgorithmsFor.
     DigestAlgorithm algorithm = DigestAlgorithm::kMd5;
+    // The line's CRC-32 told, not `algorithm`: a line of a CRC-32 alone, or
+    // eight digits that matched as a CRC-32.
+    bool by_crc = false;
   };
   // What a read computed: the result of an algorithm, nullptr when not computed.
   using Results = std::function<const DigestBytes*(DigestAlgorithm)>;
