@@ -5,10 +5,8 @@
 
 namespace zelvo::desk {
 
-// "Checksum Files (*.sfv *.md5 ... *SUMS *-CHECKSUM *.DIGESTS)": the SFV
-// extension, every list extension and list name of the digest registry (a
-// name also with ".txt"), and the names that release folders give lists of
-// several algorithms.
+// "Checksum Files (*.sfv *.md5 ... *SUMS *-CHECKSUM *.DIGESTS)": every
+// pattern of the table of list names (ChecksumListPatterns), in its order.
 QString ChecksumFilesFilter();
 
 }  // namespace zelvo::desk
