@@ -85,10 +85,14 @@ class Planner {
     GroupFile& file = plan_.files[line.file];
     ++file.lines;
     if (line.kind == GroupLine::Kind::kSfv || NeedsCrc(line.further)) file.needs_crc = true;
-    for (const DigestAlgorithm algorithm : ReadAlgorithms(line, line.algorithms)) {
+    const auto add = [&file](DigestAlgorithm algorithm) {
       if (std::find(file.digests.begin(), file.digests.end(), algorithm) == file.digests.end()) {
         file.digests.push_back(algorithm);
       }
+    };
+    for (const DigestAlgorithm algorithm : line.algorithms) add(algorithm);
+    for (const ListedDigest& further : line.further.digests) {
+      for (const DigestAlgorithm algorithm : further.algorithms) add(algorithm);
     }
   }
 

@@ -539,7 +539,11 @@ void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, 
       line.file == kFindLater || (line.kind == GroupLine::Kind::kSfv && line.file == kNoFile);
   if (found_by_check) {
     if (!failure && outcome.digests) {
-      read = ReadOfDigests(*outcome.digests, ReadAlgorithms(line, line.algorithms), outcome.crc);
+      // The set holds what the line needs: its own digests and its further columns'.
+      read =
+          line.further.digests.empty()
+              ? ReadOfDigests(*outcome.digests, line.algorithms, outcome.crc)
+              : ReadOfDigests(*outcome.digests, ReadAlgorithms(line, line.algorithms), outcome.crc);
     } else if (!failure && line.kind == GroupLine::Kind::kSfv) {
       read.found = outcome.result.state != ListedFileState::kMissing;
       read.crc = outcome.crc;
