@@ -31,7 +31,7 @@ class Planner {
         ListEntryReader entries(where);
         for (GroupLine line; entries.Next(line);) {
           GroupLine& kept = list.lines.emplace_back(std::move(line));
-          if (kept.kind != GroupLine::Kind::kNotSupported) {
+          if (kept.kind == GroupLine::Kind::kSfv || kept.kind == GroupLine::Kind::kDigest) {
             Find(kept, list.directory,
                  where.names_also_here && kept.kind == GroupLine::Kind::kDigest);
           }
@@ -123,6 +123,9 @@ GroupLine GroupLineOf(DigestLine&& digest) {
   line.algorithms = std::move(digest.algorithms);
   line.digest = std::move(digest.digest);
   line.further = std::move(digest.further);
+  // A size the line lists (hashdeep's) is checked as a PAR2 index's is.
+  line.size = line.further.size;
+  line.further.size.reset();
   return line;
 }
 
@@ -149,7 +152,6 @@ FileRead ReadOfDigests(const DigestSet& digests, std::span<const DigestAlgorithm
   read.found = digests.finished();
   if (!read.found) return read;
   read.crc = crc;
-  read.size = digests.size();
   for (const DigestAlgorithm algorithm : algorithms) {
     if (const DigestBytes* result = digests.Result(algorithm)) {
       read.digests.emplace_back(algorithm, *result);
