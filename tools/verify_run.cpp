@@ -665,10 +665,10 @@ void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, 
   if (found_by_check) {
     if (!failure && outcome.digests) {
       // The set holds what the line needs: its own digests and its further columns'.
-      read = line.further.digests.empty()
-                 ? ReadOfDigests(*outcome.digests, line.algorithms, outcome.crc)
-                 : ReadOfDigests(*outcome.digests, ReadAlgorithms(line, line.algorithms),
-                                 outcome.crc);
+      read =
+          line.further.digests.empty()
+              ? ReadOfDigests(*outcome.digests, line.algorithms, outcome.crc)
+              : ReadOfDigests(*outcome.digests, ReadAlgorithms(line, line.algorithms), outcome.crc);
       read.size = outcome.result.bytes;
     } else if (!failure && line.kind == GroupLine::Kind::kSfv) {
       read.found = outcome.result.state != ListedFileState::kMissing;
