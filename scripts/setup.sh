@@ -7,7 +7,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   fonts-dejavu-core fonts-liberation
-  cksfv rhash par2
+  cksfv rhash par2 hashdeep
   libssl-dev libxxhash-dev xxhash libb2-dev librust-blake3-dev b3sum
   libgpgme-dev gnupg
   nlohmann-json3-dev

@@ -27,6 +27,7 @@
 #include "zelvo/posix_file.h"
 #include "zelvo/reader_count.h"
 #include "zelvo/sfv_tree.h"
+#include "zelvo/sfv_lines.h"
 
 namespace zelvo::desk {
 namespace {
