@@ -16,6 +16,7 @@
 #include "console.h"
 #include "make_options.h"
 #include "signal_cleanup.h"
+#include "tree_rule_options.h"
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
 #include "zelvo/digest_line_writer.h"
@@ -69,7 +70,7 @@ std::vector<Match> CollectMatches(const std::vector<std::string>& masks,
 // folders on the way down are held. A folder that cannot be read goes to
 // `unreadable`, and the walk goes on. The masks have no folder part.
 void WalkMatches(const std::string& sfv_directory, const std::vector<std::string>& masks,
-                 const std::vector<EntryKey>& left_out,
+                 const TreeRules& rules, const std::vector<EntryKey>& left_out,
                  const std::function<void(const SfvToCheck&)>& found,
                  const std::function<void(const FileError&)>& unreadable) {
   const auto wanted = [&masks](std::string_view name) {
@@ -89,7 +90,7 @@ void WalkMatches(const std::string& sfv_directory, const std::vector<std::string
     found(file);
   };
   WalkTree(sfv_directory.empty() ? "." : sfv_directory, wanted, take, unreadable,
-           WalkOrder::kFilesFirst);
+           WalkOrder::kFilesFirst, false, rules);
 }
 
 // A copy of a walked folder's descriptor, held while its files are read.
@@ -217,14 +218,14 @@ class ListMaker {
   // Whether every matching file got its line.
   bool complete() const { return !left_out_any_ && !folder_left_out_; }
 
-  // The files of the tree below the list's folder (-r).
-  void MakeTree() {
+  // The files of the tree below the list's folder (-r), as `rules` walk it.
+  void MakeTree(const TreeRules& rules) {
     // Two walks in the same order (the size/date lines stand before every
     // entry line), writing as they go: memory does not grow with the tree.
     // A digest list has no size/date lines: one walk.
     if (lines_) {
       WalkMatches(
-          sfv_.directory, masks_, left_out_,
+          sfv_.directory, masks_, rules, left_out_,
           [&](const SfvToCheck& file) {
             struct stat st {};
             if (!NameFitsSfvLine(file.shown) ||
@@ -239,7 +240,7 @@ class ListMaker {
     HeldFolder held;  // outlives the checker's threads
     OrderedChecker checker(readers_, *entries_, nullptr, DefaultRangeReaderCount());
     WalkMatches(
-        sfv_.directory, masks_, left_out_,
+        sfv_.directory, masks_, rules, left_out_,
         [&](const SfvToCheck& file) {
           if (held.fd() < 0 || held.directory() != file.directory) {
             checker.Drain();  // the files of the folder before are read and written
@@ -315,7 +316,7 @@ class ListMaker {
 };
 
 int Make(console::Console& out, const std::vector<std::string>& args, bool tree,
-         const ListForm& form) {
+         const TreeRules& rules, const ListForm& form) {
   // A folder part that cannot be entered is an error (the writer says which),
   // never the current folder.
   const PathParts sfv = SplitPath(args[0]);
@@ -325,7 +326,7 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree,
   const console::RemoveOnSignal remove_on_signal(writer.temp_path());
   ListMaker maker(out, sfv, writer, std::vector<std::string>(args.begin() + 1, args.end()), form);
   if (tree) {
-    maker.MakeTree();
+    maker.MakeTree(rules);
   } else {
     maker.MakeFlat();
   }
@@ -360,6 +361,6 @@ int main(int argc, char** argv) {
   return console::RunTool(
       texts, argc > 0 ? argv[0] : "", options.arguments, settings,
       [&options, &form](console::Console& out, const std::vector<std::string>& rest) {
-        return Make(out, rest, options.tree, form);
+        return Make(out, rest, options.tree, TreeRulesOf(options), form);
       });
 }

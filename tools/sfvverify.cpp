@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console.h"
+#include "tree_rule_options.h"
 #include "verify_options.h"
 #include "verify_run.h"
 #include "zelvo/file_search.h"
@@ -43,13 +44,15 @@ int Verify(console::Console& out, const VerifyOptions& requested) {
     options.range_readers = DefaultRangeReaderCount();
   }
   VerifyRun run(out, options);
+  const TreeRules rules = TreeRulesOf(options);
   if (options.embedded) {
     for (const std::string& argument : options.arguments) {
       if (options.tree) {
         WalkTree(
             argument, [](std::string_view name) { return EmbeddedCrcText(name).has_value(); },
             [&](const SfvToCheck& file) { run.CheckEmbedded(file); },
-            [&](const FileError& error) { run.ReportUnreadable(error); });
+            [&](const FileError& error) { run.ReportUnreadable(error); }, WalkOrder::kByName, false,
+            rules);
         run.LeaveFolder();  // the next folder is named from the start directory
       } else {
         const PathParts parts = SplitPath(argument);
@@ -63,7 +66,7 @@ int Verify(console::Console& out, const VerifyOptions& requested) {
     for (const std::string& root : options.arguments) {
       WalkChecksumTree(
           root, [&](const SfvToCheck& list) { run.Check(list); },
-          [&](const FileError& error) { run.ReportUnreadable(error); });
+          [&](const FileError& error) { run.ReportUnreadable(error); }, rules);
     }
     return run.Finish();
   }

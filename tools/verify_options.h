@@ -8,6 +8,8 @@
 
 namespace zelvo {
 
+struct OptionText;
+
 // The most files checked at once.
 inline constexpr int kMaxJobs = 256;
 // No -j: one reading thread per CPU; on a spinning disk, one for data that
@@ -15,12 +17,16 @@ inline constexpr int kMaxJobs = 256;
 inline constexpr int kAutomaticJobs = 0;
 
 struct VerifyOptions {
-  bool tree = false;                   // -r: the arguments are folders searched for SFV files
-  bool quiet = false;                  // -q: only findings; nothing when every file is good
-  bool status_only = false;            // --status: nothing printed, only the exit status
-  int jobs = kAutomaticJobs;           // -j N: threads reading files
-  bool embedded = false;               // -e: files checked against the CRC in their names
-  bool unlisted = false;               // -u: the files beside an SFV that no SFV there names
+  bool tree = false;          // -r: the arguments are folders searched for SFV files
+  bool quiet = false;         // -q: only findings; nothing when every file is good
+  bool status_only = false;   // --status: nothing printed, only the exit status
+  int jobs = kAutomaticJobs;  // -j N: threads reading files
+  bool embedded = false;      // -e: files checked against the CRC in their names
+  bool unlisted = false;      // -u: the files beside an SFV that no SFV there names
+  // -r --exclude PATTERN: the walk passes over what these globs match.
+  std::vector<std::string> excluded;
+  // -r --follow: the walk follows links to folders (-u's listing of them too).
+  bool follow = false;
   bool names_only = false;             // "--" ended the options
   std::vector<std::string> arguments;  // what follows the options
   // --require-signature: every list must have a good OpenPGP signature.
@@ -35,7 +41,7 @@ struct VerifyOptions {
 // The forms --help shows after the program name, one per line.
 inline constexpr std::string_view kVerifyHelpUsage =
     " [-q] [-u] [-j N] [--] filename.sfv...\n"
-    " -r [-q] [-u] [-j N] [--] folder...\n"
+    " -r [-q] [-u] [-j N] [--exclude PATTERN] [--follow] [--] folder...\n"
     " -e [-r] [-q] [-j N] [--] file-or-folder...\n"
     " --help | --version";
 
@@ -45,6 +51,9 @@ std::string_view VerifyOptionsHelp();
 
 // The options of more than one letter the parser takes ("--", "--help", ...).
 std::vector<std::string> VerifyLongOptions();
+// What --help shows of each option, in the table's order (for the shell
+// completions).
+std::vector<OptionText> VerifyOptionTexts();
 
 // Takes the options from `args` (the program name left out): they may stand
 // anywhere before "--" (dropped), which makes every later argument a name.
