@@ -152,8 +152,9 @@ class TreeWalk {
         continue;
       }
       const std::string directory = level.directory + entry.name + "/";
-      // A folder is never entered through a link (also one put in its place
-      // since it was listed), a link to a folder only when the rules follow it.
+      // A folder is opened without following a link (one put in its place
+      // since it was listed is passed over); a link listed as one to a folder
+      // is followed, which it is only when the rules follow links.
       const int fd = ::openat(level.fd, entry.name.c_str(),
                               kFolderFlags | (entry.through_link ? 0 : O_NOFOLLOW));
       if (fd < 0) {
