@@ -29,7 +29,10 @@ class Planner {
         ListEntryReader entries(where);
         for (GroupLine line; entries.Next(line);) {
           GroupLine& kept = list.lines.emplace_back(std::move(line));
-          if (kept.kind != GroupLine::Kind::kNotSupported) Find(kept, list.directory);
+          if (kept.kind != GroupLine::Kind::kNotSupported) {
+            Find(kept, list.directory,
+                 where.names_also_here && kept.kind == GroupLine::Kind::kDigest);
+          }
         }
       } catch (const FileError&) {
         list.error = std::current_exception();
@@ -39,8 +42,9 @@ class Planner {
   }
 
  private:
-  // Finds the file of `line` and adds what the line needs of its read.
-  void Find(GroupLine& line, const std::string& directory) {
+  // Finds the file of `line` and adds what the line needs of its read;
+  // `also_here`: in the current folder too (FindListedFile).
+  void Find(GroupLine& line, const std::string& directory, bool also_here) {
     // A name too long to look up as it stands is left to the check's own
     // folder-by-folder lookup.
     if (directory.size() + line.entry.name.size() >= PATH_MAX) {
@@ -50,13 +54,13 @@ class Planner {
     // A name another line of the group gave in the same folder is not
     // looked up again.
     std::string listed = directory;
-    listed.push_back('\0');
+    listed.push_back(also_here ? '\1' : '\0');
     listed += line.entry.name;
     const auto [named, new_name] = names_seen_.try_emplace(std::move(listed), kNoFile);
     if (new_name) {
       std::optional<ListedNameResolver::Found> found;
       try {
-        found = FindListedFile(names_, directory, line.entry.name);
+        found = FindListedFile(names_, directory, line.entry.name, also_here);
       } catch (const FileError&) {
         found = std::nullopt;
         named->second = kFindLater;
@@ -82,7 +86,8 @@ class Planner {
   SharedNameResolver& names_;
   GroupPlan plan_;
   std::unordered_map<std::string, std::size_t> files_;  // path key -> plan_.files
-  // Folder, NUL, name as listed -> plan_.files, kNoFile or kFindLater.
+  // Folder, NUL (or 1 when also looked for here), name as listed ->
+  // plan_.files, kNoFile or kFindLater.
   std::unordered_map<std::string, std::size_t> names_seen_;
 };
 

@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "zelvo/ascii_case.h"
 #include "zelvo/file_search.h"
+#include "zelvo/list_names.h"
 
 namespace zelvo {
 namespace {
@@ -93,6 +95,36 @@ std::vector<Entry> ReadEntries(int fd, const std::string& directory, const std::
   });
   entries.shrink_to_fit();
   return entries;
+}
+
+// Sets the kind of `list`, a file of the open folder `fd` whose name
+// MatchListName takes: by its name where the name tells (an SFV, a digest
+// list the registry names), else by its first lines. False when it is no
+// list after all (a name that needs a digest line, without one). A file
+// that cannot be read is judged by its name, its error reported by its check.
+bool SetListKindInFolder(int fd, SfvToCheck& list) {
+  SetKindByName(list);
+  if (list.named_algorithm || EndsWithIgnoringCase(list.name, ".sfv")) return true;
+  const ListNamePattern* pattern = MatchListName(list.name);
+  const int file = ::openat(fd, list.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (file < 0) return pattern == nullptr || !pattern->needs_digest_line;
+  // Enough for the comment header of any list; a longer one is judged by what it holds.
+  constexpr std::size_t kHead = 64 * 1024;
+  std::string head(kHead, '\0');
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t n = ::read(file, head.data() + got, head.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(file);
+  head.resize(got);
+  const ChecksumListFormat format = DetectChecksumList(list.name, head);
+  list.kind = format.kind;
+  list.wrapping = format.wrapping;
+  return pattern == nullptr || !pattern->needs_digest_line ||
+         format.kind == ChecksumListKind::kDigest;
 }
 
 // One folder on the way down.
@@ -193,13 +225,18 @@ class TreeWalk {
     level.inode = st.st_ino;
     if (folder_lists_) {
       auto files = std::make_shared<std::vector<SfvToCheck>>();
-      for (const Entry& entry : level.entries) {
-        if (entry.is_folder) continue;
-        SfvToCheck& list = files->emplace_back();
-        list.name = entry.name;
-        list.shown = entry.name;
-        SetKindByName(list);
+      std::vector<Entry> kept;
+      for (Entry& entry : level.entries) {
+        if (!entry.is_folder) {
+          SfvToCheck list;
+          list.name = entry.name;
+          list.shown = entry.name;
+          if (!SetListKindInFolder(fd, list)) continue;
+          files->push_back(std::move(list));
+        }
+        kept.push_back(std::move(entry));
       }
+      level.entries = std::move(kept);
       level.files = std::move(files);
     }
     levels_.push_back(std::move(level));
@@ -286,7 +323,9 @@ void WalkChecksumTree(const std::string& root, const std::function<void(const Sf
                       const std::function<void(const FileError&)>& unreadable,
                       const TreeRules& rules) {
   // Each list's kind is set by the walk, from its folder's lists.
-  WalkTree(root, IsChecksumListName, found, unreadable, WalkOrder::kByName, true, rules);
+  // A name that needs a look inside passes here; the walk looks (SetListKindInFolder).
+  const auto named = [](std::string_view name) { return MatchListName(name) != nullptr; };
+  WalkTree(root, named, found, unreadable, WalkOrder::kByName, true, rules);
 }
 
 void WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted,

@@ -10,6 +10,7 @@
 #include "shell_completion.h"
 #include "verify_options.h"
 #include "zelvo/digest_registry.h"
+#include "zelvo/list_names.h"
 
 namespace {
 
@@ -27,16 +28,9 @@ CompletedTool Tool(std::string_view name) {
   }
   tool.options = VerifyOptionTexts();
   tool.recursive_takes_folders = true;
-  // The names IsChecksumListName takes.
-  tool.list_patterns.push_back("*.sfv");
-  for (const DigestInfo& row : DigestRegistry()) {
-    for (const std::string& extension : row.list_extensions)
-      tool.list_patterns.push_back("?*" + extension);
-    for (const std::string& list_name : row.list_names) {
-      tool.list_patterns.push_back(list_name);
-      tool.list_patterns.push_back(list_name + ".txt");
-    }
-  }
+  // The names the tree search takes.
+  const auto patterns = ChecksumListPatterns();
+  tool.list_patterns.assign(patterns.begin(), patterns.end());
   return tool;
 }
 

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "console.h"
+#include "stdin_list.h"
 #include "tree_rule_options.h"
 #include "verify_options.h"
 #include "verify_run.h"
@@ -81,15 +83,28 @@ int Verify(console::Console& out, const VerifyOptions& requested) {
   };
   std::vector<Argument> turns;
   std::vector<SfvToCheck> lists;
+  std::vector<std::unique_ptr<StdinList>> stdin_lists;  // "-", read by the run
   for (const std::string& arg : options.arguments) {
     Argument& turn = turns.emplace_back();
     const PathParts parts = SplitPath(arg);
     try {
+      if (arg == "-" || arg == "/dev/stdin") {
+        // Standard input (a pipe is no file a search finds): its names are
+        // looked up in the current folder, never in /dev.
+        const StdinList& copy = *stdin_lists.emplace_back(std::make_unique<StdinList>());
+        SfvToCheck list{"", copy.path(), arg};
+        SetKindByContent(list);
+        turn.lists.push_back(list);
+        lists.push_back(std::move(list));
+        continue;
+      }
       std::vector<std::string> names;
       for (const FoundEntry& entry :
            SearchDirectory(parts.directory, parts.name, SearchKinds::kReadable, {}, &names)) {
         SfvToCheck list{parts.directory, entry.name, entry.name};
         SetKindByContent(list);
+        // A digest list elsewhere may name files of the current folder.
+        list.names_also_here = list.kind == ChecksumListKind::kDigest;
         turn.lists.push_back(list);
         lists.push_back(std::move(list));
       }

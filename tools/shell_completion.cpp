@@ -68,6 +68,32 @@ std::vector<std::string> Spellings(const OptionText& option) {
   return words;
 }
 
+// A list-name pattern as a bash or zsh glob: '*' as it is, a letter matched
+// in any case as "[sS]" when the pattern takes any case, and any character
+// that a glob or the shell could take as more than itself escaped.
+std::string ShellGlob(const ListNamePattern& pattern) {
+  std::string glob;
+  for (const char c : pattern.glob) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (letter && pattern.any_case) {
+      const char lower = static_cast<char>(c | 0x20);
+      glob += std::string("[") + lower + static_cast<char>(lower & ~0x20) + "]";
+    } else if (c == '*' || letter || (c >= '0' && c <= '9') ||
+               std::string_view("._-+,@%=").find(c) != std::string_view::npos) {
+      glob += c;
+    } else {
+      glob += std::string("\\") + c;
+    }
+  }
+  return glob;
+}
+
+std::vector<std::string> ShellGlobs(const std::vector<ListNamePattern>& patterns) {
+  std::vector<std::string> globs;
+  for (const ListNamePattern& pattern : patterns) globs.push_back(ShellGlob(pattern));
+  return globs;
+}
+
 std::string Header(const CompletedTool& tool, std::string_view shell) {
   return "# " + std::string(shell) + " completion for " + tool.name +
          ", made from its option table at build time.\n";
@@ -141,19 +167,17 @@ std::string BashCompletion(const CompletedTool& tool) {
   if (tool.list_patterns.empty()) {
     text += "    COMPREPLY=($(compgen -f -- \"$cur\"))\n";
   } else {
-    text += "    # Folders, and the lists by their names in any letter case.\n";
-    text += "    local path restore\n";
-    text += "    restore=$(shopt -p nocasematch)\n    shopt -s nocasematch\n";
+    text += "    # Folders, and the lists by their names.\n";
+    text += "    local path\n";
     text += "    COMPREPLY=()\n";
     text += "    while IFS= read -r path; do\n";
     text += "        if [[ -d $path ]]; then\n            COMPREPLY+=(\"$path\")\n";
     text += "            continue\n        fi\n";
     text += "        case ${path##*/} in\n";
-    text += "            " + Joined(tool.list_patterns, " | ") + ")\n";
+    text += "            " + Joined(ShellGlobs(tool.list_patterns), " | ") + ")\n";
     text += "                COMPREPLY+=(\"$path\") ;;\n";
     text += "        esac\n";
     text += "    done < <(compgen -f -- \"$cur\")\n";
-    text += "    eval \"$restore\"\n";
   }
   text += "}\n";
   text += "complete -F " + function + " " + tool.name + "\n";
@@ -218,8 +242,8 @@ std::string ZshCompletion(const CompletedTool& tool) {
   if (tool.list_patterns.empty()) {
     text += "    _files\n";
   } else {
-    text +=
-        "    _files -g " + ShellQuoted("(#i)(" + Joined(tool.list_patterns, "|") + ")(-.)") + "\n";
+    text += "    _files -g " +
+            ShellQuoted("(" + Joined(ShellGlobs(tool.list_patterns), "|") + ")(-.)") + "\n";
   }
   text += "    ;;\nesac\n";
   return text;
@@ -235,6 +259,22 @@ std::string FishQuoted(std::string_view text) {
     quoted += c;
   }
   return quoted + "'";
+}
+
+// A list-name glob as a regular expression: '*' as ".*", any other
+// character but a letter or digit escaped.
+std::string FishRegex(std::string_view glob) {
+  std::string expression;
+  for (const char c : glob) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (c == '*') {
+      expression += ".*";
+    } else {
+      if (!plain) expression += '\\';
+      expression += c;
+    }
+  }
+  return expression;
 }
 
 }  // namespace
@@ -274,18 +314,27 @@ std::string FishCompletion(const CompletedTool& tool) {
     return text;
   }
   const std::string function = "__zelvo_" + tool.name + "_lists";
-  text += "# Folders, and the lists by their names in any letter case.\n";
+  text += "# Folders, and the lists by their names.\n";
   text += "function " + function + "\n";
   text += "    set -l token (commandline -ct)\n";
   text += "    for path in $token*\n";
   text += "        if test -d $path\n            echo $path/\n            continue\n        end\n";
   text += "        set -l name (string replace -r '.*/' '' -- $path)\n";
-  text += "        for pattern in";
-  for (const std::string& pattern : tool.list_patterns) text += " " + FishQuoted(pattern);
-  text += "\n";
-  text += "            if string match -qi -- $pattern $name\n";
-  text += "                echo $path\n                break\n            end\n";
-  text += "        end\n    end\nend\n";
+  // A regular expression for the patterns of any letter case, one for those
+  // of the case shown.
+  std::vector<std::string> tests;
+  for (const bool any_case : {true, false}) {
+    std::vector<std::string> expressions;
+    for (const ListNamePattern& pattern : tool.list_patterns) {
+      if (pattern.any_case == any_case) expressions.push_back(FishRegex(pattern.glob));
+    }
+    if (expressions.empty()) continue;
+    tests.push_back(std::string("string match -q") + (any_case ? "i" : "") + "r -- " +
+                    FishQuoted("^(" + Joined(expressions, "|") + ")$") + " $name");
+  }
+  text += "        if " + Joined(tests, "; or ") + "\n";
+  text += "            echo $path\n        end\n";
+  text += "    end\nend\n";
   text += command + unless_recursive + " -a " + FishQuoted("(" + function + ")") + "\n";
   return text;
 }

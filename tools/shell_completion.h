@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "option_table.h"
+#include "zelvo/list_names.h"
 
 namespace zelvo {
 
@@ -15,9 +16,8 @@ struct CompletedTool {
   std::vector<OptionText> options;  // the tool's table
   // What an option whose argument is "ALGO" takes.
   std::vector<std::string> algorithms;
-  // The names (globs, any letter case) of the lists the tool's arguments
-  // are; empty: any file.
-  std::vector<std::string> list_patterns;
+  // The names of the lists the tool's arguments are; empty: any file.
+  std::vector<ListNamePattern> list_patterns;
   // -r makes the arguments folders.
   bool recursive_takes_folders = false;
 };

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "zelvo/digest_registry.h"
+#include "zelvo/list_names.h"
 
 namespace zelvo {
 namespace {
@@ -60,6 +61,11 @@ const std::vector<OptionRow<VerifyOptions>>& Table() {
         "at all when every file and every signature is good"},
        &O::quiet},
       {{0, "status", "", "print nothing; the exit status tells the result"}, &O::status_only},
+      {{0, "ignore-missing", "",
+        "pass over listed files that do not exist: no line, not\n"
+        "counted (one download checked against a list of many);\n"
+        "a run that checks nothing says \"nothing to do.\""},
+       &O::ignore_missing},
       {{'e', "embedded", "",
         "check each file against the CRC in its name, as in\n"
         "\"Show - 01 [1A2B3C4D].mkv\"; with -r every such file below the\n"
@@ -102,12 +108,30 @@ std::string ListKindsText() {
   return WrappedWords(words, kHelpLineWidth);
 }
 
+// The names -r takes besides those above, from the table of list names.
+std::string ReleaseNamesText() {
+  std::vector<std::string> words =
+      WordsOf("With -r also the names releases give their lists, in this case:");
+  for (const ListNamePattern& row : ChecksumListPatterns()) {
+    if (!row.any_case && !row.needs_digest_line) words.push_back(row.glob + ",");
+  }
+  for (std::string& word :
+       WordsOf("and SHA256 whose first line is a digest line. A list given as - is read from "
+               "standard input. A digest file's names not found beside it are looked for in "
+               "the current folder too.")) {
+    words.push_back(std::move(word));
+  }
+  return WrappedWords(words, kHelpLineWidth);
+}
+
 }  // namespace
 
 std::string_view VerifyOptionsHelp() {
-  static const std::string help = "\n" + ListKindsText() +
-                                  "\n\nOptions, anywhere before \"--\":\n" +
-                                  OptionHelpLines(TextsOf<VerifyOptions>(Table()));
+  static const std::string help =
+      "\n" + ListKindsText() + "\n\n" + ReleaseNamesText() +
+      "\n\nOptions, anywhere before \"--\":\n" + OptionHelpLines(TextsOf<VerifyOptions>(Table())) +
+      "\n\nThe download check, one image against its release's list of all:\n"
+      "  sfvverify --ignore-missing SHA256SUMS";
   return help;
 }
 

@@ -27,7 +27,9 @@ struct VerifyOptions {
   std::vector<std::string> excluded;
   // -r --follow: the walk follows links to folders (-u's listing of them too).
   bool follow = false;
-  bool names_only = false;             // "--" ended the options
+  bool names_only = false;  // "--" ended the options
+  // --ignore-missing: a listed file that does not exist is passed over, uncounted.
+  bool ignore_missing = false;
   std::vector<std::string> arguments;  // what follows the options
   // --require-signature: every list must have a good OpenPGP signature.
   bool require_signature = false;

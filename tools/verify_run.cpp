@@ -13,6 +13,7 @@
 #include <set>
 #include <utility>
 
+#include "zelvo/ascii_case.h"
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
 #include "zelvo/digest_lines.h"
@@ -146,7 +147,6 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
       throw;
     }
     if (!more) break;
-    checked_any_ = true;
     Turn turn;
     GroupLine& line = turn.own_line.emplace(std::move(entry));
     // The task names the file; the line keeps the text it is judged by.
@@ -154,10 +154,12 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
     if (line.kind == GroupLine::Kind::kNotSupported) {
       task.reads = false;
     } else if (line.kind == GroupLine::Kind::kDigest) {
-      PlanLoneLine(line, task);
+      PlanLoneLine(line, task, list.names_also_here);
     } else {
       line.file = kFindLater;  // found and read by the check, a CRC alone in ranges
     }
+    if (PassedOverAsMissing(line, task)) continue;
+    checked_any_ = true;
     turns_.push_back(std::move(turn));
     checker_.Add(std::move(task));
   }
@@ -168,7 +170,7 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
   }
 }
 
-void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task) {
+void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task, bool also_here) {
   line.file = kFindLater;  // the outcome holds the read
   // What was settled so far narrows what is computed; the judge decides.
   task.digests = judge_.AlgorithmsFor(line.algorithms);
@@ -179,7 +181,7 @@ void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task) {
   if (task.directory.size() + line.entry.name.size() >= PATH_MAX) return;
   std::optional<ListedNameResolver::Found> found;
   try {
-    found = FindListedFile(names_, task.directory, line.entry.name);
+    found = FindListedFile(names_, task.directory, line.entry.name, also_here);
   } catch (const FileError&) {
     return;
   }
@@ -190,6 +192,27 @@ void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task) {
   }
   task.crc_of = std::move(found->path);
   task.facts = found->facts;
+}
+
+bool VerifyRun::PassedOverAsMissing(const GroupLine& line, const CheckTask& task) {
+  if (!options_.ignore_missing) return false;
+  switch (line.kind) {
+    case GroupLine::Kind::kNotSupported:
+      return false;
+    case GroupLine::Kind::kDigest:
+      return line.file == kNoFile;  // looked up already
+    case GroupLine::Kind::kSfv:
+      break;
+  }
+  // An SFV line's file is found by the check; here it is looked up as the
+  // check looks it up. A name the check looks up in its own way (too long
+  // for a path, in a folder that cannot be read) is checked.
+  if (task.directory.size() + line.entry.name.size() >= PATH_MAX) return false;
+  try {
+    return !FindListedFile(names_, task.directory, line.entry.name);
+  } catch (const FileError&) {
+    return false;
+  }
 }
 
 std::pair<VerifyRun::ActivePlan*, const GroupList*> VerifyRun::PlannedList(
@@ -220,10 +243,11 @@ std::pair<VerifyRun::ActivePlan*, const GroupList*> VerifyRun::PlannedList(
 void VerifyRun::CheckPlanned(ActivePlan& plan, const GroupList& list) {
   judge_ = {};
   for (const GroupLine& line : list.lines) {
-    checked_any_ = true;
     CheckTask task{list.directory, line.entry, &names_};
     Turn turn{&plan, &line};
     const bool in_plan = line.file < plan.group.files.size();
+    if (!in_plan && PassedOverAsMissing(line, task)) continue;
+    checked_any_ = true;
     if (line.kind == GroupLine::Kind::kNotSupported) {
       task.reads = false;
     } else if (!in_plan) {
@@ -329,7 +353,11 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
     try {
       FileByteSource source(directory + found.name);
       const std::optional<DigestAlgorithm> named = AlgorithmOfListName(found.name);
-      if (named || checked) {
+      // A name that says no algorithm ("CHECKSUM", "*.DIGESTS") is told by its lines.
+      const bool told_by_lines = !named && !checked && !EndsWithIgnoringCase(found.name, ".sfv");
+      if (named || checked ||
+          (told_by_lines &&
+           DetectChecksumListFile(directory + found.name).kind == ChecksumListKind::kDigest)) {
         DigestLineReader reader(source, named);
         for (DigestLine line; reader.Next(line);) {
           if (line.kind != DigestLineKind::kComment) list_name(line.name);
@@ -540,11 +568,12 @@ void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, 
     ReportReadFailure(task, failure);
     return;
   }
-  ReportVerdict(StateOf(JudgeEntry(line, read, judge_)), task, read.found ? opened : std::string());
+  ReportVerdict(StateOf(JudgeEntry(line, read, judge_)), task, read.found ? opened : std::string(),
+                line.kind == GroupLine::Kind::kDigest);
 }
 
 void VerifyRun::ReportVerdict(ListedFileState verdict, const CheckTask& task,
-                              const std::string& opened) {
+                              const std::string& opened, bool digest_line) {
   if (verdict == ListedFileState::kGood) {
     ++good_;
     if (!options_.quiet) out_.End(console::kGood);
@@ -553,7 +582,9 @@ void VerifyRun::ReportVerdict(ListedFileState verdict, const CheckTask& task,
   found_bad_ = true;
   ++(verdict == ListedFileState::kMissing ? missing_ : bad_);
   if (!options_.quiet) {
-    out_.End(console::kBad);
+    // An SFV line says BAD! for a missing file, as SFV checkers always have.
+    const bool missing = verdict == ListedFileState::kMissing && digest_line;
+    out_.End(missing ? console::kMissing : console::kBad);
   } else {
     // The file as opened; a missing one as the line names it (an absolute name as it stands).
     out_.Line(std::string(verdict == ListedFileState::kMissing ? "MISSING: " : "BAD: ") +

@@ -93,7 +93,8 @@ class VerifyRun : public CheckReporter {
   void CheckList(const SfvToCheck& sfv, const std::string& directory);
   void CheckStream(const SfvToCheck& list);
   // The task of a lone digest list's entry line: its file found now.
-  void PlanLoneLine(GroupLine& line, CheckTask& task);
+  // `also_here`: a name not found beside the list is looked for in the current folder too.
+  void PlanLoneLine(GroupLine& line, CheckTask& task, bool also_here);
   // The plan `sfv` is to be checked from, with its list; none when no plan
   // holds it (an SFV is then checked as it is read).
   std::pair<ActivePlan*, const GroupList*> PlannedList(const SfvToCheck& sfv,
@@ -106,7 +107,11 @@ class VerifyRun : public CheckReporter {
   // counted and printed.
   void EndListLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn);
   // The verdict on an entry: counted and printed.
-  void ReportVerdict(ListedFileState verdict, const CheckTask& task, const std::string& opened);
+  // `digest_line`: a missing file says MISSING!, not BAD!.
+  void ReportVerdict(ListedFileState verdict, const CheckTask& task, const std::string& opened,
+                     bool digest_line = false);
+  // --ignore-missing: `line`'s file does not exist, so the line is passed over.
+  bool PassedOverAsMissing(const GroupLine& line, const CheckTask& task);
   // A line whose file could not be checked for `why`: counted and printed.
   void ReportNotChecked(const CheckTask& task, const std::string& why);
   // A file that could not be read: ends the run, except where the run goes

@@ -16,7 +16,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tree/cd1" "$work/music"
 touch "$work/a.sfv" "$work/B.SFV" "$work/SHA256SUMS" "$work/release.md5" "$work/notes.txt" \
-  "$work/sha256sums.txt" "$work/.md5"
+  "$work/sha256sums.txt" "$work/CHECKSUM" "$work/checksum" "$work/Fedora-CHECKSUM" "$work/x.DIGESTS" \
+  "$work/x.digests"
 
 # Completes the words of the line $1 (its last word the one being completed) and
 # prints the candidates, sorted, on one line.
@@ -64,14 +65,16 @@ check 'sfvmake --algorithm=' "$(printf '%s\n' crc32 md5 sha1 sha224 sha256 sha38
   LC_ALL=C sort | paste -sd' ')"
 check 'sfvmake -r -a blake2b-50' 'blake2b-504'
 check 'sfvverify --jobs ' ''
-# Lists by their names, in any letter case, and folders to go into.
-check 'sfvverify ' 'B.SFV SHA256SUMS a.sfv music release.md5 sha256sums.txt tree'
+# Lists by their names (the registry's in any letter case, the release names
+# as written), and folders to go into.
+check 'sfvverify ' \
+  'B.SFV CHECKSUM Fedora-CHECKSUM SHA256SUMS a.sfv music release.md5 sha256sums.txt tree x.DIGESTS'
 check 'sfvverify -q --keyring=no' 'notes.txt'
 # With -r (also in a group, not as -j's value) only folders.
 check 'sfvverify -r ' 'music tree'
 check 'sfvverify -qr t' 'tree'
 check 'sfvverify --recursive tree/' 'tree/cd1'
-check 'sfvverify -jr ' 'B.SFV SHA256SUMS a.sfv music release.md5 sha256sums.txt tree'
+check 'sfvverify -jr r' 'release.md5'
 # After "--" every word is a name.
 check 'sfvverify -- --r' ''
 check 'sfvmake x.sfv no' 'notes.txt'

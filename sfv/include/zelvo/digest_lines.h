@@ -55,8 +55,8 @@ struct ChecksumListFormat {
 // reader takes each from its digest.
 std::optional<DigestAlgorithm> AlgorithmOfListName(std::string_view file_name);
 
-// A checksum file by its name: one ending in ".sfv", or one AlgorithmOfListName
-// knows (".md5", ".sha256", "SHA256SUMS", ...), in any letter case.
+// A checksum file by its name alone: one of the patterns of list_names.h that
+// needs no look inside (".sfv", ".sha256", "SHA256SUMS", "CHECKSUM", ...).
 // `file_name` may be a path.
 bool IsChecksumListName(std::string_view file_name);
 
