@@ -28,7 +28,7 @@ struct MakeOptions {
 
 // The forms --help shows after the program name, one per line.
 inline constexpr std::string_view kMakeHelpUsage =
-    " [-r [--exclude PATTERN] [--follow]] [--] filename.sfv filemask...\n"
+    " [-r] [--] filename.sfv filemask...\n"
     " --help | --version";
 
 // What --help adds to the usage lines: the option lines of the table, -a's

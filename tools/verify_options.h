@@ -25,7 +25,7 @@ struct VerifyOptions {
   bool unlisted = false;      // -u: the files beside an SFV that no SFV there names
   // -r --exclude PATTERN: the walk passes over what these globs match.
   std::vector<std::string> excluded;
-  // -r --follow: the walk follows links to folders (-u's listing of them too).
+  // -r --follow: the walk follows links to folders.
   bool follow = false;
   bool names_only = false;  // "--" ended the options
   // --ignore-missing: a listed file that does not exist is passed over, uncounted.
@@ -43,7 +43,7 @@ struct VerifyOptions {
 // The forms --help shows after the program name, one per line.
 inline constexpr std::string_view kVerifyHelpUsage =
     " [-q] [-u] [-j N] [--] filename.sfv...\n"
-    " -r [-q] [-u] [-j N] [--exclude PATTERN] [--follow] [--] folder...\n"
+    " -r [-q] [-u] [-j N] [--] folder...\n"
     " -e [-r] [-q] [-j N] [--] file-or-folder...\n"
     " --help | --version";
 
