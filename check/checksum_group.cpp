@@ -29,7 +29,7 @@ class Planner {
         ListEntryReader entries(where);
         for (GroupLine line; entries.Next(line);) {
           GroupLine& kept = list.lines.emplace_back(std::move(line));
-          if (kept.kind != GroupLine::Kind::kNotSupported) {
+          if (kept.kind == GroupLine::Kind::kSfv || kept.kind == GroupLine::Kind::kDigest) {
             Find(kept, list.directory,
                  where.names_also_here && kept.kind == GroupLine::Kind::kDigest);
           }

@@ -15,6 +15,7 @@
 #include "zelvo/ascii_case.h"
 #include "zelvo/file_search.h"
 #include "zelvo/list_names.h"
+#include "zelvo/par2_index.h"
 
 namespace zelvo {
 namespace {
@@ -104,6 +105,7 @@ std::vector<Entry> ReadEntries(int fd, const std::string& directory, const std::
 // that cannot be read is judged by its name, its error reported by its check.
 bool SetListKindInFolder(int fd, SfvToCheck& list) {
   SetKindByName(list);
+  if (list.kind == ChecksumListKind::kPar2) return true;  // binary: its reader tells
   if (list.named_algorithm || EndsWithIgnoringCase(list.name, ".sfv")) return true;
   const ListNamePattern* pattern = MatchListName(list.name);
   const int file = ::openat(fd, list.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -304,11 +306,24 @@ class TreeWalk {
 }  // namespace
 
 void SetKindByName(SfvToCheck& list) {
+  if (IsPar2IndexName(list.name)) {
+    list.kind = ChecksumListKind::kPar2;
+    return;
+  }
   list.named_algorithm = AlgorithmOfListName(list.name);
   list.kind = list.named_algorithm ? ChecksumListKind::kDigest : ChecksumListKind::kSfv;
 }
 
+bool IsTreeListName(std::string_view name) {
+  return MatchListName(name) != nullptr || IsPar2IndexName(name);
+}
+
 void SetKindByContent(SfvToCheck& list) {
+  // A PAR2 file is binary: its name tells, and its reader says when it is none.
+  if (IsPar2IndexName(list.name)) {
+    SetKindByName(list);
+    return;
+  }
   try {
     const ChecksumListFormat format = DetectChecksumListFile(list.directory + list.name);
     list.kind = format.kind;
@@ -324,8 +339,7 @@ void WalkChecksumTree(const std::string& root, const std::function<void(const Sf
                       const TreeRules& rules) {
   // Each list's kind is set by the walk, from its folder's lists.
   // A name that needs a look inside passes here; the walk looks (SetListKindInFolder).
-  const auto named = [](std::string_view name) { return MatchListName(name) != nullptr; };
-  WalkTree(root, named, found, unreadable, WalkOrder::kByName, true, rules);
+  WalkTree(root, IsTreeListName, found, unreadable, WalkOrder::kByName, true, rules);
 }
 
 void WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted,

@@ -31,6 +31,8 @@ CompletedTool Tool(std::string_view name) {
   // The names the tree search takes.
   const auto patterns = ChecksumListPatterns();
   tool.list_patterns.assign(patterns.begin(), patterns.end());
+  // And PAR2 indexes (IsPar2IndexName; by a glob, their recovery volumes too).
+  tool.list_patterns.push_back({"*.par2", true});
   return tool;
 }
 

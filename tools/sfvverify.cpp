@@ -30,6 +30,8 @@ std::string DecidingFolder(const VerifyOptions& options) {
   return directory.empty() ? "." : directory;
 }
 
+int Run(VerifyRun& run, const VerifyOptions& options);
+
 int Verify(console::Console& out, const VerifyOptions& requested) {
   VerifyOptions options = requested;
   if (options.status_only) {
@@ -46,6 +48,16 @@ int Verify(console::Console& out, const VerifyOptions& requested) {
     options.range_readers = DefaultRangeReaderCount();
   }
   VerifyRun run(out, options);
+  if (!options.json) return Run(run, options);
+  // A file error that ends the run is a record too, and the summary follows it.
+  try {
+    return Run(run, options);
+  } catch (const FileError& error) {
+    return run.Stop(error);
+  }
+}
+
+int Run(VerifyRun& run, const VerifyOptions& options) {
   const TreeRules rules = TreeRulesOf(options);
   if (options.embedded) {
     for (const std::string& argument : options.arguments) {
@@ -115,10 +127,7 @@ int Verify(console::Console& out, const VerifyOptions& requested) {
     }
   }
   const bool several = options.arguments.size() > 1;
-  if (!several && turns.front().lists.empty() && !turns.front().failed) {
-    out.Line(console::kNothingToDo);
-    return 1;
-  }
+  if (!several && turns.front().lists.empty() && !turns.front().failed) return run.NothingToDo();
   run.Plan(lists);
   for (std::size_t i = 0; i < turns.size(); ++i) {
     if (turns[i].failed) std::rethrow_exception(turns[i].failed);
@@ -146,7 +155,7 @@ int main(int argc, char** argv) {
   }
   const VerifyOptions& options = std::get<VerifyOptions>(parsed);
   console::StartSettings settings;
-  settings.show_title = !options.quiet && !options.status_only;
+  settings.show_title = !options.quiet && !options.status_only && !options.json;
   settings.names_only = options.names_only;
   return console::RunTool(
       texts, program, options.arguments, settings,

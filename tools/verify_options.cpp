@@ -45,8 +45,8 @@ const std::vector<OptionRow<VerifyOptions>>& Table() {
   using O = VerifyOptions;
   static const std::vector<OptionRow<O>> rows = WithTreeRuleRows<O>({
       {{'r', "recursive", "",
-        "check every *.sfv and digest file (by the names above) under\n"
-        "the given folders, each against its own folder"},
+        "check every *.sfv, digest file (by the names above) and PAR2\n"
+        "index under the given folders, each against its own folder"},
        &O::tree},
       {{'j', "jobs", "N",
         "read with N threads (default: one per CPU; on a spinning disk\n"
@@ -66,6 +66,11 @@ const std::vector<OptionRow<VerifyOptions>>& Table() {
         "counted (one download checked against a list of many);\n"
         "a run that checks nothing says \"nothing to do.\""},
        &O::ignore_missing},
+      {{0, "json", "",
+        "write one JSON object per line (JSON Lines) in place of the\n"
+        "text: each list, each file with its checks and verdict, and a\n"
+        "summary last; not with -q or --status"},
+       &O::json},
       {{'e', "embedded", "",
         "check each file against the CRC in its name, as in\n"
         "\"Show - 01 [1A2B3C4D].mkv\"; with -r every such file below the\n"
@@ -102,7 +107,8 @@ std::string ListKindsText() {
   for (std::string& word :
        WordsOf("or any file whose first line is an md5sum, sha256sum, b2sum, xxhsum or BSD-style "
                "digest line. A file that several of them list is read once; a line of an algorithm "
-               "not supported (BLAKE2s, say) is not checked.")) {
+               "not supported (BLAKE2s, say) is not checked. A *.par2 file is read as a PAR2 "
+               "index: each file's size and MD5 (repair: par2 repair FILE.par2).")) {
     words.push_back(std::move(word));
   }
   return WrappedWords(words, kHelpLineWidth);
@@ -152,6 +158,10 @@ std::variant<VerifyOptions, std::string> ParseVerifyOptions(const std::vector<st
   }
   if (help) return options;
   if (std::optional<std::string> refusal = TreeRulesRefusal(options)) return *refusal;
+  if (options.json && (options.quiet || options.status_only)) {
+    return std::string(options.quiet ? "Option --json cannot be used with -q"
+                                     : "Option --json cannot be used with --status");
+  }
   return options;
 }
 

@@ -30,6 +30,7 @@ struct VerifyOptions {
   bool names_only = false;  // "--" ended the options
   // --ignore-missing: a listed file that does not exist is passed over, uncounted.
   bool ignore_missing = false;
+  bool json = false;                   // --json: JSON Lines in place of the text lines
   std::vector<std::string> arguments;  // what follows the options
   // --require-signature: every list must have a good OpenPGP signature.
   bool require_signature = false;
@@ -42,7 +43,7 @@ struct VerifyOptions {
 
 // The forms --help shows after the program name, one per line.
 inline constexpr std::string_view kVerifyHelpUsage =
-    " [-q] [-u] [-j N] [--] filename.sfv...\n"
+    " [-q | --json] [-u] [-j N] [--] filename.sfv...\n"
     " -r [-q] [-u] [-j N] [--] folder...\n"
     " -e [-r] [-q] [-j N] [--] file-or-folder...\n"
     " --help | --version";

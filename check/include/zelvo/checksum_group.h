@@ -33,6 +33,7 @@ struct GroupLine {
     kSfv,           // an SFV entry line: its CRC stands in `entry.text`
     kDigest,        // a digest line
     kNotSupported,  // a digest line of an algorithm that cannot be computed
+    kNoEntry,       // a line that should be reported as holding no entry (`note`)
   };
   Kind kind = Kind::kSfv;
   LineOutcome entry;                        // the name as listed (escapes undone)
@@ -40,13 +41,18 @@ struct GroupLine {
   DigestBytes digest;                       // kDigest
   std::string tag;                          // kNotSupported: the algorithm as written
   std::size_t file = kNoFile;               // in GroupPlan::files, or kNoFile, kFindLater
+  // The line's number in its list, from 1 (a PAR2 index: the file's place in the set).
+  std::uint64_t number = 0;
+  // A PAR2 index: the file's size, checked beside its digest.
+  std::optional<std::uint64_t> size;
+  DigestLineNote note = DigestLineNote::kNone;  // kNoEntry: why it holds none
 };
 
 struct GroupList {
   std::string directory;  // where it was opened and its names resolve
   std::string name;
   ChecksumListKind kind = ChecksumListKind::kSfv;
-  std::vector<GroupLine> lines;  // its entry lines and not-supported lines, in order
+  std::vector<GroupLine> lines;  // its entry, not-supported and no-entry lines, in order
   std::exception_ptr error;      // set when it could be read only up to `lines` (a FileError)
 };
 
@@ -78,6 +84,7 @@ struct FileRead {
   bool found = false;  // read to its end; false: gone before it could be read
   std::uint32_t crc = 0;
   std::vector<std::pair<DigestAlgorithm, DigestBytes>> digests;
+  std::optional<std::uint64_t> size;  // the bytes read, where a line checks its size
   const DigestBytes* Result(DigestAlgorithm algorithm) const;
 };
 

@@ -43,13 +43,16 @@ struct SfvToCheck {
 
 // Sets the kind and named algorithm of `list` from its name alone.
 void SetKindByName(SfvToCheck& list);
+// A list a tree run checks, by its name: MatchListName, or a PAR2 index
+// (IsPar2IndexName; its recovery volumes are none).
+bool IsTreeListName(std::string_view name);
 // Sets them from the file (DetectChecksumListFile). A file that cannot be
 // read is judged by its name, so that its error is reported where a check of
 // it would have reported it.
 void SetKindByContent(SfvToCheck& list);
 
 // Calls `found` for every regular file (or link to one) whose name
-// MatchListName takes under `root` (one that needs a digest line only with
+// IsTreeListName takes under `root` (one that needs a digest line only with
 // one), shown by its path below `root`, its kind set by its name or, for the
 // names that do not tell, by its first lines, `folder_lists` filled, and `unreadable`
 // for every folder that cannot be read, `root` included, then goes on. Each

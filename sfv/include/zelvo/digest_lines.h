@@ -24,6 +24,7 @@ namespace zelvo {
 enum class ChecksumListKind {
   kSfv,     // CRC-32 lines, read by the SFV readers
   kDigest,  // digest lines, read by DigestLineReader
+  kPar2,    // a PAR2 index (IsPar2IndexName), read by ReadPar2Index; never told by content
 };
 
 // How a list's lines are wrapped, told by the file's content.
