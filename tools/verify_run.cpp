@@ -27,6 +27,7 @@
 #include "zelvo/sfv_lines.h"
 #include "zelvo/signature.h"
 #include "zelvo/signature_text.h"
+#include "zelvo/streamed_task.h"
 
 namespace zelvo {
 
@@ -197,15 +198,7 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
     if (!more) break;
     Turn turn;
     GroupLine& line = turn.own_line.emplace(std::move(entry));
-    // The task names the file; the line keeps the text it is judged by.
-    CheckTask task{list.directory, {line.entry.kind, line.entry.name, {}}, &names_};
-    if (line.kind == GroupLine::Kind::kNotSupported || line.kind == GroupLine::Kind::kNoEntry) {
-      task.reads = false;
-    } else if (line.kind == GroupLine::Kind::kDigest) {
-      PlanLoneLine(line, task, list.names_also_here);
-    } else {
-      line.file = kFindLater;  // found and read by the check, a CRC alone in ranges
-    }
+    CheckTask task = StreamedTask(list.directory, line, names_, judge_, list.names_also_here);
     if (PassedOverAsMissing(line, task)) continue;
     if (line.kind != GroupLine::Kind::kNoEntry) checked_any_ = true;
     turns_.push_back(std::move(turn));
@@ -216,30 +209,6 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
     ReportUnlisted(list.directory,
                    list.kind == ChecksumListKind::kDigest ? list.name : std::string());
   }
-}
-
-void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task, bool also_here) {
-  line.file = kFindLater;  // the outcome holds the read
-  // What was settled so far narrows what is computed; the judge decides.
-  task.digests = judge_.AlgorithmsFor(line.algorithms);
-  task.digests_with_crc = false;
-  // Found here, so that the batches know the sizes; a name too long to look
-  // up as it stands, or in a folder that cannot be read, is looked up by the
-  // check, which reports what it meets.
-  if (task.directory.size() + line.entry.name.size() >= PATH_MAX) return;
-  std::optional<ListedNameResolver::Found> found;
-  try {
-    found = FindListedFile(names_, task.directory, line.entry.name, also_here);
-  } catch (const FileError&) {
-    return;
-  }
-  if (!found) {
-    line.file = kNoFile;
-    task.reads = false;  // missing
-    return;
-  }
-  task.crc_of = std::move(found->path);
-  task.facts = found->facts;
 }
 
 bool VerifyRun::PassedOverAsMissing(const GroupLine& line, const CheckTask& task) {

@@ -98,9 +98,6 @@ class VerifyRun : public CheckReporter {
   // `sfv`'s lines, opened in `directory` (its own, or "" within its folder).
   void CheckList(const SfvToCheck& sfv, const std::string& directory);
   void CheckStream(const SfvToCheck& list);
-  // The task of a lone digest list's entry line: its file found now.
-  // `also_here`: a name not found beside the list is looked for in the current folder too.
-  void PlanLoneLine(GroupLine& line, CheckTask& task, bool also_here);
   // The plan `sfv` is to be checked from, with its list; none when no plan
   // holds it (an SFV is then checked as it is read).
   std::pair<ActivePlan*, const GroupList*> PlannedList(const SfvToCheck& sfv,

@@ -81,18 +81,6 @@ class CheckSingleMode : public QObject {
   // list) at `sfv_path`. Throws FileError; what Status3 shows by then stays.
   void CheckTargets(RunScope& run, const QByteArray& sfv_path, const QList<QByteArray>& targets);
 
-  struct DigestTargetCheck {
-    TargetVerdict verdict = TargetVerdict::kNotListed;
-    std::string tag;  // kNotChecked: the algorithm as the line writes it
-  };
-  // The target at `path`, named `name`, against the first line of the digest
-  // list at `list_path` whose name ends in `name` (any letter case, after "/"
-  // or "\"): read once for every digest that line may be in, and only when a
-  // line names it. Throws FileError.
-  DigestTargetCheck CheckAgainstDigestList(const std::string& list_path,
-                                           const ChecksumListFormat& format, DigestListJudge& judge,
-                                           const std::string& path, const std::string& name);
-
   Tmainform& form_;
   FileBrowser* browser_ = nullptr;
 };

@@ -19,6 +19,9 @@ enum class Verdict : unsigned char {
 // stands in its text; a digest line when one of its candidate algorithms
 // read matches, and `settled` keeps which one did for the list's later lines.
 // A line that gives a size (a PAR2 index) is bad when the read's differs.
-Verdict JudgeEntry(const GroupLine& line, const FileRead& read, DigestListJudge& settled);
+// `algorithm`, when given, is set for a digest line judged good or bad by its
+// digest: the algorithm that matched, or for a bad file the first tried.
+Verdict JudgeEntry(const GroupLine& line, const FileRead& read, DigestListJudge& settled,
+                   DigestAlgorithm* algorithm = nullptr);
 
 }  // namespace zelvo

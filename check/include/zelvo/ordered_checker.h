@@ -63,7 +63,8 @@ struct CheckOutcome {
 class CheckReporter {
  public:
   virtual ~CheckReporter() = default;
-  // The task is the next to be reported.
+  // The task is the next to be reported. May throw to end the run: the
+  // task is then neither read on nor reported.
   virtual void Begin(const CheckTask& task) = 0;
   // Its outcome. May throw to end the run.
   virtual void End(const CheckTask& task, const CheckOutcome& outcome) = 0;

@@ -1,0 +1,42 @@
+#include "zelvo/streamed_task.h"
+
+#include <limits.h>
+
+#include <optional>
+#include <utility>
+
+namespace zelvo {
+
+CheckTask StreamedTask(const std::string& directory, GroupLine& line, SharedNameResolver& names,
+                       const DigestListJudge& judge, bool also_here) {
+  // The task names the file; the line keeps the text it is judged by.
+  CheckTask task{directory, {line.entry.kind, line.entry.name, {}}, &names};
+  if (line.kind == GroupLine::Kind::kNotSupported || line.kind == GroupLine::Kind::kNoEntry) {
+    task.reads = false;
+    return task;
+  }
+  line.file = kFindLater;
+  if (line.kind == GroupLine::Kind::kSfv) return task;
+  // What was settled so far narrows what is computed; the judge decides.
+  task.digests = judge.AlgorithmsFor(line.algorithms);
+  task.digests_with_crc = false;
+  // A name too long to look up as it stands, or in a folder that cannot be
+  // read, is looked up by the check, which reports what it meets.
+  if (directory.size() + line.entry.name.size() >= PATH_MAX) return task;
+  std::optional<ListedNameResolver::Found> found;
+  try {
+    found = FindListedFile(names, directory, line.entry.name, also_here);
+  } catch (const FileError&) {
+    return task;
+  }
+  if (!found) {
+    line.file = kNoFile;
+    task.reads = false;  // missing
+    return task;
+  }
+  task.crc_of = std::move(found->path);
+  task.facts = found->facts;
+  return task;
+}
+
+}  // namespace zelvo
