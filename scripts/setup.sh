@@ -17,6 +17,7 @@ PACKAGES=(
   dbus-daemon dbus-bin
   weston qt6-wayland at-spi2-core python3-pyatspi python3-gi
   lintian appstream blhc parallel groff-base
+  bash-completion zsh fish
 )
 
 missing=()

@@ -343,7 +343,9 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
   // What every SFV of the folder names, each name found as the check finds
   // it: the paths of the files it stands for.
   std::set<std::string> listed;
-  std::set<std::string> folders{""};  // below `directory`
+  // below `directory`. A walk of these folders takes options_.follow
+  // (--follow) for links to folders, as the tree walk does.
+  std::set<std::string> folders{""};
   std::vector<FoundEntry> lists;
   try {
     lists = SearchDirectory(directory, "*", SearchKinds::kRegularFiles);
