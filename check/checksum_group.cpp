@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "zelvo/digest_list_check.h"
 #include "zelvo/list_entries.h"
+#include "zelvo/sfv_lines.h"
 
 namespace zelvo {
 namespace {
@@ -56,6 +58,9 @@ class Planner {
     std::string listed = directory;
     listed.push_back(also_here ? '\1' : '\0');
     listed += line.entry.name;
+    // A line read with universal newlines needs a read of its own.
+    const bool universal = line.further.universal_newlines;
+    if (universal) listed.append("\0U", 2);
     const auto [named, new_name] = names_seen_.try_emplace(std::move(listed), kNoFile);
     if (new_name) {
       std::optional<ListedNameResolver::Found> found;
@@ -66,8 +71,12 @@ class Planner {
         named->second = kFindLater;
       }
       if (found) {
-        const auto [at, added] = files_.try_emplace(PathKey(found->path), plan_.files.size());
-        if (added) plan_.files.push_back({std::move(found->path), found->facts, {}, 0, false});
+        std::string key = PathKey(found->path);
+        if (universal) key.append("\0U", 2);
+        const auto [at, added] = files_.try_emplace(std::move(key), plan_.files.size());
+        if (added) {
+          plan_.files.push_back({std::move(found->path), found->facts, {}, 0, false, universal});
+        }
         named->second = at->second;
       }
     }
@@ -75,11 +84,15 @@ class Planner {
     if (line.file == kNoFile || line.file == kFindLater) return;
     GroupFile& file = plan_.files[line.file];
     ++file.lines;
-    if (line.kind == GroupLine::Kind::kSfv) file.needs_crc = true;
-    for (const DigestAlgorithm algorithm : line.algorithms) {
+    if (line.kind == GroupLine::Kind::kSfv || NeedsCrc(line.further)) file.needs_crc = true;
+    const auto add = [&file](DigestAlgorithm algorithm) {
       if (std::find(file.digests.begin(), file.digests.end(), algorithm) == file.digests.end()) {
         file.digests.push_back(algorithm);
       }
+    };
+    for (const DigestAlgorithm algorithm : line.algorithms) add(algorithm);
+    for (const ListedDigest& further : line.further.digests) {
+      for (const DigestAlgorithm algorithm : further.algorithms) add(algorithm);
     }
   }
 
@@ -109,11 +122,26 @@ GroupLine GroupLineOf(DigestLine&& digest, std::uint64_t number) {
     line.tag = std::move(digest.tag);
     return line;
   }
+  if (digest.algorithms.empty() && digest.further.crc) {
+    line.entry.text = FormatCrc(*digest.further.crc);
+    line.tag = std::move(digest.tag);  // "CRC32": a digest list's line, shown as one
+    return line;
+  }
   line.kind = GroupLine::Kind::kDigest;
   line.algorithms = std::move(digest.algorithms);
   line.section_named = digest.section_named;
   line.digest = std::move(digest.digest);
+  line.further = std::move(digest.further);
+  // A size the line lists (hashdeep's) is checked as a PAR2 index's is.
+  line.size = line.further.size;
+  line.further.size.reset();
   return line;
+}
+
+std::vector<DigestAlgorithm> ReadAlgorithms(const GroupLine& line,
+                                            std::vector<DigestAlgorithm> main) {
+  if (line.further.digests.empty()) return main;
+  return WithFurtherAlgorithms(std::move(main), line.further);
 }
 
 GroupPlan PlanGroup(const std::vector<SfvToCheck>& lists, SharedNameResolver& names) {
@@ -133,6 +161,7 @@ FileRead ReadOfDigests(const DigestSet& digests, std::span<const DigestAlgorithm
   read.found = digests.finished();
   if (!read.found) return read;
   read.crc = crc;
+  read.size = digests.size();
   for (const DigestAlgorithm algorithm : algorithms) {
     if (const DigestBytes* result = digests.Result(algorithm)) {
       read.digests.emplace_back(algorithm, *result);

@@ -10,14 +10,19 @@ Verdict JudgeEntry(const GroupLine& line, const FileRead& read, DigestListJudge&
   if (line.kind == GroupLine::Kind::kNoEntry) return Verdict::kNoEntry;
   if (!read.found) return Verdict::kMissing;
   if (line.size && read.size && *line.size != *read.size) return Verdict::kBad;
+  const auto results = [&read](DigestAlgorithm tried) { return read.Result(tried); };
   if (line.kind == GroupLine::Kind::kSfv) {
     return LineHoldsCrc(line.entry.text, read.crc) ? Verdict::kGood : Verdict::kBad;
   }
-  const auto results = [&read](DigestAlgorithm tried) { return read.Result(tried); };
   const DigestListJudge::Verdict judged =
       settled.Judge(line.algorithms, line.digest, results, line.section_named, read_again);
   if (algorithm != nullptr) *algorithm = judged.algorithm;
-  return judged.good ? Verdict::kGood : Verdict::kBad;
+  bool good = judged.good;
+  if (!line.further.empty()) {
+    // Its size, if any, was checked above.
+    good = FurtherChecksHold(good, line.further, results, read.crc, read.size.value_or(0));
+  }
+  return good ? Verdict::kGood : Verdict::kBad;
 }
 
 }  // namespace zelvo

@@ -26,7 +26,7 @@ CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher, WorkPool* pool) {
   if (!task.reads) return outcome;
   try {
     if (!task.digests.empty()) {
-      outcome.digests.emplace(task.digests, task.digests_with_crc);
+      outcome.digests.emplace(task.digests, task.digests_with_crc, task.universal_newlines);
       if (task.crc_of) {
         const FileFacts facts = FactsOf(task);
         outcome.crc =

@@ -5,6 +5,9 @@
 #include <optional>
 #include <utility>
 
+#include "zelvo/checksum_group.h"
+#include "zelvo/digest_list_check.h"
+
 namespace zelvo {
 
 CheckTask StreamedTask(const std::string& directory, GroupLine& line, SharedNameResolver& names,
@@ -18,8 +21,9 @@ CheckTask StreamedTask(const std::string& directory, GroupLine& line, SharedName
   line.file = kFindLater;
   if (line.kind == GroupLine::Kind::kSfv) return task;
   // What was settled so far narrows what is computed; the judge decides.
-  task.digests = judge.AlgorithmsFor(line.algorithms, line.section_named);
-  task.digests_with_crc = false;
+  task.digests = ReadAlgorithms(line, judge.AlgorithmsFor(line.algorithms, line.section_named));
+  task.digests_with_crc = NeedsCrc(line.further);
+  task.universal_newlines = line.further.universal_newlines;
   // A name too long to look up as it stands, or in a folder that cannot be
   // read, is looked up by the check, which reports what it meets.
   if (directory.size() + line.entry.name.size() >= PATH_MAX) return task;

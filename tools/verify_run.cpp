@@ -284,8 +284,9 @@ void VerifyRun::CheckPlanned(ActivePlan& plan, const GroupList& list) {
       } else if (line.file == kNoFile) {
         task.reads = false;  // missing
       } else {
-        task.digests = line.algorithms;  // looked up again by the check
-        task.digests_with_crc = false;
+        task.digests = ReadAlgorithms(line, line.algorithms);  // looked up again by the check
+        task.digests_with_crc = NeedsCrc(line.further);
+        task.universal_newlines = line.further.universal_newlines;
       }
     } else if (ActivePlan::FileTurns& turns = plan.files[line.file]; !turns.read_added) {
       // The file found by the plan is read as found: its name is not looked
@@ -297,6 +298,7 @@ void VerifyRun::CheckPlanned(ActivePlan& plan, const GroupList& list) {
       // use of an uninitialised string.
       task = CheckTask{list.directory, line.entry, &names_,      file.path,
                        file.facts,     AT_FDCWD,   file.digests, file.needs_crc};
+      task.universal_newlines = file.universal_newlines;
     } else {
       task.reads = false;  // an earlier line's task reads it
     }
@@ -351,7 +353,9 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
   // What every SFV of the folder names, each name found as the check finds
   // it: the paths of the files it stands for.
   std::set<std::string> listed;
-  std::set<std::string> folders{""};  // below `directory`
+  // below `directory`. A walk of these folders takes options_.follow
+  // (--follow) for links to folders, as the tree walk does.
+  std::set<std::string> folders{""};
   std::vector<FoundEntry> lists;
   try {
     lists = SearchDirectory(directory, "*", SearchKinds::kRegularFiles);
@@ -647,7 +651,11 @@ void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, 
       line.file == kFindLater || (line.kind == GroupLine::Kind::kSfv && line.file == kNoFile);
   if (found_by_check) {
     if (!failure && outcome.digests) {
-      read = ReadOfDigests(*outcome.digests, line.algorithms, outcome.crc);
+      // The set holds what the line needs: its own digests and its further columns'.
+      read =
+          line.further.digests.empty()
+              ? ReadOfDigests(*outcome.digests, line.algorithms, outcome.crc)
+              : ReadOfDigests(*outcome.digests, ReadAlgorithms(line, line.algorithms), outcome.crc);
       read.size = outcome.result.bytes;
     } else if (!failure && line.kind == GroupLine::Kind::kSfv) {
       read.found = outcome.result.state != ListedFileState::kMissing;

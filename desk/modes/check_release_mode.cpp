@@ -27,6 +27,7 @@
 #include "zelvo/ordered_checker.h"
 #include "zelvo/posix_file.h"
 #include "zelvo/reader_count.h"
+#include "zelvo/sfv_lines.h"
 #include "zelvo/sfv_tree.h"
 #include "zelvo/signature_text.h"
 

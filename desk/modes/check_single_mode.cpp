@@ -242,10 +242,13 @@ void CheckSingleMode::StartWithTargets(const QList<QByteArray>& paths) {
   form_.cmdLabel3Click();
   form_.Guarded([this, &paths] {
     if (form_.operation_lock().busy()) return;  // one long operation at a time
-    // An SFV file among the files is what they are checked against, not a target.
+    // A checksum list among the files (by its name or its content) is what
+    // they are checked against, not a target.
     QList<QByteArray> files;
     QList<QByteArray> given_sfv_files;
-    for (const QByteArray& path : paths) (IsSfvPath(path) ? given_sfv_files : files) << path;
+    for (const QByteArray& path : paths) {
+      (IsChecksumListFile(path) ? given_sfv_files : files) << path;
+    }
     QByteArray sfv;
     if (given_sfv_files.size() == 1 && IsExistingFile(given_sfv_files.first().toStdString())) {
       sfv = given_sfv_files.first();

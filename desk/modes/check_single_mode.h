@@ -54,11 +54,11 @@ class CheckSingleMode : public QObject {
 
   // For a start from outside the window (the file managers' "Check against
   // SFV file"): shows this mode with the regular files of `paths` as targets.
-  // When exactly one of them is an SFV file (by its extension), it is the SFV
-  // file and no target; with none, when the targets' folder holds exactly one
-  // SFV file, that one. Either way the check runs at once; otherwise (several
-  // SFV files given, none or several in the folder) the SFV files given are no
-  // targets and the mode waits for the user to choose one.
+  // When exactly one of them is a checksum list (by its name or its content:
+  // IsChecksumListFile), it is the list and no target; with none, when the targets' folder holds
+  // exactly one SFV file, that one. Either way the check runs at once; otherwise (several SFV files
+  // given, none or several in the folder) the SFV files given are no targets and the mode waits for
+  // the user to choose one.
   void StartWithTargets(const QList<QByteArray>& paths);
 
   // Event handlers.

@@ -12,6 +12,7 @@
 #include "zelvo/entry_judge.h"
 #include "zelvo/file_digests.h"
 #include "zelvo/posix_file.h"
+#include "zelvo/sfv_lines.h"
 #include "zelvo/streamed_task.h"
 
 namespace zelvo::desk {
@@ -85,21 +86,27 @@ QString ReleaseCheckReporter::SfvResult(const GroupLine& line, const CheckOutcom
   FileRead read;
   read.found = outcome.result.state != ListedFileState::kMissing;
   read.crc = outcome.crc;
+  // A digest list's CRC-32 line (rhash --bsd --crc32) reads as its other lines do.
+  const bool digest_style = !line.tag.empty();
+  const QString crc_tag = QStringLiteral("CRC32");
+  const QString crc_hex = QString::fromStdString(FormatCrc(read.crc)).toLower();
   switch (JudgeEntry(line, read, judge_)) {
     case Verdict::kGood:
       bar_.SetPercent(100);
-      return GoodResultLine(name_, read.crc);
+      return digest_style ? GoodDigestResultLine(name_, crc_tag, crc_hex)
+                          : GoodResultLine(name_, read.crc);
     case Verdict::kBad:
       bar_.SetPercent(100);
       ++counts_.bad;
       listed_.Add(BadListLine(name_, posix_file::OpenedFileSize(outcome.result.path)));
-      return BadResultLine(name_, read.crc);
+      return digest_style ? BadDigestResultLine(name_, crc_tag, crc_hex)
+                          : BadResultLine(name_, read.crc);
     default:
       break;
   }
   ++counts_.missing;
   listed_.Add(MissingListLine(name_));
-  return MissingResultLine(name_);
+  return digest_style ? MissingDigestResultLine(name_, crc_tag) : MissingResultLine(name_);
 }
 
 QString ReleaseCheckReporter::DigestResult(const GroupLine& line, const CheckOutcome& outcome,
@@ -110,7 +117,7 @@ QString ReleaseCheckReporter::DigestResult(const GroupLine& line, const CheckOut
   }
   FileRead read;
   if (line.file != kNoFile && outcome.digests) {
-    read = ReadOfDigests(*outcome.digests, line.algorithms, outcome.crc);
+    read = ReadOfDigests(*outcome.digests, ReadAlgorithms(line, line.algorithms), outcome.crc);
   }
   DigestAlgorithm algorithm = DigestAlgorithm::kMd5;
   // The likeliest algorithm did not give the digest: one more read for the others.
@@ -132,11 +139,17 @@ QString ReleaseCheckReporter::DigestResult(const GroupLine& line, const CheckOut
   }
   bar_.SetPercent(100);
   const DigestBytes* digest = read.Result(algorithm);
-  const QString hex = digest != nullptr ? QString::fromStdString(DigestHex(*digest)) : QString();
-  if (verdict == Verdict::kGood) return GoodDigestResultLine(name_, TagText(algorithm), hex);
+  // Eight digits that matched as a CRC-32, not as the digest, show the CRC-32.
+  const bool by_crc = verdict == Verdict::kGood && line.further.crc_or_digest &&
+                      (digest == nullptr || *digest != line.digest);
+  const QString tag = by_crc ? QStringLiteral("CRC32") : TagText(algorithm);
+  const QString hex = by_crc              ? QString::fromStdString(FormatCrc(read.crc)).toLower()
+                      : digest != nullptr ? QString::fromStdString(DigestHex(*digest))
+                                          : QString();
+  if (verdict == Verdict::kGood) return GoodDigestResultLine(name_, tag, hex);
   ++counts_.bad;
   listed_.Add(BadListLine(name_, outcome.digests->size()));
-  return BadDigestResultLine(name_, TagText(algorithm), hex);
+  return BadDigestResultLine(name_, tag, hex);
 }
 
 }  // namespace zelvo::desk

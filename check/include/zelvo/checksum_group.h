@@ -39,12 +39,13 @@ struct GroupLine {
   LineOutcome entry;                        // the name as listed (escapes undone)
   std::vector<DigestAlgorithm> algorithms;  // kDigest: what its digest may be in
   DigestBytes digest;                       // kDigest
+  FurtherChecks further;                    // kDigest: what else the line lists
   std::string tag;                          // kNotSupported: the algorithm as written
   bool section_named = false;               // kDigest: a comment above named the likeliest
   std::size_t file = kNoFile;               // in GroupPlan::files, or kNoFile, kFindLater
   // The line's number in its list, from 1 (a PAR2 index: the file's place in the set).
   std::uint64_t number = 0;
-  // A PAR2 index: the file's size, checked beside its digest.
+  // The file's size, checked beside its digest (a PAR2 index, a hashdeep list).
   std::optional<std::uint64_t> size;
   DigestLineNote note = DigestLineNote::kNone;  // kNoEntry: why it holds none
 };
@@ -64,6 +65,8 @@ struct GroupFile {
   std::vector<DigestAlgorithm> digests;  // every algorithm its lines may be in
   std::size_t lines = 0;                 // the lines of the group that name it
   bool needs_crc = false;                // an SFV line names it: the CRC rides along
+  // Read with CR LF and CR as LF (shasum -U lines): a file of its own.
+  bool universal_newlines = false;
 };
 
 struct GroupPlan {
@@ -72,7 +75,8 @@ struct GroupPlan {
 };
 
 // A digest list's entry, not-supported or no-entry line as a group line (no
-// file found yet), numbered `number`.
+// file found yet), numbered `number`. A line of a CRC-32 alone is checked as
+// an SFV line is: its CRC stands in `entry.text`.
 GroupLine GroupLineOf(DigestLine&& digest, std::uint64_t number = 0);
 
 // Reads every list of `lists` (each by the reader its kind needs) and finds
@@ -89,6 +93,11 @@ struct FileRead {
   std::optional<std::uint64_t> size;  // the bytes read, where a line checks its size
   const DigestBytes* Result(DigestAlgorithm algorithm) const;
 };
+
+// The digests the read of a digest line's file computes: `main` (what its
+// own digest may be in) and those of its further checks.
+std::vector<DigestAlgorithm> ReadAlgorithms(const GroupLine& line,
+                                            std::vector<DigestAlgorithm> main);
 
 // The read `digests` (a set fed with one file) stands for, with the results
 // of `algorithms` and the CRC `crc`.

@@ -17,8 +17,9 @@ enum class Verdict : unsigned char {
 
 // The verdict on `line` by `read`. An SFV line is good when the CRC read
 // stands in its text; a digest line when one of its candidate algorithms
-// read matches, and `settled` keeps which one did for the list's later lines.
-// A line that gives a size (a PAR2 index) is bad when the read's differs.
+// read matches, and `settled` keeps which one did for the list's later lines,
+// and every further check of the line holds. A line that gives a size (a PAR2
+// index, a hashdeep list) is bad when the read's differs.
 // `algorithm`, when given, is set for a digest line judged good or bad by its
 // digest: the algorithm that matched, or for a bad file the first tried.
 // When none of the candidates read matches and others were not read,

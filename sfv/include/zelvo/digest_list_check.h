@@ -15,6 +15,10 @@
 
 namespace zelvo {
 
+// `main` and the algorithms of every digest in `further`, each once.
+std::vector<DigestAlgorithm> WithFurtherAlgorithms(std::vector<DigestAlgorithm> main,
+                                                   const FurtherChecks& further);
+
 // The judging of one list's entry lines. A line's digest may fit several
 // algorithms (64 digits: SHA-256, BLAKE3, SHA3-256, ...). A tag or the list's
 // name leaves one. Otherwise the likeliest is the one a comment above names
@@ -32,14 +36,18 @@ class DigestListJudge {
   // lets one such line be judged before it adds the next, so that the list's
   // later files are read for one algorithm.
   bool Guessing(std::span<const DigestAlgorithm> candidates, bool section_named = false) const;
+  // ... and those of every further digest the line lists.
   std::vector<DigestAlgorithm> AlgorithmsFor(const DigestLine& line) const {
-    return AlgorithmsFor(line.algorithms, line.section_named);
+    return WithFurtherAlgorithms(AlgorithmsFor(line.algorithms, line.section_named), line.further);
   }
 
   struct Verdict {
     bool good = false;
     // The algorithm that matched; for a bad file, the likeliest.
     DigestAlgorithm algorithm = DigestAlgorithm::kMd5;
+    // The line's CRC-32 told, not `algorithm`: a line of a CRC-32 alone, or
+    // eight digits that matched as a CRC-32.
+    bool by_crc = false;
   };
   // What a read computed: the result of an algorithm, nullptr when not computed.
   using Results = std::function<const DigestBytes*(DigestAlgorithm)>;
@@ -52,14 +60,10 @@ class DigestListJudge {
   Verdict Judge(std::span<const DigestAlgorithm> candidates, const DigestBytes& digest,
                 const Results& results, bool section_named = false,
                 const ReadAgain& read_again = {});
-  // Judges `digests`, a finished read of AlgorithmsFor(line), against the entry `line`.
-  Verdict Judge(const DigestLine& line, const DigestSet& digests,
-                const ReadAgain& read_again = {}) {
-    return Judge(
-        line.algorithms, line.digest,
-        [&digests](DigestAlgorithm algorithm) { return digests.Result(algorithm); },
-        line.section_named, read_again);
-  }
+  // Judges `digests`, finished and holding AlgorithmsFor(line) (and the
+  // CRC-32 where NeedsCrc(line)), against the entry `line`: its digest and
+  // every further check.
+  Verdict Judge(const DigestLine& line, const DigestSet& digests, const ReadAgain& read_again = {});
 
  private:
   // `candidates`, the likeliest first.
@@ -67,6 +71,19 @@ class DigestListJudge {
                                        bool section_named) const;
   std::vector<DigestAlgorithm> settled_;  // the latest settled first
 };
+
+// Whether the read of a line's file needs its CRC-32.
+inline bool NeedsCrc(const FurtherChecks& further) {
+  return further.crc.has_value();
+}
+
+// Whether a line holds for its file, `digest_good` telling whether its own
+// digest matched: every further digest matches one of its algorithms
+// (`results`), a listed CRC-32 and size equal `crc` and `size`. Where the
+// CRC-32 is another reading of the digest, either matching is enough.
+bool FurtherChecksHold(bool digest_good, const FurtherChecks& further,
+                       const DigestListJudge::Results& results, std::uint32_t crc,
+                       std::uint64_t size);
 
 // Whether `line` (an entry or a line of an algorithm not supported) names the
 // file `file_name` (a bare name): the last part of the line's name, after its
