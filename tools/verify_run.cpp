@@ -13,6 +13,7 @@
 #include <set>
 #include <utility>
 
+#include "unlisted_folders.h"
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
 #include "zelvo/digest_lines.h"
@@ -273,18 +274,6 @@ ListedFileState StateOf(Verdict verdict) {
   }
 }
 
-// A folder part of a listed name that stays below the SFV's folder.
-bool IsSubfolder(std::string_view folder) {
-  if (folder.empty() || folder.front() == '/') return false;
-  for (std::string_view rest = folder; !rest.empty();) {
-    const std::size_t slash = rest.find('/');
-    const std::string_view part = rest.substr(0, slash);
-    if (part.empty() || part == "." || part == "..") return false;
-    rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
-  }
-  return true;
-}
-
 }  // namespace
 
 void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& checked_digests) {
@@ -317,7 +306,7 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
     if (!path || !path->starts_with(directory)) return;
     const std::string below = WithoutDotParts(std::string_view(*path).substr(directory.size()));
     const std::string folder = SplitPath(below).directory;
-    if (IsSubfolder(folder)) folders.insert(folder);
+    if (IsUnlistedFolder(directory, folder, follow_links_)) folders.insert(folder);
     listed.emplace(below);
   };
   for (const FoundEntry& found : lists) {

@@ -143,6 +143,7 @@ class VerifyRun : public CheckReporter {
   std::set<std::pair<dev_t, ino_t>> unlisted_done_;  // -u: folders already reported
   std::uint64_t unlisted_ = 0;                       // -u: UNLISTED lines printed
   std::set<std::string> unreadable_sfvs_;            // -u: SFVs reported as unreadable
+  bool follow_links_ = false;  // -u: subfolders reached through a link to a folder are looked into
 
   std::vector<ActivePlan> plans_;  // a run's plan, or a tree's folders on the way down
   std::deque<Turn> turns_;         // planned lines added to the checker, not yet reported
