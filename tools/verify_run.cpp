@@ -55,7 +55,6 @@ VerifyRun::ActivePlan VerifyRun::MakePlan(const std::vector<SfvToCheck>& lists) 
   // A list alone shares no file with another: it is checked as it is read.
   if (digests && lists.size() > 1) {
     plan.group = PlanGroup(lists, names_);
-    plan.files.resize(plan.group.files.size());
   }
   return plan;
 }
@@ -122,20 +121,16 @@ std::string VerifyRun::Shown(const std::string& path) const {
 void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
   signatures_.Check(directory + sfv.name, sfv.shown);
   const auto [plan, list] = PlannedList(sfv, directory);
-  if (list != nullptr) {
-    CheckPlanned(*plan, *list);
-    return;
-  }
   SfvToCheck here = sfv;
   here.directory = directory;
-  CheckStream(here);
+  CheckStream(here, list != nullptr ? plan : nullptr);
 }
 
-// A list that no plan holds (a group of one list) is checked as it is read:
-// memory does not grow with its length. Its SFV lines are found by the
+// Every list is checked as it is read (a planned one read again): memory
+// does not grow with its length. A lone list's SFV lines are found by the
 // check, on the reading threads; its digest lines are found here, so that
 // the batches know the sizes. Every verdict is the judge's.
-void VerifyRun::CheckStream(const SfvToCheck& list) {
+void VerifyRun::CheckStream(const SfvToCheck& list, ActivePlan* plan) {
   judge_ = {};
   ListEntryReader entries(list);
   for (GroupLine entry;;) {
@@ -149,13 +144,18 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
     if (!more) break;
     checked_any_ = true;
     Turn turn;
-    GroupLine& line = turn.own_line.emplace(std::move(entry));
+    GroupLine& line = turn.line = std::move(entry);
     // The task names the file; the line keeps the text it is judged by.
     CheckTask task{list.directory, {line.entry.kind, line.entry.name, {}}, &names_};
     if (line.kind == GroupLine::Kind::kNotSupported) {
       task.reads = false;
+    } else if (plan != nullptr) {
+      PlanSharedLine(*plan, line, task, turn);
     } else if (line.kind == GroupLine::Kind::kDigest) {
-      PlanLoneLine(line, task);
+      bool later = false;
+      std::optional<ListedNameResolver::Found> found =
+          FindLineFile(names_, task.directory, line, later);
+      PlanLoneLine(line, task, std::move(found), later);
     } else {
       line.file = kFindLater;  // found and read by the check, a CRC alone in ranges
     }
@@ -169,7 +169,8 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
   }
 }
 
-void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task) {
+void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task,
+                             std::optional<ListedNameResolver::Found> found, bool later) {
   line.file = kFindLater;  // the outcome holds the read
   // What was settled so far narrows what is computed; the judge decides.
   task.digests = judge_.AlgorithmsFor(line.algorithms);
@@ -177,13 +178,7 @@ void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task) {
   // Found here, so that the batches know the sizes; a name too long to look
   // up as it stands, or in a folder that cannot be read, is looked up by the
   // check, which reports what it meets.
-  if (task.directory.size() + line.entry.name.size() >= PATH_MAX) return;
-  std::optional<ListedNameResolver::Found> found;
-  try {
-    found = FindListedFile(names_, task.directory, line.entry.name);
-  } catch (const FileError&) {
-    return;
-  }
+  if (later) return;
   if (!found) {
     line.file = kNoFile;
     task.reads = false;  // missing
@@ -191,6 +186,40 @@ void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task) {
   }
   task.crc_of = std::move(found->path);
   task.facts = found->facts;
+}
+
+void VerifyRun::PlanSharedLine(ActivePlan& plan, GroupLine& line, CheckTask& task, Turn& turn) {
+  bool later = false;
+  std::optional<ListedNameResolver::Found> found =
+      FindLineFile(names_, task.directory, line, later);
+  const std::size_t shared = found ? plan.group.Find(KeyOfFile(found->path)) : kNoFile;
+  if (shared == kNoFile) {
+    // No other line of the group names the file: checked as in a list alone.
+    if (line.kind == GroupLine::Kind::kDigest) {
+      PlanLoneLine(line, task, std::move(found), later);
+    } else {
+      line.file = kFindLater;
+    }
+    return;
+  }
+  line.file = shared;
+  turn.plan = &plan;
+  ActivePlan::FileTurns& turns = plan.files[shared];
+  if (turns.read_added) {
+    task.reads = false;  // an earlier line's task reads it
+    return;
+  }
+  // The file is read as found, with every digest the group's lines need:
+  // its name is not looked up again (a CRC alone is read in ranges).
+  const SharedFile& file = plan.group.shared[shared];
+  turns.read_added = true;
+  turns.path = found->path;
+  turn.reads_file = true;
+  // Made whole: GCC 12 takes the engaging of a moved task's crc_of for a
+  // use of an uninitialised string.
+  task = CheckTask{task.directory,         std::move(task.entry), &names_,
+                   std::move(found->path), found->facts,          AT_FDCWD,
+                   file.Digests(),         file.needs_crc};
 }
 
 std::pair<VerifyRun::ActivePlan*, const GroupList*> VerifyRun::PlannedList(
@@ -216,48 +245,6 @@ std::pair<VerifyRun::ActivePlan*, const GroupList*> VerifyRun::PlannedList(
     }
   }
   return {nullptr, nullptr};
-}
-
-void VerifyRun::CheckPlanned(ActivePlan& plan, const GroupList& list) {
-  judge_ = {};
-  for (const GroupLine& line : list.lines) {
-    checked_any_ = true;
-    CheckTask task{list.directory, line.entry, &names_};
-    Turn turn{&plan, &line};
-    const bool in_plan = line.file < plan.group.files.size();
-    if (line.kind == GroupLine::Kind::kNotSupported) {
-      task.reads = false;
-    } else if (!in_plan) {
-      if (line.kind == GroupLine::Kind::kSfv) {
-        // Looked up again by the check, as in a list checked alone.
-      } else if (line.file == kNoFile) {
-        task.reads = false;  // missing
-      } else {
-        task.digests = line.algorithms;  // looked up again by the check
-        task.digests_with_crc = false;
-      }
-    } else if (ActivePlan::FileTurns& turns = plan.files[line.file]; !turns.read_added) {
-      // The file found by the plan is read as found: its name is not looked
-      // up again (a CRC alone is read in ranges).
-      const GroupFile& file = plan.group.files[line.file];
-      turns.read_added = true;
-      turn.reads_file = true;
-      // Made whole: GCC 12 takes the engaging of a moved task's crc_of for a
-      // use of an uninitialised string.
-      task = CheckTask{list.directory, line.entry, &names_,      file.path,
-                       file.facts,     AT_FDCWD,   file.digests, file.needs_crc};
-    } else {
-      task.reads = false;  // an earlier line's task reads it
-    }
-    turns_.push_back(turn);
-    checker_.Add(std::move(task));
-  }
-  checker_.Drain();
-  if (list.error) std::rethrow_exception(list.error);
-  if (options_.unlisted) {
-    ReportUnlisted(list.directory,
-                   list.kind == ChecksumListKind::kDigest ? list.name : std::string());
-  }
 }
 
 namespace {
@@ -462,7 +449,7 @@ void VerifyRun::ReportNotChecked(const CheckTask& task, const std::string& why) 
 
 void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
   if (!turns_.empty()) {
-    const Turn turn = std::move(turns_.front());  // a lone list's line goes with it
+    const Turn turn = std::move(turns_.front());  // its line goes with it
     turns_.pop_front();
     EndListLine(task, outcome, turn);
     return;
@@ -482,7 +469,7 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
 }
 
 void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn) {
-  const GroupLine& line = turn.own_line ? *turn.own_line : *turn.line;
+  const GroupLine& line = turn.line;
   FileRead read;
   if (JudgeEntry(line, read, judge_) == Verdict::kNotSupported) {
     ReportNotChecked(task, line.tag + std::string(console::kIsNotSupported));
@@ -505,23 +492,24 @@ void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, 
     if (task.crc_of) opened = *task.crc_of;  // found when it was added
     bytes_ += outcome.result.bytes;
   } else if (line.file != kNoFile) {
-    const GroupFile& file = turn.plan->group.files[line.file];
-    ActivePlan::FileTurns& turns = turn.plan->files[line.file];
+    const SharedFile& file = turn.plan->group.shared[line.file];
+    const auto at = turn.plan->files.find(line.file);
+    ActivePlan::FileTurns& turns = at->second;
     if (turn.reads_file) {
       turns.error = outcome.error;
       if (outcome.digests) {
-        turns.read = ReadOfDigests(*outcome.digests, file.digests, outcome.crc);
+        turns.read = ReadOfDigests(*outcome.digests, file.Digests(), outcome.crc);
       } else {
         turns.read.crc = outcome.crc;
-        turns.read.found = outcome.crc != kMissingFileCrc || IsExistingFile(file.path);
+        turns.read.found = outcome.crc != kMissingFileCrc || IsExistingFile(turns.path);
       }
       bytes_ += outcome.result.bytes;
     }
     failure = turns.error;
-    opened = file.path;
+    opened = turns.path;
     read = turns.read;
-    // The last line naming the file lets its digests go.
-    if (++turns.reported == file.lines) turns.read = {};
+    // The last line naming the file lets its read go.
+    if (++turns.reported == file.lines) turn.plan->files.erase(at);
   }
   if (failure) {
     ReportReadFailure(task, failure);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -76,24 +77,28 @@ class VerifyRun : public CheckReporter {
     struct FileTurns {
       bool read_added = false;   // a task reads it
       std::size_t reported = 0;  // its lines reported so far
+      std::string path;          // as its first line found it
       FileRead read;             // what that read gave, for the lines after the first
       std::exception_ptr error;  // or why it could not be read
     };
-    std::vector<FileTurns> files;  // by GroupPlan::files; empty for a folder of SFV files only
+    // By GroupPlan::shared, from its first line until its last is reported.
+    std::unordered_map<std::size_t, FileTurns> files;
   };
   // A line of a planned list handed to the checker, in the order they are reported.
   struct Turn {
     ActivePlan* plan = nullptr;
-    const GroupLine* line = nullptr;
     bool reads_file = false;  // its task reads the file for every line naming it
-    std::optional<GroupLine> own_line = std::nullopt;  // a lone list's line, in place of `line`
+    GroupLine line;
   };
 
   // `sfv`'s lines, opened in `directory` (its own, or "" within its folder).
   void CheckList(const SfvToCheck& sfv, const std::string& directory);
-  void CheckStream(const SfvToCheck& list);
-  // The task of a lone digest list's entry line: its file found now.
-  void PlanLoneLine(GroupLine& line, CheckTask& task);
+  // `list`'s lines as they are read; `plan`: the group's plan holding it.
+  void CheckStream(const SfvToCheck& list, ActivePlan* plan = nullptr);
+  // The task of a digest line checked as in a lone list: `found` its file
+  // (FindLineFile, with `later`).
+  void PlanLoneLine(GroupLine& line, CheckTask& task,
+                    std::optional<ListedNameResolver::Found> found, bool later);
   // The plan `sfv` is to be checked from, with its list; none when no plan
   // holds it (an SFV is then checked as it is read).
   std::pair<ActivePlan*, const GroupList*> PlannedList(const SfvToCheck& sfv,
@@ -101,7 +106,9 @@ class VerifyRun : public CheckReporter {
   // The plan of `lists`: read now when a digest file is among them, else one
   // without lists (each SFV is read as it is checked).
   ActivePlan MakePlan(const std::vector<SfvToCheck>& lists);
-  void CheckPlanned(ActivePlan& plan, const GroupList& list);
+  // The task of a planned list's entry line: a file the plan shares is read
+  // by its first line, for every line naming it.
+  void PlanSharedLine(ActivePlan& plan, GroupLine& line, CheckTask& task, Turn& turn);
   // The outcome of a list's line, planned or streamed: the judge's verdict,
   // counted and printed.
   void EndListLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn);

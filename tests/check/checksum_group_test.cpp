@@ -13,6 +13,7 @@
 #include "zelvo/checksum_group.h"
 #include "zelvo/digest.h"
 #include "zelvo/digest_list_check.h"
+#include "zelvo/list_entries.h"
 
 namespace zelvo::testing {
 namespace {
@@ -36,43 +37,38 @@ TEST(ChecksumGroupTest, OneFileForEveryPathToIt) {
   SharedNameResolver names;
   const GroupPlan plan = PlanGroup(lists, names);
 
-  ASSERT_EQ(plan.files.size(), 1u);
-  EXPECT_EQ(plan.files[0].lines, 4u);
-  EXPECT_EQ(plan.files[0].digests, (std::vector<A>{A::kMd5, A::kSha256}));
-  ASSERT_EQ(plan.lists.size(), 4u);
-  const std::vector<GroupLine>& one = plan.lists[0].lines;
+  ASSERT_EQ(plan.shared.size(), 1u);
+  EXPECT_EQ(plan.Find(KeyOfFile(dir.path() + "/a/x")), 0u);
+  EXPECT_EQ(plan.Find(KeyOfFile(dir.path() + "/./a//x")), 0u);
+  EXPECT_EQ(plan.Find(KeyOfFile(dir.path() + "/a/gone")), kNoFile);
+  EXPECT_EQ(plan.shared[0].lines, 4u);
+  EXPECT_EQ(plan.shared[0].Digests(), (std::vector<A>{A::kMd5, A::kSha256}));
+  EXPECT_TRUE(plan.shared[0].needs_crc);
+  ASSERT_EQ(plan.lists.size(), 4u);  // the list that cannot be read is reported at its turn
+
+  // Each list is read again as it is checked.
+  ListEntryReader entries(lists[0]);
+  std::vector<GroupLine> one;
+  for (GroupLine line; entries.Next(line);) one.push_back(std::move(line));
   ASSERT_EQ(one.size(), 3u);
-  EXPECT_EQ(one[0].file, 0u);
-  EXPECT_EQ(one[1].file, kNoFile);
+  EXPECT_EQ(one[0].entry.name, "x");
   EXPECT_EQ(one[2].kind, GroupLine::Kind::kNotSupported);
   EXPECT_EQ(one[2].tag, "BLAKE2s-256");
   EXPECT_EQ(one[2].entry.name, "x");
-  EXPECT_EQ(plan.lists[1].lines.size(), 2u);
-  ASSERT_EQ(plan.lists[2].lines.size(), 1u);
-  EXPECT_EQ(plan.lists[2].lines[0].kind, GroupLine::Kind::kSfv);
-  EXPECT_EQ(plan.lists[2].lines[0].entry.text, "a/x 8CDC1683");
-  EXPECT_FALSE(plan.lists[2].error);
-  EXPECT_TRUE(plan.lists[3].error);  // reported at its turn
 }
 
-// Which entries of a group share a read, and which digests each read computes:
-// the plan summed up as "file: digests [+crc] xN" per file read, then each
-// list's lines as the file each names ("-" for none).
-std::string Summary(const GroupPlan& plan) {
+// Which files of a group share a read, and which digests each read
+// computes: the plan summed up as "file: digests [+crc] xN" per shared file.
+std::string Summary(const GroupPlan& plan, const std::string& dir) {
   std::string text;
-  for (const GroupFile& file : plan.files) {
-    text += file.path.substr(file.path.rfind('/') + 1) + ":";
-    for (A digest : file.digests) text += " " + std::string(DigestName(digest));
+  for (const char* name : {"x", "y"}) {
+    const std::size_t at = plan.Find(KeyOfFile(dir + "/" + name));
+    if (at == kNoFile) continue;
+    const SharedFile& file = plan.shared[at];
+    text += std::string(name) + ":";
+    for (A digest : file.Digests()) text += " " + std::string(DigestName(digest));
     if (file.needs_crc) text += " +crc";
     text += " x" + std::to_string(file.lines) + "; ";
-  }
-  for (const GroupList& list : plan.lists) {
-    text += list.name + " [";
-    for (const GroupLine& line : list.lines) {
-      if (&line != &list.lines.front()) text += " ";
-      text += line.file == kNoFile ? "-" : std::to_string(line.file);
-    }
-    text += "] ";
   }
   return text;
 }
@@ -86,23 +82,21 @@ TEST(ChecksumGroupTest, PlanTable) {
     std::vector<std::pair<std::string, std::string>> lists;  // name, contents
     std::string plan;
   } cases[] = {
-      {"an SFV alone: the CRC of each file",
+      {"an SFV naming each file once: nothing shared, each checked as in a list alone",
        {{"a.sfv", "x 8CDC1683\r\ny 00000000\r\ngone 00000000\r\n"}},
-       "x: +crc x1; y: +crc x1; a.sfv [0 1 -] "},
+       ""},
       {"an SFV and a SHA256SUMS of the same file: one read, the CRC riding along",
        {{"a.sfv", "x 8CDC1683\r\n"}, {"SHA256SUMS", shax + "  x\n"}},
-       "x: sha256 +crc x2; a.sfv [0] SHA256SUMS [0] "},
+       "x: sha256 +crc x2; "},
       {"two digest lists of two files, an SFV of one: each file read once with both digests",
        {{"a.md5", md5x + "  x\n" + md5y + "  y\n"},
         {"b.sha256", shax + "  x\n" + shay + "  y\n"},
         {"c.sfv", "y 00000000\r\n"}},
-       "x: md5 sha256 x2; y: md5 sha256 +crc x3; a.md5 [0 1] b.sha256 [0 1] c.sfv [1] "},
+       "x: md5 sha256 x2; y: md5 sha256 +crc x3; "},
       {"a file listed twice by one list: one read for both lines",
        {{"a.sha1", sha1y + "  y\n" + sha1y + "  ./y\n"}},
-       "y: sha1 x2; a.sha1 [0 0] "},
-      {"a digest list naming no file: nothing to read",
-       {{"a.md5", md5x + "  nothing\n"}},
-       "a.md5 [-] "},
+       "y: sha1 x2; "},
+      {"a digest list naming no file: nothing to read", {{"a.md5", md5x + "  nothing\n"}}, ""},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -115,7 +109,7 @@ TEST(ChecksumGroupTest, PlanTable) {
       SetKindByName(lists.back());
     }
     SharedNameResolver names;
-    EXPECT_EQ(Summary(PlanGroup(lists, names)), c.plan) << c.what;
+    EXPECT_EQ(Summary(PlanGroup(lists, names), dir.path()), c.plan) << c.what;
   }
 }
 
