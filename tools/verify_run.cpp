@@ -55,6 +55,7 @@ VerifyRun::ActivePlan VerifyRun::MakePlan(const std::vector<SfvToCheck>& lists) 
   // A list alone shares no file with another: it is checked as it is read.
   if (digests && lists.size() > 1) {
     plan.group = PlanGroup(lists, names_);
+    plan.reads = SharedReads(plan.group.shared.size());
   }
   return plan;
 }
@@ -204,16 +205,13 @@ void VerifyRun::PlanSharedLine(ActivePlan& plan, GroupLine& line, CheckTask& tas
   }
   line.file = shared;
   turn.plan = &plan;
-  ActivePlan::FileTurns& turns = plan.files[shared];
-  if (turns.read_added) {
+  if (!plan.reads.TakeRead(shared, found->path)) {
     task.reads = false;  // an earlier line's task reads it
     return;
   }
   // The file is read as found, with every digest the group's lines need:
   // its name is not looked up again (a CRC alone is read in ranges).
   const SharedFile& file = plan.group.shared[shared];
-  turns.read_added = true;
-  turns.path = found->path;
   turn.reads_file = true;
   // Made whole: GCC 12 takes the engaging of a moved task's crc_of for a
   // use of an uninitialised string.
@@ -493,23 +491,21 @@ void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, 
     bytes_ += outcome.result.bytes;
   } else if (line.file != kNoFile) {
     const SharedFile& file = turn.plan->group.shared[line.file];
-    const auto at = turn.plan->files.find(line.file);
-    ActivePlan::FileTurns& turns = at->second;
     if (turn.reads_file) {
-      turns.error = outcome.error;
+      FileRead first;
       if (outcome.digests) {
-        turns.read = ReadOfDigests(*outcome.digests, file.Digests(), outcome.crc);
+        first = ReadOfDigests(*outcome.digests, file.Digests(), outcome.crc);
       } else {
-        turns.read.crc = outcome.crc;
-        turns.read.found = outcome.crc != kMissingFileCrc || IsExistingFile(turns.path);
+        first.crc = outcome.crc;
+        first.found = outcome.crc != kMissingFileCrc || IsExistingFile(*task.crc_of);
       }
+      turn.plan->reads.Keep(line.file, file, first, outcome.error);
       bytes_ += outcome.result.bytes;
     }
-    failure = turns.error;
-    opened = turns.path;
-    read = turns.read;
-    // The last line naming the file lets its read go.
-    if (++turns.reported == file.lines) turn.plan->files.erase(at);
+    SharedReads::Held held = turn.plan->reads.Report(line.file, file);
+    failure = std::move(held.error);
+    opened = std::move(held.path);
+    read = std::move(held.read);
   }
   if (failure) {
     ReportReadFailure(task, failure);

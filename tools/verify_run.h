@@ -24,6 +24,7 @@
 #include "zelvo/digest_list_check.h"
 #include "zelvo/ordered_checker.h"
 #include "zelvo/sfv_tree.h"
+#include "zelvo/shared_reads.h"
 
 namespace zelvo {
 
@@ -74,15 +75,7 @@ class VerifyRun : public CheckReporter {
     // Tree runs: the folder's lists as the walk hands them out; expired once
     // the walk has left the folder.
     std::weak_ptr<const std::vector<SfvToCheck>> folder;
-    struct FileTurns {
-      bool read_added = false;   // a task reads it
-      std::size_t reported = 0;  // its lines reported so far
-      std::string path;          // as its first line found it
-      FileRead read;             // what that read gave, for the lines after the first
-      std::exception_ptr error;  // or why it could not be read
-    };
-    // By GroupPlan::shared, from its first line until its last is reported.
-    std::unordered_map<std::size_t, FileTurns> files;
+    SharedReads reads;  // by GroupPlan::shared
   };
   // A line of a planned list handed to the checker, in the order they are reported.
   struct Turn {

@@ -14,6 +14,7 @@
 #include "zelvo/digest.h"
 #include "zelvo/digest_list_check.h"
 #include "zelvo/list_entries.h"
+#include "zelvo/shared_reads.h"
 
 namespace zelvo::testing {
 namespace {
@@ -110,6 +111,35 @@ TEST(ChecksumGroupTest, PlanTable) {
     }
     SharedNameResolver names;
     EXPECT_EQ(Summary(PlanGroup(lists, names), dir.path()), c.plan) << c.what;
+  }
+}
+
+// A shared file's read is held for the lines after the first, as it was
+// read (a digest the read did not compute stays absent), until the last.
+TEST(ChecksumGroupTest, SharedReadsHeldUntilTheLastLine) {
+  SharedFile shared;
+  shared.digests = 1u << static_cast<unsigned>(A::kMd5) | 1u << static_cast<unsigned>(A::kSha256);
+  shared.lines = 2;
+  SharedReads reads(2);
+  EXPECT_TRUE(reads.TakeRead(1, "a/x"));
+  EXPECT_FALSE(reads.TakeRead(1, "./a//x"));
+  FileRead read;
+  read.found = true;
+  read.crc = 0x8CDC1683;
+  read.digests = {{A::kSha256, DigestBytes(32, 0x33)}};
+  reads.Keep(1, shared, read, nullptr);
+  for (int line = 0; line < 3; ++line) {
+    const SharedReads::Held held = reads.Report(1, shared);
+    const bool kept = line < 2;  // a line more than the plan counted finds no read
+    EXPECT_EQ(held.read.found, kept);
+    EXPECT_EQ(held.path, kept ? "a/x" : "");
+    EXPECT_EQ(held.read.crc, kept ? 0x8CDC1683u : 0u);
+    EXPECT_EQ(held.read.Result(A::kMd5), nullptr);
+    const DigestBytes* sha = held.read.Result(A::kSha256);
+    ASSERT_EQ(sha != nullptr, kept);
+    if (sha != nullptr) {
+      EXPECT_EQ(*sha, DigestBytes(32, 0x33));
+    }
   }
 }
 
