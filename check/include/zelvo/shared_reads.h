@@ -1,7 +1,7 @@
 // The reads of a group's shared files (GroupPlan::shared), each held from
 // its file's read until the last line naming the file is reported. Compact:
-// a group may share every file of a large release, so a held read is its
-// CRC, its digests in one arena and the path its first line found.
+// a group may share every file of a large release, so a read is its CRC and
+// flags, with its digests and the path its first line found in an arena.
 #pragma once
 
 #include <cstddef>
@@ -36,19 +36,26 @@ class SharedReads {
 
  private:
   struct File {
-    std::string path;
     std::exception_ptr error;
+    std::uint64_t path_at = 0;     // in the arena: its length (4 bytes), then its bytes
+    std::uint64_t digests_at = 0;  // in the arena
     std::uint32_t reported = 0;
     std::uint32_t crc = 0;
-    std::size_t digests_at = 0;  // in arena_
     bool read_taken = false;
     bool kept = false;  // Keep was called
     bool found = false;
   };
+  // Appends `bytes` to the arena; where they start.
+  std::uint64_t Store(const std::uint8_t* bytes, std::size_t size);
+  // The arena's byte at `at`, which Store placed.
+  std::uint8_t At(std::uint64_t at) const;
+
   std::vector<File> files_;
-  // Per algorithm of SharedFile::Digests(): its length (kNotComputed when the
-  // read has none), then its bytes.
-  std::vector<std::uint8_t> arena_;
+  // The paths and digests of the group's reads, in chunks that never move
+  // or grow: kept until the group ends, never copied to grow. Per algorithm of
+  // SharedFile::Digests(): its length (kNotComputed when the read has none),
+  // then its bytes.
+  std::vector<std::vector<std::uint8_t>> arena_;
 };
 
 }  // namespace zelvo
