@@ -36,7 +36,10 @@ class Planner {
       try {
         ListEntryReader entries(where);
         for (GroupLine line; entries.Next(line);) {
-          if (line.kind != GroupLine::Kind::kNotSupported) Count(line, where.directory);
+          if (line.kind == GroupLine::Kind::kSfv || line.kind == GroupLine::Kind::kDigest) {
+            Count(line, where.directory,
+                  where.names_also_here && line.kind == GroupLine::Kind::kDigest);
+          }
         }
       } catch (const FileError&) {
         // Its check reads it again and reports why it cannot.
@@ -50,10 +53,11 @@ class Planner {
   }
 
  private:
-  void Count(const GroupLine& line, const std::string& directory) {
+  // `also_here`: looked for in the current folder too (FindListedFile).
+  void Count(const GroupLine& line, const std::string& directory, bool also_here) {
     bool later = false;
     const std::optional<ListedNameResolver::Found> found =
-        FindLineFile(names_, directory, line, later);
+        FindLineFile(names_, directory, line, also_here, later);
     if (!found) return;
     if (records_.size() == records_.capacity() && records_.size() >= 2 * merged_) {
       Merge();
@@ -115,14 +119,15 @@ std::size_t GroupPlan::Find(const FileKey& key) const {
 
 std::optional<ListedNameResolver::Found> FindLineFile(SharedNameResolver& names,
                                                       const std::string& directory,
-                                                      const GroupLine& line, bool& later) {
+                                                      const GroupLine& line, bool also_here,
+                                                      bool& later) {
   later = false;
   if (directory.size() + line.entry.name.size() >= PATH_MAX) {
     later = true;
     return std::nullopt;
   }
   try {
-    return FindListedFile(names, directory, line.entry.name);
+    return FindListedFile(names, directory, line.entry.name, also_here);
   } catch (const FileError&) {
     later = true;
     return std::nullopt;

@@ -121,6 +121,14 @@ std::optional<ListedNameResolver::Found> FindListedFile(SharedNameResolver& name
   return std::nullopt;
 }
 
+std::optional<ListedNameResolver::Found> FindListedFile(SharedNameResolver& names,
+                                                        const std::string& directory,
+                                                        std::string_view name, bool also_here) {
+  std::optional<ListedNameResolver::Found> found = FindListedFile(names, directory, name);
+  if (found || !also_here || directory.empty() || name.starts_with('/')) return found;
+  return FindListedFile(names, "", name);
+}
+
 std::uint32_t WatchedFileCrc32(const std::string& path, const FileFacts& facts,
                                ReadWatcher* watcher, WorkPool* pool, int folder) {
   if (watcher == nullptr) return FileCrc32(path, facts, pool, folder);

@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <vector>
 
+#include "zelvo/ascii_case.h"
 #include "zelvo/file_search.h"
+#include "zelvo/list_names.h"
+#include "zelvo/par2_index.h"
 
 namespace zelvo {
 namespace {
@@ -85,6 +88,37 @@ std::vector<Entry> ReadEntries(int fd, const std::string& directory,
   });
   entries.shrink_to_fit();
   return entries;
+}
+
+// Sets the kind of `list`, a file of the open folder `fd` whose name
+// MatchListName takes: by its name where the name tells (an SFV, a digest
+// list the registry names), else by its first lines. False when it is no
+// list after all (a name that needs a digest line, without one). A file
+// that cannot be read is judged by its name, its error reported by its check.
+bool SetListKindInFolder(int fd, SfvToCheck& list) {
+  SetKindByName(list);
+  if (list.kind == ChecksumListKind::kPar2) return true;  // binary: its reader tells
+  if (list.named_algorithm || EndsWithIgnoringCase(list.name, ".sfv")) return true;
+  const ListNamePattern* pattern = MatchListName(list.name);
+  const int file = ::openat(fd, list.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (file < 0) return pattern == nullptr || !pattern->needs_digest_line;
+  // Enough for the comment header of any list; a longer one is judged by what it holds.
+  constexpr std::size_t kHead = 64 * 1024;
+  std::string head(kHead, '\0');
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t n = ::read(file, head.data() + got, head.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(file);
+  head.resize(got);
+  const ChecksumListFormat format = DetectChecksumList(list.name, head);
+  list.kind = format.kind;
+  list.wrapping = format.wrapping;
+  return pattern == nullptr || !pattern->needs_digest_line ||
+         format.kind == ChecksumListKind::kDigest;
 }
 
 // One folder on the way down.
@@ -173,13 +207,18 @@ class TreeWalk {
     level.inode = st.st_ino;
     if (folder_lists_) {
       auto files = std::make_shared<std::vector<SfvToCheck>>();
-      for (const Entry& entry : level.entries) {
-        if (entry.is_folder) continue;
-        SfvToCheck& list = files->emplace_back();
-        list.name = entry.name;
-        list.shown = entry.name;
-        SetKindByName(list);
+      std::vector<Entry> kept;
+      for (Entry& entry : level.entries) {
+        if (!entry.is_folder) {
+          SfvToCheck list;
+          list.name = entry.name;
+          list.shown = entry.name;
+          if (!SetListKindInFolder(fd, list)) continue;
+          files->push_back(std::move(list));
+        }
+        kept.push_back(std::move(entry));
       }
+      level.entries = std::move(kept);
       level.files = std::move(files);
     }
     levels_.push_back(std::move(level));
@@ -241,11 +280,24 @@ class TreeWalk {
 }  // namespace
 
 void SetKindByName(SfvToCheck& list) {
+  if (IsPar2IndexName(list.name)) {
+    list.kind = ChecksumListKind::kPar2;
+    return;
+  }
   list.named_algorithm = AlgorithmOfListName(list.name);
   list.kind = list.named_algorithm ? ChecksumListKind::kDigest : ChecksumListKind::kSfv;
 }
 
+bool IsTreeListName(std::string_view name) {
+  return MatchListName(name) != nullptr || IsPar2IndexName(name);
+}
+
 void SetKindByContent(SfvToCheck& list) {
+  // A PAR2 file is binary: its name tells, and its reader says when it is none.
+  if (IsPar2IndexName(list.name)) {
+    SetKindByName(list);
+    return;
+  }
   try {
     const ChecksumListFormat format = DetectChecksumListFile(list.directory + list.name);
     list.kind = format.kind;
@@ -259,7 +311,8 @@ void SetKindByContent(SfvToCheck& list) {
 void WalkChecksumTree(const std::string& root, const std::function<void(const SfvToCheck&)>& found,
                       const std::function<void(const FileError&)>& unreadable) {
   // Each list's kind is set by the walk, from its folder's lists.
-  WalkTree(root, IsChecksumListName, found, unreadable, WalkOrder::kByName, true);
+  // A name that needs a look inside passes here; the walk looks (SetListKindInFolder).
+  WalkTree(root, IsTreeListName, found, unreadable, WalkOrder::kByName, true);
 }
 
 void WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted,

@@ -46,6 +46,8 @@ void SharedReads::Keep(std::size_t file, const SharedFile& shared, const FileRea
   held.error = std::move(error);
   held.found = read.found;
   held.crc = read.crc;
+  held.has_size = read.size.has_value();
+  held.size = read.size.value_or(0);
   std::vector<std::uint8_t> stored;
   for (const DigestAlgorithm algorithm : shared.Digests()) {
     const DigestBytes* bytes = read.Result(algorithm);
@@ -71,6 +73,7 @@ SharedReads::Held SharedReads::Report(std::size_t file, const SharedFile& shared
   if (held.kept) {
     out.read.found = held.found;
     out.read.crc = held.crc;
+    if (held.has_size) out.read.size = held.size;
     std::uint64_t at = held.digests_at;
     for (const DigestAlgorithm algorithm : shared.Digests()) {
       const std::uint8_t size = At(at++);

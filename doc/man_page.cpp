@@ -1,5 +1,6 @@
 // Writes a man page from its template, with the lines that list algorithms
-// and list names made from the digest registry: each @KEY@ in the template
+// and list names made from the digest registry and the table of list names
+// (list_names.h): each @KEY@ in the template
 // becomes the text below. Usage: zelvo_man_page TEMPLATE OUTPUT
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "zelvo/digest_registry.h"
+#include "zelvo/list_names.h"
 
 namespace {
 
@@ -76,6 +78,14 @@ std::string Expansion(const std::string& key) {
   if (key == "LIST_EXTENSIONS") return BoldList(extensions, ",");
   if (key == "LIST_NAMES") return BoldList(names, "");
   if (key == "MAKE_ALGORITHMS") return MakeAlgorithms();
+  if (key == "RELEASE_LIST_NAMES") {
+    // The names matched in the case shown: the ones releases give.
+    std::vector<std::string> globs;
+    for (const zelvo::ListNamePattern& row : zelvo::ChecksumListPatterns()) {
+      if (!row.any_case && !row.needs_digest_line) globs.push_back(Troff(row.glob));
+    }
+    return BoldList(globs, ",");
+  }
   throw std::runtime_error("no text for @" + key + "@");
 }
 

@@ -29,6 +29,10 @@ FileError FileError::ChangedWhileRead(std::string path) {
   return FileError(EIO, kChangedWhileReadText, std::move(path));
 }
 
+FileError FileError::NotOfItsForm(std::string path, std::string reason) {
+  return FileError(EINVAL, std::move(reason), std::move(path));
+}
+
 FileError FileError::WithPath(std::string path) const {
   return FileError(error_number_, reason_, std::move(path));
 }

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
        {zelvo::ListWrapping::kClearSigned, zelvo::ListWrapping::kSignify,
         zelvo::ListWrapping::kSignatureOnly}) {
     UnevenSource source(bytes, seed);
-    zelvo::DigestLineReader reader(source, std::nullopt, {}, wrapping);
+    zelvo::DigestLineReader reader(source, std::nullopt, wrapping);
     DigestLine line;
     while (reader.Next(line)) {
       if (line.kind == DigestLineKind::kEntry) CheckEntry(line);

@@ -10,6 +10,7 @@ PACKAGES=(
   cksfv rhash par2
   libssl-dev libxxhash-dev xxhash libb2-dev librust-blake3-dev b3sum
   libgpgme-dev gnupg
+  nlohmann-json3-dev
   xvfb xauth xdotool x11-utils imagemagick
   util-linux time strace python3-fusepy fuse3
   openbox trayer xclip desktop-file-utils xdg-utils libglib2.0-bin shared-mime-info dpkg-dev file

@@ -304,10 +304,6 @@ std::optional<DigestAlgorithm> AlgorithmOfListName(std::string_view file_name) {
   return std::nullopt;
 }
 
-bool IsChecksumListName(std::string_view file_name) {
-  return EndsWithIgnoringCase(file_name, ".sfv") || AlgorithmOfListName(file_name).has_value();
-}
-
 namespace {
 
 DigestLine ParseLine(std::string_view text, std::optional<DigestAlgorithm> named_algorithm,

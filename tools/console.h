@@ -57,6 +57,8 @@ inline constexpr std::string_view kCheckingFile = "Checking file ";
 inline constexpr std::string_view kCheckingFileEnd = " ... ";
 inline constexpr std::string_view kGood = "GOOD!";
 inline constexpr std::string_view kBad = "BAD!";
+// A file a digest list names that does not exist (an SFV line says kBad).
+inline constexpr std::string_view kMissing = "MISSING!";
 inline constexpr std::string_view kNoCrcInName = "no CRC in the name";
 // A digest line of an algorithm that cannot be computed: "not checked: BLAKE2s-256
 // is not supported"; with -q "NOT CHECKED: <name> (BLAKE2s-256 is not supported)".

@@ -26,11 +26,13 @@ std::vector<std::string> AbsolutePaths(const std::vector<std::string>& paths) {
 ListSignatures::ListSignatures(console::Console& out, const VerifyOptions& options)
     : out_(out),
       quiet_(options.quiet),
+      silent_(options.json),
       required_(options.require_signature),
       keyring_files_(AbsolutePaths(options.keyring_files)) {}
 
 void ListSignatures::Say(const std::string& line, const std::string& quiet_line) {
   if (!quiet_line.empty()) findings_ = true;
+  if (silent_) return;
   if (!quiet_) {
     out_.Line(console::Printable(line));
   } else if (!quiet_line.empty()) {
@@ -38,13 +40,13 @@ void ListSignatures::Say(const std::string& line, const std::string& quiet_line)
   }
 }
 
-void ListSignatures::Check(const std::string& path, const std::string& shown) {
+ListSignatureOutcome ListSignatures::Check(const std::string& path, const std::string& shown) {
   const std::vector<signature::FoundSignature> found = signature::FindSignatures(path);
   if (found.empty()) {
-    if (!required_) return;
+    if (!required_) return {};
     unproven_ = true;
     Say(std::string(signature::kNoSignature), signature::QuietNoSignatureLine(shown));
-    return;
+    return {};
   }
   std::vector<signature::SignatureResult> results;
   {
@@ -64,6 +66,7 @@ void ListSignatures::Check(const std::string& path, const std::string& shown) {
   const signature::SignatureState overall = signature::Overall(results);
   if (overall == signature::SignatureState::kBad) bad_ = true;
   if (overall != signature::SignatureState::kGood && required_) unproven_ = true;
+  return {std::move(results), overall};
 }
 
 }  // namespace zelvo

@@ -8,8 +8,15 @@
 
 #include "console.h"
 #include "verify_options.h"
+#include "zelvo/signature.h"
 
 namespace zelvo {
+
+// What one list's signatures said.
+struct ListSignatureOutcome {
+  std::vector<signature::SignatureResult> results;  // empty: the list has no signature
+  signature::SignatureState overall = signature::SignatureState::kNotChecked;
+};
 
 class ListSignatures {
  public:
@@ -19,7 +26,8 @@ class ListSignatures {
   // now), named `shown` in the -q lines. The keys are set up for this list
   // and removed again before its files are read, so that a run stopped by a
   // signal leaves no temporary GnuPG home behind.
-  void Check(const std::string& path, const std::string& shown);
+  // With --json nothing is printed: the caller writes the outcome.
+  ListSignatureOutcome Check(const std::string& path, const std::string& shown);
 
   // A list's signature was BAD: the run fails whatever its files say.
   bool bad() const { return bad_; }
@@ -33,6 +41,7 @@ class ListSignatures {
 
   console::Console& out_;
   const bool quiet_;
+  const bool silent_;
   const bool required_;
   const std::vector<std::string> keyring_files_;
   bool bad_ = false;

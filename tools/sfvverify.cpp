@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "console.h"
+#include "stdin_list.h"
 #include "verify_options.h"
 #include "verify_run.h"
 #include "zelvo/file_search.h"
@@ -27,6 +29,8 @@ std::string DecidingFolder(const VerifyOptions& options) {
   return directory.empty() ? "." : directory;
 }
 
+int Run(VerifyRun& run, const VerifyOptions& options);
+
 int Verify(console::Console& out, const VerifyOptions& requested) {
   VerifyOptions options = requested;
   if (options.status_only) {
@@ -43,6 +47,16 @@ int Verify(console::Console& out, const VerifyOptions& requested) {
     options.range_readers = DefaultRangeReaderCount();
   }
   VerifyRun run(out, options);
+  if (!options.json) return Run(run, options);
+  // A file error that ends the run is a record too, and the summary follows it.
+  try {
+    return Run(run, options);
+  } catch (const FileError& error) {
+    return run.Stop(error);
+  }
+}
+
+int Run(VerifyRun& run, const VerifyOptions& options) {
   if (options.embedded) {
     for (const std::string& argument : options.arguments) {
       if (options.tree) {
@@ -78,15 +92,28 @@ int Verify(console::Console& out, const VerifyOptions& requested) {
   };
   std::vector<Argument> turns;
   std::vector<SfvToCheck> lists;
+  std::vector<std::unique_ptr<StdinList>> stdin_lists;  // "-", read by the run
   for (const std::string& arg : options.arguments) {
     Argument& turn = turns.emplace_back();
     const PathParts parts = SplitPath(arg);
     try {
+      if (arg == "-" || arg == "/dev/stdin") {
+        // Standard input (a pipe is no file a search finds): its names are
+        // looked up in the current folder, never in /dev.
+        const StdinList& copy = *stdin_lists.emplace_back(std::make_unique<StdinList>());
+        SfvToCheck list{"", copy.path(), arg};
+        SetKindByContent(list);
+        turn.lists.push_back(list);
+        lists.push_back(std::move(list));
+        continue;
+      }
       std::vector<std::string> names;
       for (const FoundEntry& entry :
            SearchDirectory(parts.directory, parts.name, SearchKinds::kReadable, {}, &names)) {
         SfvToCheck list{parts.directory, entry.name, entry.name};
         SetKindByContent(list);
+        // A digest list elsewhere may name files of the current folder.
+        list.names_also_here = list.kind == ChecksumListKind::kDigest;
         turn.lists.push_back(list);
         lists.push_back(std::move(list));
       }
@@ -97,10 +124,7 @@ int Verify(console::Console& out, const VerifyOptions& requested) {
     }
   }
   const bool several = options.arguments.size() > 1;
-  if (!several && turns.front().lists.empty() && !turns.front().failed) {
-    out.Line(console::kNothingToDo);
-    return 1;
-  }
+  if (!several && turns.front().lists.empty() && !turns.front().failed) return run.NothingToDo();
   run.Plan(lists);
   for (std::size_t i = 0; i < turns.size(); ++i) {
     if (turns[i].failed) std::rethrow_exception(turns[i].failed);
@@ -128,7 +152,7 @@ int main(int argc, char** argv) {
   }
   const VerifyOptions& options = std::get<VerifyOptions>(parsed);
   console::StartSettings settings;
-  settings.show_title = !options.quiet && !options.status_only;
+  settings.show_title = !options.quiet && !options.status_only && !options.json;
   settings.names_only = options.names_only;
   return console::RunTool(
       texts, program, options.arguments, settings,

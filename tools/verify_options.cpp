@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "zelvo/digest_registry.h"
+#include "zelvo/list_names.h"
 
 namespace zelvo {
 namespace {
@@ -43,8 +44,8 @@ const std::vector<OptionRow<VerifyOptions>>& Table() {
   using O = VerifyOptions;
   static const std::vector<OptionRow<O>> rows = {
       {{'r', "recursive", "",
-        "check every *.sfv and digest file (by the names above) under\n"
-        "the given folders, each against its own folder"},
+        "check every *.sfv, digest file (by the names above) and PAR2\n"
+        "index under the given folders, each against its own folder"},
        &O::tree},
       {{'j', "jobs", "N",
         "read with N threads (default: one per CPU; on a spinning disk\n"
@@ -59,6 +60,16 @@ const std::vector<OptionRow<VerifyOptions>>& Table() {
         "at all when every file and every signature is good"},
        &O::quiet},
       {{0, "status", "", "print nothing; the exit status tells the result"}, &O::status_only},
+      {{0, "ignore-missing", "",
+        "pass over listed files that do not exist: no line, not\n"
+        "counted (one download checked against a list of many);\n"
+        "a run that checks nothing says \"nothing to do.\""},
+       &O::ignore_missing},
+      {{0, "json", "",
+        "write one JSON object per line (JSON Lines) in place of the\n"
+        "text: each list, each file with its checks and verdict, and a\n"
+        "summary last; not with -q or --status"},
+       &O::json},
       {{'e', "embedded", "",
         "check each file against the CRC in its name, as in\n"
         "\"Show - 01 [1A2B3C4D].mkv\"; with -r every such file below the\n"
@@ -95,7 +106,24 @@ std::string ListKindsText() {
   for (std::string& word :
        WordsOf("or any file whose first line is an md5sum, sha256sum, b2sum, xxhsum or BSD-style "
                "digest line. A file that several of them list is read once; a line of an algorithm "
-               "not supported (BLAKE2s, say) is not checked.")) {
+               "not supported (BLAKE2s, say) is not checked. A *.par2 file is read as a PAR2 "
+               "index: each file's size and MD5 (repair: par2 repair FILE.par2).")) {
+    words.push_back(std::move(word));
+  }
+  return WrappedWords(words, kHelpLineWidth);
+}
+
+// The names -r takes besides those above, from the table of list names.
+std::string ReleaseNamesText() {
+  std::vector<std::string> words =
+      WordsOf("With -r also the names releases give their lists, in this case:");
+  for (const ListNamePattern& row : ChecksumListPatterns()) {
+    if (!row.any_case && !row.needs_digest_line) words.push_back(row.glob + ",");
+  }
+  for (std::string& word :
+       WordsOf("and SHA256 whose first line is a digest line. A list given as - is read from "
+               "standard input. A digest file's names not found beside it are looked for in "
+               "the current folder too.")) {
     words.push_back(std::move(word));
   }
   return WrappedWords(words, kHelpLineWidth);
@@ -104,9 +132,11 @@ std::string ListKindsText() {
 }  // namespace
 
 std::string_view VerifyOptionsHelp() {
-  static const std::string help = "\n" + ListKindsText() +
-                                  "\n\nOptions, anywhere before \"--\":\n" +
-                                  OptionHelpLines(TextsOf<VerifyOptions>(Table()));
+  static const std::string help =
+      "\n" + ListKindsText() + "\n\n" + ReleaseNamesText() +
+      "\n\nOptions, anywhere before \"--\":\n" + OptionHelpLines(TextsOf<VerifyOptions>(Table())) +
+      "\n\nThe download check, one image against its release's list of all:\n"
+      "  sfvverify --ignore-missing SHA256SUMS";
   return help;
 }
 
@@ -120,6 +150,10 @@ std::variant<VerifyOptions, std::string> ParseVerifyOptions(const std::vector<st
   if (std::optional<std::string> refusal =
           ParseByTable<VerifyOptions>(Table(), args, options, help)) {
     return *refusal;
+  }
+  if (!help && options.json && (options.quiet || options.status_only)) {
+    return std::string(options.quiet ? "Option --json cannot be used with -q"
+                                     : "Option --json cannot be used with --status");
   }
   return options;
 }

@@ -15,13 +15,16 @@ inline constexpr int kMaxJobs = 256;
 inline constexpr int kAutomaticJobs = 0;
 
 struct VerifyOptions {
-  bool tree = false;                   // -r: the arguments are folders searched for SFV files
-  bool quiet = false;                  // -q: only findings; nothing when every file is good
-  bool status_only = false;            // --status: nothing printed, only the exit status
-  int jobs = kAutomaticJobs;           // -j N: threads reading files
-  bool embedded = false;               // -e: files checked against the CRC in their names
-  bool unlisted = false;               // -u: the files beside an SFV that no SFV there names
-  bool names_only = false;             // "--" ended the options
+  bool tree = false;          // -r: the arguments are folders searched for SFV files
+  bool quiet = false;         // -q: only findings; nothing when every file is good
+  bool status_only = false;   // --status: nothing printed, only the exit status
+  int jobs = kAutomaticJobs;  // -j N: threads reading files
+  bool embedded = false;      // -e: files checked against the CRC in their names
+  bool unlisted = false;      // -u: the files beside an SFV that no SFV there names
+  bool names_only = false;    // "--" ended the options
+  // --ignore-missing: a listed file that does not exist is passed over, uncounted.
+  bool ignore_missing = false;
+  bool json = false;                   // --json: JSON Lines in place of the text lines
   std::vector<std::string> arguments;  // what follows the options
   // --require-signature: every list must have a good OpenPGP signature.
   bool require_signature = false;
@@ -34,7 +37,7 @@ struct VerifyOptions {
 
 // The forms --help shows after the program name, one per line.
 inline constexpr std::string_view kVerifyHelpUsage =
-    " [-q] [-u] [-j N] [--] filename.sfv...\n"
+    " [-q | --json] [-u] [-j N] [--] filename.sfv...\n"
     " -r [-q] [-u] [-j N] [--] folder...\n"
     " -e [-r] [-q] [-j N] [--] file-or-folder...\n"
     " --help | --version";

@@ -14,14 +14,17 @@
 #include <utility>
 
 #include "unlisted_folders.h"
+#include "zelvo/ascii_case.h"
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
 #include "zelvo/digest_lines.h"
+#include "zelvo/digest_registry.h"
 #include "zelvo/entry_judge.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
 #include "zelvo/line_reader.h"
 #include "zelvo/list_entries.h"
+#include "zelvo/par2_index.h"
 #include "zelvo/sfv_lines.h"
 #include "zelvo/signature.h"
 #include "zelvo/signature_text.h"
@@ -31,7 +34,8 @@ namespace zelvo {
 VerifyRun::VerifyRun(console::Console& out, const VerifyOptions& options)
     : out_(out),
       options_(options),
-      progress_(options.status_only ? nullptr : ProgressLine::ForTerminal()),
+      progress_(options.status_only || options.json ? nullptr : ProgressLine::ForTerminal()),
+      json_(options.json ? std::make_unique<JsonRecords>(out) : nullptr),
       checker_(options.jobs, *this, progress_.get(), options.range_readers),
       signatures_(out, options) {
   // A folder that may be entered but not read can still be come back to.
@@ -50,7 +54,7 @@ void VerifyRun::Plan(const std::vector<SfvToCheck>& lists) {
 VerifyRun::ActivePlan VerifyRun::MakePlan(const std::vector<SfvToCheck>& lists) {
   ActivePlan plan;
   const bool digests = std::any_of(lists.begin(), lists.end(), [](const SfvToCheck& list) {
-    return list.kind == ChecksumListKind::kDigest;
+    return list.kind != ChecksumListKind::kSfv;
   });
   // A list alone shares no file with another: it is checked as it is read.
   if (digests && lists.size() > 1) {
@@ -62,14 +66,16 @@ VerifyRun::ActivePlan VerifyRun::MakePlan(const std::vector<SfvToCheck>& lists) 
 
 void VerifyRun::Check(const SfvToCheck& sfv) {
   ++sfv_files_;
-  const bool digest = sfv.kind == ChecksumListKind::kDigest;
+  const bool digest = sfv.kind != ChecksumListKind::kSfv;
   if (digest) ++digest_files_;
-  if (!options_.quiet) {
+  list_shown_ = sfv.shown;
+  if (!options_.quiet && !json_) {
     out_.Line(std::string(digest ? console::kProcessingChecksumFile : console::kProcessingSfv) +
               console::Printable(sfv.shown) + std::string(console::kProcessingSfvEnd));
   }
   if (!options_.tree) {
     CheckList(sfv, sfv.directory);
+    list_shown_.clear();
     return;
   }
   if (sfv.folder >= 0) {
@@ -83,6 +89,7 @@ void VerifyRun::Check(const SfvToCheck& sfv) {
   }
   // Each SFV's folders are listed afresh: memory does not grow with the tree.
   names_.Forget();
+  list_shown_.clear();
 }
 
 // The SFV and the names it lists are opened within its folder, entered by its
@@ -119,8 +126,50 @@ std::string VerifyRun::Shown(const std::string& path) const {
   return shown_prefix_ + path;
 }
 
+namespace {
+
+std::string_view KindName(ChecksumListKind kind) {
+  switch (kind) {
+    case ChecksumListKind::kSfv:
+      return "sfv";
+    case ChecksumListKind::kDigest:
+      return "digest";
+    case ChecksumListKind::kPar2:
+      return "par2";
+  }
+  return "sfv";
+}
+
+// The list record's signature: present for a signed list, or for every list
+// when a good signature is required.
+std::optional<JsonSignature> JsonSignatureOf(const ListSignatureOutcome& outcome, bool required) {
+  if (outcome.results.empty()) {
+    if (!required) return std::nullopt;
+    return JsonSignature{"none", "", "", ""};
+  }
+  JsonSignature json;
+  json.state = outcome.overall == signature::SignatureState::kGood  ? "good"
+               : outcome.overall == signature::SignatureState::kBad ? "bad"
+                                                                    : "unchecked";
+  // The signature that decided the state speaks for the list.
+  for (const signature::SignatureResult& result : outcome.results) {
+    if (result.state != outcome.overall) continue;
+    json.by = result.signer;
+    json.fingerprint = result.fingerprint;
+    json.reason = result.reason;
+    break;
+  }
+  return json;
+}
+
+}  // namespace
+
 void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
-  signatures_.Check(directory + sfv.name, sfv.shown);
+  const ListSignatureOutcome signed_by = signatures_.Check(directory + sfv.name, sfv.shown);
+  if (json_) {
+    json_->List(list_shown_, KindName(sfv.kind),
+                JsonSignatureOf(signed_by, options_.require_signature));
+  }
   const auto [plan, list] = PlannedList(sfv, directory);
   SfvToCheck here = sfv;
   here.directory = directory;
@@ -143,23 +192,24 @@ void VerifyRun::CheckStream(const SfvToCheck& list, ActivePlan* plan) {
       throw;
     }
     if (!more) break;
-    checked_any_ = true;
     Turn turn;
     GroupLine& line = turn.line = std::move(entry);
     // The task names the file; the line keeps the text it is judged by.
     CheckTask task{list.directory, {line.entry.kind, line.entry.name, {}}, &names_};
-    if (line.kind == GroupLine::Kind::kNotSupported) {
+    if (line.kind == GroupLine::Kind::kNotSupported || line.kind == GroupLine::Kind::kNoEntry) {
       task.reads = false;
     } else if (plan != nullptr) {
-      PlanSharedLine(*plan, line, task, turn);
+      PlanSharedLine(*plan, line, task, turn, list.names_also_here);
     } else if (line.kind == GroupLine::Kind::kDigest) {
       bool later = false;
       std::optional<ListedNameResolver::Found> found =
-          FindLineFile(names_, task.directory, line, later);
+          FindLineFile(names_, task.directory, line, list.names_also_here, later);
       PlanLoneLine(line, task, std::move(found), later);
     } else {
       line.file = kFindLater;  // found and read by the check, a CRC alone in ranges
     }
+    if (PassedOverAsMissing(line, task)) continue;
+    if (line.kind != GroupLine::Kind::kNoEntry) checked_any_ = true;
     turns_.push_back(std::move(turn));
     checker_.Add(std::move(task));
   }
@@ -189,10 +239,11 @@ void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task,
   task.facts = found->facts;
 }
 
-void VerifyRun::PlanSharedLine(ActivePlan& plan, GroupLine& line, CheckTask& task, Turn& turn) {
+void VerifyRun::PlanSharedLine(ActivePlan& plan, GroupLine& line, CheckTask& task, Turn& turn,
+                               bool also_here) {
   bool later = false;
-  std::optional<ListedNameResolver::Found> found =
-      FindLineFile(names_, task.directory, line, later);
+  std::optional<ListedNameResolver::Found> found = FindLineFile(
+      names_, task.directory, line, also_here && line.kind == GroupLine::Kind::kDigest, later);
   const std::size_t shared = found ? plan.group.Find(KeyOfFile(found->path)) : kNoFile;
   if (shared == kNoFile) {
     // No other line of the group names the file: checked as in a list alone.
@@ -218,6 +269,28 @@ void VerifyRun::PlanSharedLine(ActivePlan& plan, GroupLine& line, CheckTask& tas
   task = CheckTask{task.directory,         std::move(task.entry), &names_,
                    std::move(found->path), found->facts,          AT_FDCWD,
                    file.Digests(),         file.needs_crc};
+}
+
+bool VerifyRun::PassedOverAsMissing(const GroupLine& line, const CheckTask& task) {
+  if (!options_.ignore_missing) return false;
+  switch (line.kind) {
+    case GroupLine::Kind::kNotSupported:
+    case GroupLine::Kind::kNoEntry:
+      return false;
+    case GroupLine::Kind::kDigest:
+      return line.file == kNoFile;  // looked up already
+    case GroupLine::Kind::kSfv:
+      break;
+  }
+  // An SFV line's file is found by the check; here it is looked up as the
+  // check looks it up. A name the check looks up in its own way (too long
+  // for a path, in a folder that cannot be read) is checked.
+  if (task.directory.size() + line.entry.name.size() >= PATH_MAX) return false;
+  try {
+    return !FindListedFile(names_, task.directory, line.entry.name);
+  } catch (const FileError&) {
+    return false;
+  }
 }
 
 std::pair<VerifyRun::ActivePlan*, const GroupList*> VerifyRun::PlannedList(
@@ -297,11 +370,21 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
   for (const FoundEntry& found : lists) {
     // The digest file just checked counts whatever its name.
     const bool checked = !checked_digests.empty() && found.name == checked_digests;
-    if (!IsChecksumListName(found.name) && !checked) continue;
+    if (!IsTreeListName(found.name) && !checked) continue;
     try {
+      if (IsPar2IndexName(found.name)) {
+        if (std::optional<Par2Index> index = ReadPar2Index(directory + found.name)) {
+          for (const Par2File& file : index->files) list_name(file.name);
+        }
+        continue;
+      }
       FileByteSource source(directory + found.name);
       const std::optional<DigestAlgorithm> named = AlgorithmOfListName(found.name);
-      if (named || checked) {
+      // A name that says no algorithm ("CHECKSUM", "*.DIGESTS") is told by its lines.
+      const bool told_by_lines = !named && !checked && !EndsWithIgnoringCase(found.name, ".sfv");
+      if (named || checked ||
+          (told_by_lines &&
+           DetectChecksumListFile(directory + found.name).kind == ChecksumListKind::kDigest)) {
         DigestLineReader reader(source, named);
         for (DigestLine line; reader.Next(line);) {
           if (line.kind != DigestLineKind::kComment) list_name(line.name);
@@ -330,6 +413,8 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
     }
     for (const FoundEntry& file : files) {
       if (IsChecksumListName(file.name) || IsTemporaryName(file.name)) continue;
+      // An index and its recovery volumes: the set's own files.
+      if (EndsWithIgnoringCase(file.name, ".par2")) continue;
       if (signature::IsSignatureFile(directory + folder + file.name)) continue;
       if (folder.empty() && !checked_digests.empty() && file.name == checked_digests) continue;
       if (!listed.contains(folder + file.name)) unlisted.push_back(directory + folder + file.name);
@@ -337,7 +422,11 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
   }
   std::sort(unlisted.begin(), unlisted.end());
   for (const std::string& path : unlisted) {
-    out_.Line("UNLISTED: " + console::Printable(Shown(path)));
+    if (json_) {
+      json_->Unlisted(Shown(path));
+    } else {
+      out_.Line("UNLISTED: " + console::Printable(Shown(path)));
+    }
     ++unlisted_;
   }
 }
@@ -360,6 +449,12 @@ void VerifyRun::CheckEmbedded(const SfvToCheck& file) {
   if (!crc && !missing) {
     if (options_.quiet) return;
     checker_.Drain();  // in order with the files before it
+    if (json_) {
+      json_->Message("", std::string(console::kCheckingFile) + Shown(directory + file.name) +
+                             std::string(console::kCheckingFileEnd) +
+                             std::string(console::kNoCrcInName));
+      return;
+    }
     out_.Line(std::string(console::kCheckingFile) +
               console::Printable(Shown(directory + file.name)) +
               std::string(console::kCheckingFileEnd) + std::string(console::kNoCrcInName));
@@ -390,11 +485,46 @@ void VerifyRun::ReportUnreadable(const FileError& error) {
 }
 
 void VerifyRun::ReportNothingMatched(const std::string& argument) {
-  out_.Line(std::string(console::kNothingToDoFor) + console::Printable(argument));
+  if (json_) {
+    json_->Message("", std::string(console::kNothingToDoFor) + argument);
+  } else {
+    out_.Line(std::string(console::kNothingToDoFor) + console::Printable(argument));
+  }
   ++unmatched_;
 }
 
+void VerifyRun::Say(std::string_view text) {
+  if (json_) {
+    json_->Message(list_shown_, text);
+  } else {
+    out_.Line(text);
+  }
+}
+
+int VerifyRun::NothingToDo() {
+  Say(console::kNothingToDo);
+  if (json_) WriteSummary();
+  return 1;
+}
+
+int VerifyRun::Stop(const FileError& error) {
+  // The lines after the one that ended the run are not reported, as in the text.
+  // A listed file that ended the run has its file record already.
+  if (!stop_reported_) {
+    json_->Message(list_shown_, error.what());
+    ++unreadable_;
+  }
+  WriteSummary();
+  return 1;
+}
+
 void VerifyRun::ReportError(const FileError& error) {
+  if (json_) {
+    json_->Message(list_shown_, shown_prefix_.empty() ? error.what()
+                                                      : error.WithPath(Shown(error.path())).what());
+    ++unreadable_;
+    return;
+  }
   if (shown_prefix_.empty()) {
     out_.Report(error);
   } else {
@@ -404,6 +534,8 @@ void VerifyRun::ReportError(const FileError& error) {
 }
 
 void VerifyRun::Begin(const CheckTask& task) {
+  // A line that holds no entry names no file.
+  if (!turns_.empty() && LineOf(turns_.front()).kind == GroupLine::Kind::kNoEntry) return;
   // A file checked by its own name is named by its path.
   const std::string name = console::Printable(
       options_.embedded ? Shown(task.directory + task.entry.name) : task.entry.name);
@@ -412,17 +544,29 @@ void VerifyRun::Begin(const CheckTask& task) {
                                                 std::string(console::kCheckingFileEnd);
   // The progress stands after the line on a shared terminal, else it names the file.
   if (progress_) progress_->SetLead(progress_->SharesLineWithOutput() ? line : name);
-  if (!options_.quiet) out_.Begin(line);
+  if (!options_.quiet && !json_) out_.Begin(line);
 }
 
-void VerifyRun::ReportReadFailure(const CheckTask& task, const std::exception_ptr& failure) {
+void VerifyRun::ReportReadFailure(const CheckTask& task, const std::exception_ptr& failure,
+                                  const GroupLine* line) {
   try {
     std::rethrow_exception(failure);
   } catch (const DigestError& error) {
     // The crypto library refused the algorithm (a FIPS-only set-up): the
     // line is not checked, never bad.
-    ReportNotChecked(task, error.what());
+    ReportNotChecked(task, error.what(), line);
   } catch (const FileError& error) {
+    if (json_) {
+      const bool changed = error.reason() == kChangedWhileReadText;
+      WriteFile(task, line, nullptr, changed ? kJsonChangedWhileRead : kJsonUnreadable,
+                shown_prefix_.empty() ? error.what() : error.WithPath(Shown(error.path())).what());
+      ++unreadable_;
+      if (!options_.tree && !options_.embedded) {
+        stop_reported_ = true;
+        throw;
+      }
+      return;
+    }
     // A listed file that cannot be read ends an SFV check; a tree run and a
     // check of files by their names go on past it.
     if (!options_.tree && !options_.embedded) throw;
@@ -435,9 +579,12 @@ std::string VerifyRun::Listed(const CheckTask& task) {
   return name.starts_with('/') ? name : task.directory + name;
 }
 
-void VerifyRun::ReportNotChecked(const CheckTask& task, const std::string& why) {
+void VerifyRun::ReportNotChecked(const CheckTask& task, const std::string& why,
+                                 const GroupLine* line) {
   ++not_checked_;
-  if (!options_.quiet) {
+  if (json_) {
+    WriteFile(task, line, nullptr, kJsonNotChecked, why);
+  } else if (!options_.quiet) {
     out_.End(std::string(console::kNotChecked) + console::Printable(why));
   } else {
     out_.Line(std::string(console::kQuietNotChecked) + console::Printable(Shown(Listed(task))) +
@@ -454,7 +601,7 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
   }
   // -e: the file's CRC against the one in its name.
   if (outcome.error) {
-    ReportReadFailure(task, outcome.error);
+    ReportReadFailure(task, outcome.error, nullptr);
     return;
   }
   GroupLine line;  // an SFV line: the CRC stands in its text
@@ -463,15 +610,21 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
   read.found = outcome.crc != kMissingFileCrc || (task.crc_of && IsExistingFile(*task.crc_of));
   read.crc = outcome.crc;
   bytes_ += outcome.result.bytes;
-  ReportVerdict(StateOf(JudgeEntry(line, read, judge_)), task, outcome.result.path);
+  ReportVerdict(StateOf(JudgeEntry(line, read, judge_)), task, outcome.result.path, line, read);
 }
 
 void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn) {
-  const GroupLine& line = turn.line;
+  const GroupLine& line = LineOf(turn);
   FileRead read;
-  if (JudgeEntry(line, read, judge_) == Verdict::kNotSupported) {
-    ReportNotChecked(task, line.tag + std::string(console::kIsNotSupported));
-    return;
+  switch (JudgeEntry(line, read, judge_)) {
+    case Verdict::kNotSupported:
+      ReportNotChecked(task, line.tag + std::string(console::kIsNotSupported), &line);
+      return;
+    case Verdict::kNoEntry:
+      ReportNoEntry(line);
+      return;
+    default:
+      break;
   }
   std::exception_ptr failure = outcome.error;
   std::string opened = outcome.result.path;
@@ -483,6 +636,7 @@ void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, 
   if (found_by_check) {
     if (!failure && outcome.digests) {
       read = ReadOfDigests(*outcome.digests, line.algorithms, outcome.crc);
+      read.size = outcome.result.bytes;
     } else if (!failure && line.kind == GroupLine::Kind::kSfv) {
       read.found = outcome.result.state != ListedFileState::kMissing;
       read.crc = outcome.crc;
@@ -495,6 +649,7 @@ void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, 
       FileRead first;
       if (outcome.digests) {
         first = ReadOfDigests(*outcome.digests, file.Digests(), outcome.crc);
+        first.size = outcome.result.bytes;
       } else {
         first.crc = outcome.crc;
         first.found = outcome.crc != kMissingFileCrc || IsExistingFile(*task.crc_of);
@@ -508,23 +663,100 @@ void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, 
     read = std::move(held.read);
   }
   if (failure) {
-    ReportReadFailure(task, failure);
+    ReportReadFailure(task, failure, &line);
     return;
   }
-  ReportVerdict(StateOf(JudgeEntry(line, read, judge_)), task, read.found ? opened : std::string());
+  ReportVerdict(StateOf(JudgeEntry(line, read, judge_)), task, read.found ? opened : std::string(),
+                line, read);
+}
+
+void VerifyRun::ReportNoEntry(const GroupLine& line) {
+  // The text output has no line for it yet.
+  if (!json_) return;
+  json_->NoEntry(list_shown_, line.number, kJsonNotAChecksumLine,
+                 line.note == DigestLineNote::kOutsideSignedPart ? "outside the signed part" : "");
+}
+
+namespace {
+
+// The CRC an SFV line's text gives: its last word.
+std::string CrcTextOf(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(" \t");
+  if (end == std::string_view::npos) return {};
+  const std::size_t blank = text.find_last_of(" \t", end);
+  const std::size_t start = blank == std::string_view::npos ? 0 : blank + 1;
+  return std::string(text.substr(start, end + 1 - start));
+}
+
+std::string CrcHex(std::uint32_t crc) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(crc));
+  return text;
+}
+
+}  // namespace
+
+void VerifyRun::WriteFile(const CheckTask& task, const GroupLine* line, const FileRead* read,
+                          std::string_view verdict, const std::string& reason) {
+  ++files_;
+  JsonFile file;
+  file.verdict = verdict;
+  file.reason = reason;
+  const bool found = read != nullptr && read->found;
+  if (line == nullptr || options_.embedded) {
+    // -e: the file by its path, against the CRC in its name.
+    file.name = Shown(task.directory + task.entry.name);
+    file.checks.push_back(
+        {"crc32", task.entry.text, found ? std::optional(CrcHex(read->crc)) : std::nullopt});
+    json_->File(file);
+    return;
+  }
+  file.list = list_shown_;
+  file.line = line->number;
+  file.name = line->entry.name;
+  if (line->kind == GroupLine::Kind::kSfv) {
+    file.checks.push_back({"crc32", CrcTextOf(line->entry.text),
+                           found ? std::optional(CrcHex(read->crc)) : std::nullopt});
+  } else if (line->kind == GroupLine::Kind::kDigest) {
+    const std::string expected = DigestHex(line->digest);
+    for (const DigestAlgorithm algorithm : line->algorithms) {
+      const DigestBytes* actual = found ? read->Result(algorithm) : nullptr;
+      // A file read shows the digests computed; one not read, what the line may be in.
+      if (found && actual == nullptr) continue;
+      file.checks.push_back({std::string(DigestName(algorithm)), expected,
+                             actual ? std::optional(DigestHex(*actual)) : std::nullopt});
+    }
+  }
+  if (line->size) {
+    file.size_expected = line->size;
+    if (found) file.size_actual = read->size;
+  }
+  json_->File(file);
 }
 
 void VerifyRun::ReportVerdict(ListedFileState verdict, const CheckTask& task,
-                              const std::string& opened) {
+                              const std::string& opened, const GroupLine& line,
+                              const FileRead& read) {
+  if (json_) {
+    WriteFile(task, &line, &read,
+              verdict == ListedFileState::kGood  ? kJsonGood
+              : verdict == ListedFileState::kBad ? kJsonBad
+                                                 : kJsonMissing,
+              "");
+  }
   if (verdict == ListedFileState::kGood) {
     ++good_;
-    if (!options_.quiet) out_.End(console::kGood);
+    if (!options_.quiet && !json_) out_.End(console::kGood);
     return;
   }
   found_bad_ = true;
   ++(verdict == ListedFileState::kMissing ? missing_ : bad_);
+  if (json_) return;
   if (!options_.quiet) {
-    out_.End(console::kBad);
+    // An SFV line says BAD! for a missing file, as SFV checkers always have.
+    const bool missing =
+        verdict == ListedFileState::kMissing && line.kind == GroupLine::Kind::kDigest;
+    out_.End(missing ? console::kMissing : console::kBad);
   } else {
     // The file as opened; a missing one as the line names it (an absolute name as it stands).
     out_.Line(std::string(verdict == ListedFileState::kMissing ? "MISSING: " : "BAD: ") +
@@ -564,6 +796,10 @@ std::string VerifyRun::Summary() const {
   return text;
 }
 
+void VerifyRun::WriteSummary() {
+  json_->Summary({files_, good_, bad_, missing_, not_checked_, unreadable_, sfv_files_});
+}
+
 int VerifyRun::Finish() {
   const bool all_checked = unreadable_ == 0 && unmatched_ == 0 && not_checked_ == 0;
   // A BAD signature fails the run whatever the files say; a list without a
@@ -578,10 +814,11 @@ int VerifyRun::Finish() {
   if (options_.quiet && verdict == console::kAllGood && unlisted_ == 0 && !signatures_.findings()) {
     return 0;
   }
-  if (signatures_.bad()) out_.Line(signature::kSignatureIsBad);
+  if (signatures_.bad()) Say(signature::kSignatureIsBad);
   // The closing line: the verdict, or in a tree run the summary after it.
-  if (!options_.quiet || !options_.tree) out_.Line(verdict);
-  if (options_.tree) out_.Line(Summary());
+  if (!options_.quiet || !options_.tree) Say(verdict);
+  if (options_.tree) Say(Summary());
+  if (json_) WriteSummary();
   return verdict == console::kAllGood ? 0 : 1;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console.h"
+#include "json_records.h"
 #include "list_signature.h"
 #include "progress_line.h"
 #include "verify_options.h"
@@ -59,6 +60,11 @@ class VerifyRun : public CheckReporter {
   void ReportUnreadable(const FileError& error);
   // Reports an argument of several that matches no file; the others are checked.
   void ReportNothingMatched(const std::string& argument);
+  // The run's only argument matched no file: says so and returns the exit status.
+  int NothingToDo();
+  // --json: a file error that ends the run, written as the text output would
+  // report it, then the summary; returns the exit status.
+  int Stop(const FileError& error);
   // Prints the closing lines and returns the exit status.
   int Finish();
 
@@ -101,17 +107,33 @@ class VerifyRun : public CheckReporter {
   ActivePlan MakePlan(const std::vector<SfvToCheck>& lists);
   // The task of a planned list's entry line: a file the plan shares is read
   // by its first line, for every line naming it.
-  void PlanSharedLine(ActivePlan& plan, GroupLine& line, CheckTask& task, Turn& turn);
+  // `also_here`: the list's names are looked for in the current folder too.
+  void PlanSharedLine(ActivePlan& plan, GroupLine& line, CheckTask& task, Turn& turn,
+                      bool also_here);
   // The outcome of a list's line, planned or streamed: the judge's verdict,
   // counted and printed.
   void EndListLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn);
-  // The verdict on an entry: counted and printed.
-  void ReportVerdict(ListedFileState verdict, const CheckTask& task, const std::string& opened);
+  // The verdict on an entry, judged from `line` and `read`: counted and printed.
+  void ReportVerdict(ListedFileState verdict, const CheckTask& task, const std::string& opened,
+                     const GroupLine& line, const FileRead& read);
+  // A line of a list that holds no entry, where it should be said.
+  void ReportNoEntry(const GroupLine& line);
+  static const GroupLine& LineOf(const Turn& turn) { return turn.line; }
+  // --ignore-missing: `line`'s file does not exist, so the line is passed over.
+  bool PassedOverAsMissing(const GroupLine& line, const CheckTask& task);
   // A line whose file could not be checked for `why`: counted and printed.
-  void ReportNotChecked(const CheckTask& task, const std::string& why);
+  void ReportNotChecked(const CheckTask& task, const std::string& why, const GroupLine* line);
   // A file that could not be read: ends the run, except where the run goes
   // on past it (a tree run, -e), where it is reported.
-  void ReportReadFailure(const CheckTask& task, const std::exception_ptr& failure);
+  void ReportReadFailure(const CheckTask& task, const std::exception_ptr& failure,
+                         const GroupLine* line);
+  // --json: the file record of `task`'s line (null: -e's file) and what its
+  // read gave (null: nothing read).
+  void WriteFile(const CheckTask& task, const GroupLine* line, const FileRead* read,
+                 std::string_view verdict, const std::string& reason);
+  // A line of the text output that is no list's, file's or UNLISTED line:
+  // printed, or with --json a message record.
+  void Say(std::string_view text);
   // A listed name as its line names it: an absolute name as it stands.
   static std::string Listed(const CheckTask& task);
   void CheckInFolder(const SfvToCheck& sfv);
@@ -128,12 +150,16 @@ class VerifyRun : public CheckReporter {
   // opened within its folder and shown from the start directory.
   std::string Shown(const std::string& path) const;
   std::string Summary() const;
+  // --json: the last record.
+  void WriteSummary();
 
   console::Console& out_;
   const VerifyOptions& options_;
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::unique_ptr<ProgressLine> progress_;
-  SharedNameResolver names_;  // outlives the checker's threads
+  std::unique_ptr<JsonRecords> json_;  // --json: records in place of the text lines
+  std::string list_shown_;             // the list being checked, as its heading names it
+  SharedNameResolver names_;           // outlives the checker's threads
   OrderedChecker checker_;
   // Tree runs: the start directory, to come back to after each SFV's folder,
   // and the prefix of that folder while its SFV is checked.
@@ -160,6 +186,8 @@ class VerifyRun : public CheckReporter {
   std::uint64_t missing_ = 0;
   std::uint64_t unreadable_ = 0;
   std::uint64_t unmatched_ = 0;  // arguments that matched no file
+  std::uint64_t files_ = 0;      // --json: file records written
+  bool stop_reported_ = false;   // --json: the error ending the run has its file record
   std::uint64_t bytes_ = 0;
 };
 

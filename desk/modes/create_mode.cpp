@@ -30,6 +30,9 @@
 #include "window/status_writer.h"
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
+#include "zelvo/digest_line_writer.h"
+#include "zelvo/digest_registry.h"
+#include "zelvo/file_digests.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_reader.h"
 #include "zelvo/posix_file.h"
@@ -257,6 +260,8 @@ void CreateMode::ConnectHandlers() {
   on(AbortButton1, &QPushButton::clicked, &CreateMode::AbortButton1Click);
   SFVname1->installEventFilter(this);
   BannerName->installEventFilter(this);
+  connect(SFVname1, &QLineEdit::textChanged, this,
+          [this] { form_.Guarded([this] { OfferSfvOptions(); }); });
   // Files and folders dropped on the list are added as the start's are.
   DropTarget::Install(
       ListBox1->viewport(),
@@ -294,7 +299,10 @@ void CreateMode::SFV_FN_But1Click() {
   const std::optional<QString> chosen = form_.dialogs().RunFileDialog(Tmainform::SaveDialog1);
   if (!chosen) return;
   SFVname1->setText(*chosen);
-  SFVname1->setText(LowerFileNamePart(SFVname1->text()));
+  // A digest list's name keeps its letters ("SHA256SUMS"); an SFV's is lower-cased.
+  if (!DigestListOfName(SFVname1->text())) {
+    SFVname1->setText(LowerFileNamePart(SFVname1->text()));
+  }
   AddStatus(QStringLiteral("Output filename -> ") + SFVname1->text());
 }
 
@@ -581,17 +589,32 @@ void CreateMode::WriteBanner(AtomicFileWriter& sfv, const std::string& banner_pa
   }
 }
 
+void CreateMode::OfferSfvOptions() {
+  const bool sfv = !DigestListOfName(SFVname1->text());
+  for (QWidget* option : {static_cast<QWidget*>(BannerName), static_cast<QWidget*>(BannerButton),
+                          static_cast<QWidget*>(AddFS_Chk), static_cast<QWidget*>(WINSFV_Chk)}) {
+    option->setEnabled(sfv);
+  }
+}
+
 CreateMode::LeftOut CreateMode::WriteSfvFile(RunScope& run, const QByteArray& sfv_path) {
   AddStatus(QStringLiteral("Creating ") + SFVname1->text());
   form_.PumpMessages();
 
-  AtomicFileWriter sfv(sfv_path.toStdString());
-  SfvFileWriter lines(sfv, WINSFV_Chk->isChecked() ? kGeneratorDeskWinSfv : kGeneratorDesk);
-  WriteSfvComments(lines);
+  // The name decides the kind, as the readers decide it: ".sha256",
+  // "SHA256SUMS" and the like are digest lists; every other name an SFV.
+  const std::optional<DigestAlgorithm> digest_list = DigestListOfName(SFVname1->text());
+  AtomicFileWriter file(sfv_path.toStdString());
+  std::optional<SfvFileWriter> lines;
+  if (!digest_list) {
+    lines.emplace(file, WINSFV_Chk->isChecked() ? kGeneratorDeskWinSfv : kGeneratorDesk);
+    WriteSfvComments(*lines);
+  }
   ShowAbortButton();
-  const LeftOut left_out = WriteEntries(run, lines, sfv_path);
-  // What was written is a valid SFV of the files done, after an abort too.
-  sfv.Commit();
+  const LeftOut left_out =
+      WriteEntries(run, file, lines ? &*lines : nullptr, digest_list, sfv_path);
+  // What was written is a valid list of the files done, after an abort too.
+  file.Commit();
   return left_out;
 }
 
@@ -637,7 +660,9 @@ void CreateMode::ShowAbortButton() {
   form_.PumpMessages();
 }
 
-CreateMode::LeftOut CreateMode::WriteEntries(RunScope& run, SfvFileWriter& lines,
+CreateMode::LeftOut CreateMode::WriteEntries(RunScope& run, AtomicFileWriter& file,
+                                             SfvFileWriter* sfv_lines,
+                                             std::optional<DigestAlgorithm> digest_list,
                                              const QByteArray& sfv_path) {
   // From here the pane gets its lines whenever the window is about to handle
   // events, and at the end: a "Processing" line replaced before then costs nothing.
@@ -669,7 +694,9 @@ CreateMode::LeftOut CreateMode::WriteEntries(RunScope& run, SfvFileWriter& lines
     const QByteArray fs_name = BareName(entry);
     const QString name = DisplayPath(
         QByteArray::fromStdString(PrintableName(fs_name.toStdString(), BrokenUtf8::kKept)));
-    if (!NameFitsSfvLine(fs_name.toStdString())) {
+    const bool fits = digest_list ? DigestLineCanHold(*digest_list, fs_name.toStdString())
+                                  : NameFitsSfvLine(fs_name.toStdString());
+    if (!fits) {
       // A CR, LF, Ctrl-Z or ";" in the name would break the SFV or hide the entry.
       ++left_out.unfit_names;
       log.Add(QStringLiteral("(") + name +
@@ -678,19 +705,38 @@ CreateMode::LeftOut CreateMode::WriteEntries(RunScope& run, SfvFileWriter& lines
       log.Add(QStringLiteral("Processing file ") + name + QStringLiteral(" ..."));
       form_.PumpMessages();
       const std::string path = entry.toStdString();
-      const std::uint32_t crc =
-          FileCrc32(path, ProgressTarget::kCreateBar, form_.crc_hooks(), &readers);
+      // The file's line, and what the pane says of it ("CRC = 0x...", "SHA256 = ...").
+      std::optional<std::string> line;
+      QString value;
+      if (digest_list) {
+        DigestSet digests(std::span(&*digest_list, 1));
+        FileDigests(path, LookAtFile(path), digests, ProgressTarget::kCreateBar, form_.crc_hooks());
+        if (digests.finished()) {
+          const DigestBytes& digest = *digests.Result(*digest_list);
+          line = DigestLineFor(*digest_list, false, fs_name.toStdString(), digest);
+          value = QString::fromLatin1(DigestTag(*digest_list)) + QStringLiteral(" = ") +
+                  QString::fromStdString(DigestHex(digest));
+        }
+      } else {
+        const std::uint32_t crc =
+            FileCrc32(path, ProgressTarget::kCreateBar, form_.crc_hooks(), &readers);
+        if (crc != kMissingFileCrc || IsExistingFileOrThrow(path)) {
+          line.emplace();
+          value = QStringLiteral("CRC = 0x") + QString::fromStdString(FormatCrc(crc));
+          sfv_lines->Entry(fs_name.toStdString(), crc);
+        }
+      }
       // A file whose existence cannot be decided ends the run (FileError) rather than
       // being left out.
-      if (crc == kMissingFileCrc && !IsExistingFileOrThrow(path)) {
-        // A vanished file gets no entry line: no CRC is made up for it.
+      if (!line) {
+        // A vanished file gets no entry line: no checksum is made up for it.
         ++left_out.not_found;
         log.ReplaceLast(QStringLiteral("(") + name + QStringLiteral(" not found, left out) ..."));
       } else {
         // The line is in the file before the pane says the file is done.
-        lines.Entry(fs_name.toStdString(), crc);
-        log.ReplaceLast(QStringLiteral("(") + name + QStringLiteral(" CRC = 0x") +
-                        QString::fromStdString(FormatCrc(crc)) + QStringLiteral(") ..."));
+        if (digest_list) file.Write(*line);
+        log.ReplaceLast(QStringLiteral("(") + name + QStringLiteral(" ") + value +
+                        QStringLiteral(") ..."));
       }
     }
     form_.PumpMessages();

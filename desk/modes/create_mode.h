@@ -4,6 +4,10 @@
 // follow the work.
 #pragma once
 
+#include <optional>
+
+#include "zelvo/digest.h"
+
 #include <QByteArray>
 #include <QCheckBox>
 #include <QComboBox>
@@ -117,7 +121,13 @@ class CreateMode : public QObject {
   // Start shows Abort in its place while the files are read.
   void ShowAbortButton();
   // Reads each listed file and writes its entry line, until the last or an abort.
-  LeftOut WriteEntries(RunScope& run, SfvFileWriter& lines, const QByteArray& sfv_path);
+  // Writes one line per listed file: an SFV entry through `sfv_lines`, or,
+  // for a digest list (`sfv_lines` null), the line sfvmake -a writes.
+  LeftOut WriteEntries(RunScope& run, AtomicFileWriter& file, SfvFileWriter* sfv_lines,
+                       std::optional<DigestAlgorithm> digest_list, const QByteArray& sfv_path);
+  // The options that shape an SFV (banner, size/date lines, WIN-SFV) are
+  // offered while the name asks for an SFV, and kept as they were otherwise.
+  void OfferSfvOptions();
 
   Tmainform& form_;
   FileBrowser* browser_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "window/fs_path.h"
 #include "zelvo/ascii_case.h"
+#include "zelvo/digest_lines.h"
 
 namespace zelvo::desk {
 namespace {
@@ -29,8 +30,13 @@ QString LowerFileNamePart(const QString& path) {
   return lowered;
 }
 
+std::optional<DigestAlgorithm> DigestListOfName(const QString& path) {
+  if (LacksFileName(path)) return std::nullopt;
+  return AlgorithmOfListName(QFile::encodeName(BareName(path)).toStdString());
+}
+
 QString CompleteSfvName(const QString& text) {
-  if (LacksFileName(text)) return text;
+  if (LacksFileName(text) || DigestListOfName(text)) return text;
   QString name = text;
   if (!name.contains(u'.')) name += QStringLiteral(".sfv");
   return LowerFileNamePart(name);

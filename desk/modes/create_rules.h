@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "zelvo/digest.h"
 
 namespace zelvo::desk {
 
@@ -14,10 +17,17 @@ namespace zelvo::desk {
 // case on this file system.
 QString LowerFileNamePart(const QString& path);
 
+// The digest list a name asks for, as the readers tell it from a name: an
+// extension or a list name the digest registry gives an algorithm (".sha256",
+// ".b3", "SHA256SUMS", in any letter case). None for an SFV (".sfv", and every
+// other name).
+std::optional<DigestAlgorithm> DigestListOfName(const QString& path);
+
 // The SFV name as the user left it in the edit: ".sfv" appended when the text
 // holds no "." anywhere (folder part included), then its file-name part
 // lower-cased. A text whose file-name part is empty (it ends in "/") is kept
-// as it stands: it names no file.
+// as it stands: it names no file. So is a name that asks for a digest list
+// (DigestListOfName): "SHA256SUMS" keeps its letters.
 QString CompleteSfvName(const QString& text);
 
 // True when `name` names no file: empty, or ending in "/".

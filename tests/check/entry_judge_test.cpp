@@ -33,6 +33,25 @@ GroupLine NotSupported() {
   return line;
 }
 
+// A PAR2 index's file: its MD5 and its size.
+GroupLine Par2Line(const DigestBytes& md5, std::uint64_t size) {
+  GroupLine line = DigestLine({A::kMd5}, md5);
+  line.size = size;
+  return line;
+}
+
+GroupLine NoEntry() {
+  GroupLine line;
+  line.kind = GroupLine::Kind::kNoEntry;
+  line.note = DigestLineNote::kNotAChecksumLine;
+  return line;
+}
+
+FileRead Sized(FileRead read, std::uint64_t size) {
+  read.size = size;
+  return read;
+}
+
 FileRead Read(std::uint32_t crc, std::vector<std::pair<A, DigestBytes>> digests = {}) {
   FileRead read;
   read.found = true;
@@ -72,6 +91,14 @@ TEST(EntryJudgeTest, EntryAndReadInVerdictOut) {
        Read(0, {{A::kMd5, md5}, {A::kXxh128, xxh}}), Verdict::kBad},
       {"not supported, whatever was read", NotSupported(), Read(0), Verdict::kNotSupported},
       {"not supported, no file", NotSupported(), kNotFound, Verdict::kNotSupported},
+      {"PAR2 file, size and MD5 match", Par2Line(md5, 10), Sized(Read(0, {{A::kMd5, md5}}), 10),
+       Verdict::kGood},
+      {"PAR2 file, its MD5 but another size", Par2Line(md5, 10),
+       Sized(Read(0, {{A::kMd5, md5}}), 11), Verdict::kBad},
+      {"PAR2 file, its size but another MD5", Par2Line(md5, 10),
+       Sized(Read(0, {{A::kMd5, xxh}}), 10), Verdict::kBad},
+      {"PAR2 file, no file", Par2Line(md5, 10), kNotFound, Verdict::kMissing},
+      {"no entry, whatever was read", NoEntry(), Read(0), Verdict::kNoEntry},
   };
   for (const auto& c : cases) {
     DigestListJudge settled;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -103,6 +104,9 @@ class CreateModeTest : public QObject, private ModeTestWindow {
   void sfvNameOnLeavingTheEdit_data();
   void sfvNameOnLeavingTheEdit();
   void sfvNameFromSaveDialog();
+  void digestListsAsSfvmakeWritesThem_data();
+  void digestListsAsSfvmakeWritesThem();
+  void sfvOptionsOnlyForAnSfv();
   void bannerName();
 
   void addingAsks_data();
@@ -293,6 +297,13 @@ void CreateModeTest::sfvNameOnLeavingTheEdit_data() {
                               << "my release.sfv";
   QTest::newRow("only ASCII letters lowered")
       << QStringLiteral("\u00c4RGER") << QStringLiteral("\u00c4rger.sfv");
+  // A name that asks for a digest list keeps its letters and gets no ".sfv".
+  QTest::newRow("a list name") << "SHA256SUMS"
+                               << "SHA256SUMS";
+  QTest::newRow("a list name in another case") << "/Rel/b3sums.TXT"
+                                               << "/Rel/b3sums.TXT";
+  QTest::newRow("a digest extension") << "Rel.SHA256"
+                                      << "Rel.SHA256";
 }
 
 void CreateModeTest::sfvNameOnLeavingTheEdit() {
@@ -582,6 +593,89 @@ void CreateModeTest::writtenBytes() {
   QCOMPARE(mode_->Entries().size(), 2);
   QCOMPARE(form_->Gauge1->progress(), 100);
   QVERIFY(PartFilesIn(Path("rel")).isEmpty());
+}
+
+// A name that asks for a digest list writes it byte for byte as sfvmake -a
+// does for the same files; the pane's texts are the SFV's but for the value.
+void CreateModeTest::digestListsAsSfvmakeWritesThem_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("algorithm");
+  QTest::addColumn<QString>("check_value");
+  QTest::newRow(".md5") << "rel.md5"
+                        << "md5"
+                        << "MD5 = 25f9e794323b453885f5181f1b624d0b";
+  QTest::newRow("SHA256SUMS") << "SHA256SUMS"
+                              << "sha256"
+                              << "SHA256 = "
+                                 "15e2b0d3c33891ebb0f1ef609ec419420c20e320ce94c65fbc8c3312448eb225";
+  QTest::newRow(".b3") << "rel.b3"
+                       << "blake3"
+                       << "BLAKE3 = "
+                          "b7d65b48420d1033cb2595293263b6f72eabee20d55e699d0df1973b3c9deed1";
+  QTest::newRow(".sha3-256") << "rel.sha3-256"
+                             << "sha3-256"
+                             << "";
+  QTest::newRow(".xxh128") << "rel.xxh128"
+                           << "xxh128"
+                           << "";
+  QTest::newRow("B2SUMS") << "B2SUMS"
+                          << "blake2b"
+                          << "";
+}
+
+void CreateModeTest::digestListsAsSfvmakeWritesThem() {
+  QFETCH(QString, name);
+  QFETCH(QString, algorithm);
+  QFETCH(QString, check_value);
+#ifndef SFVMAKE_PATH
+  QSKIP("sfvmake is not built");
+#else
+  WriteFile(Path("rel/check.txt"), "123456789");
+  WriteFile(Path("rel/empty.dat"), "");
+  WriteFile(Path("rel/with blank.bin"), "x");
+  AddFolder(Path("rel"));
+  mode_->AddFS_Chk->setChecked(true);  // an SFV option: no part of a digest list
+  TypeSfvName(name);
+  QCOMPARE(mode_->SFVname1->text(), name);
+  dialogs_->shown.clear();
+  mode_->CreateSFVnowClick();
+
+  QProcess make;
+  make.setWorkingDirectory(Path("rel"));
+  make.start(
+      QStringLiteral(SFVMAKE_PATH),
+      {QStringLiteral("-a"), algorithm, QStringLiteral("expected.list"),
+       QStringLiteral("check.txt"), QStringLiteral("empty.dat"), QStringLiteral("with blank.bin")});
+  QVERIFY(make.waitForFinished(30000));
+  QCOMPARE(make.exitCode(), 0);
+  QCOMPARE(ReadAll(Path("rel/") + name), ReadAll(Path("rel/expected.list")));
+
+  const QStringList status = NewStatusLines();
+  QCOMPARE(status.value(1), QStringLiteral("Creating ") + name);
+  QVERIFY2(status.value(2).startsWith(QStringLiteral("(check.txt ")), qPrintable(status.value(2)));
+  if (!check_value.isEmpty()) {
+    QCOMPARE(status.value(2),
+             QStringLiteral("(check.txt ") + check_value + QStringLiteral(") ..."));
+  }
+  QCOMPARE(status.last(), QStringLiteral("[ Finished. Ready... ]"));
+  QCOMPARE(dialogs_->shown.size(), std::size_t{1});
+  QCOMPARE(dialogs_->shown[0].text, QStringLiteral("Your SFV file has been created successfully!"));
+#endif
+}
+
+// The banner, size/date and WIN-SFV options shape SFVs only: off while the
+// name asks for a digest list, back as they were for an SFV.
+void CreateModeTest::sfvOptionsOnlyForAnSfv() {
+  mode_->AddFS_Chk->setChecked(true);
+  const QList<QWidget*> options = {mode_->BannerName, mode_->BannerButton, mode_->AddFS_Chk,
+                                   mode_->WINSFV_Chk};
+  for (const QString& name : {QStringLiteral("SHA256SUMS"), QStringLiteral("x.md5")}) {
+    mode_->SFVname1->setText(name);
+    for (QWidget* option : options) QVERIFY2(!option->isEnabled(), qPrintable(name));
+  }
+  mode_->SFVname1->setText(QStringLiteral("x.sfv"));
+  for (QWidget* option : options) QVERIFY(option->isEnabled());
+  QVERIFY(mode_->AddFS_Chk->isChecked());
 }
 
 void CreateModeTest::startHints_data() {

@@ -50,7 +50,10 @@ TEST(DigestListName, ExtensionsAndSumsFiles) {
       {"B2SUMS", A::kBlake2b},
       {"/srv/rel/SHA256SUMS", A::kSha256},
       {"dir.md5/SHA256SUMS", A::kSha256},
-      {"SHA224SUMS", std::nullopt},
+      {"SHA224SUMS", A::kSha224},
+      {"SHA3-256SUMS", A::kSha3_256},
+      {"SUMS", std::nullopt},
+      {"MYSUMS", std::nullopt},  // a list by its name, its algorithm told by its lines
       {"SHA256SUMS.asc", std::nullopt},
       {"x.sfv", std::nullopt},
       {"md5", std::nullopt},

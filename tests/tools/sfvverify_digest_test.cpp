@@ -35,6 +35,10 @@ std::string Heading(const std::string& list) {
 std::string Checked(const std::string& name, bool good) {
   return "Checking file " + console::Printable(name) + " ... " + (good ? "GOOD!\n" : "BAD!\n");
 }
+// A file a digest list names that does not exist.
+std::string Missing(const std::string& name) {
+  return "Checking file " + console::Printable(name) + " ... MISSING!\n";
+}
 
 class SfvVerifyDigestTest : public ::testing::Test {
  protected:
@@ -138,8 +142,7 @@ TEST_F(SfvVerifyDigestTest, ListsTheReferenceToolsWrite) {
     result = Verify({row.list});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, kTitle + Heading(row.list) + Checked("a.txt", true) +
-                                 Checked("b c.txt", false) + Checked("sub/d.bin", false) +
-                                 kBadFiles);
+                                 Checked("b c.txt", false) + Missing("sub/d.bin") + kBadFiles);
     result = Verify({"-q", row.list});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, "BAD: b c.txt\nMISSING: sub/d.bin\n" + kBadFiles);

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,91 @@ TEST_F(SfvVerifySignatureTest, WhatIsPrintedAndDecided) {
     const bool silent = row.args.front() == "-q" || row.args.front() == "--status";
     EXPECT_EQ(result.output, (silent ? "" : kTitle) + row.output);
     EXPECT_EQ(result.status, row.status);
+  }
+}
+
+// --json: the signature in the list record, the BAD line as a message, and
+// text outside the signed part of a clear-signed list as a record of its own.
+TEST_F(SfvVerifySignatureTest, JsonRecords) {
+  using nlohmann::json;
+  const std::string sums = dir_ / "SHA256SUMS";
+  const json checked = {{"list", "SHA256SUMS"},
+                        {"line", 1},
+                        {"name", "file.iso"},
+                        {"checks",
+                         {{{"algorithm", "sha256"},
+                           {"expected", kList.substr(0, 64)},
+                           {"actual", kList.substr(0, 64)}}}},
+                        {"verdict", "good"}};
+  const auto list = [](json signature) {
+    return json{{"list", "SHA256SUMS"}, {"kind", "digest"}, {"signature", std::move(signature)}};
+  };
+  const json alice = {{"state", "good"},
+                      {"by", "Alice <alice@example.org>"},
+                      {"fingerprint", keys->fingerprint("alice")}};
+  struct Row {
+    const char* name;
+    std::function<void()> make;
+    std::vector<std::string> args;
+    std::vector<json> records;  // the summary left out
+  };
+  const std::vector<Row> rows = {
+      {"good",
+       [&] { SignDetached("alice"); },
+       {},
+       {list(alice), checked, {{"message", "All tested files were good!"}}}},
+      {"bad",
+       [&] {
+         SignDetached("alice");
+         MakeFile(sums, kList + "\n");
+       },
+       {},
+       {list({{"state", "bad"},
+              {"by", "Alice <alice@example.org>"},
+              {"fingerprint", keys->fingerprint("alice")},
+              {"reason", BadBy("alice")}}),
+        checked,
+        {{"message", "The checksum file's signature is BAD!"}},
+        {{"message", "There were bad files!"}}}},
+      {"none_required",
+       [] {},
+       {"--require-signature"},
+       {list({{"state", "none"}}), checked, {{"message", "Not every file could be checked!"}}}},
+      {"clear_signed_with_text_after",
+       [&] {
+         ASSERT_TRUE(keys->Sign("alice", {"--clearsign"}, dir_ / "plain", sums));
+         MakeFile(sums, ReadFile(sums) + "appended later\n");
+       },
+       {},
+       {list(alice),
+        checked,
+        {{"list", "SHA256SUMS"},
+         {"line", 10},
+         {"verdict", "not a checksum line"},
+         {"reason", "outside the signed part"}},
+        {{"message", "All tested files were good!"}}}},
+  };
+  MakeFile(dir_ / "plain", kList);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ::unlink((dir_ / "SHA256SUMS.gpg").c_str());
+    MakeFile(sums, kList);
+    row.make();
+    std::vector<std::string> args = {"--json"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    args.push_back("SHA256SUMS");
+    const RunResult result = VerifyAlsoOnFourThreads(dir_.path(), args);
+    std::vector<json> records;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) records.push_back(json::parse(line));
+    ASSERT_FALSE(records.empty());
+    EXPECT_TRUE(records.back().contains("summary")) << result.output;
+    records.pop_back();
+    // The line number of text after a clear-signed part depends on the signature's length.
+    for (json& record : records) {
+      if (record.value("verdict", "") == "not a checksum line") record["line"] = 10;
+    }
+    EXPECT_EQ(records, row.records) << result.output;
   }
 }
 

@@ -23,7 +23,7 @@ const std::string kVerifyUsage =
 // The usage lines of --help, then the options each tool describes (their
 // words are checked against what the parser takes in verify_options_test).
 const std::string kVerifyHelp =
-    "Usage: sfvverify [-q] [-u] [-j N] [--] filename.sfv...\n"
+    "Usage: sfvverify [-q | --json] [-u] [-j N] [--] filename.sfv...\n"
     "       sfvverify -r [-q] [-u] [-j N] [--] folder...\n"
     "       sfvverify -e [-r] [-q] [-j N] [--] file-or-folder...\n"
     "       sfvverify --help | --version\n"

@@ -35,6 +35,7 @@ struct GroupLine {
     kSfv,           // an SFV entry line: its CRC stands in `entry.text`
     kDigest,        // a digest line
     kNotSupported,  // a digest line of an algorithm that cannot be computed
+    kNoEntry,       // a line that should be reported as holding no entry (`note`)
   };
   Kind kind = Kind::kSfv;
   LineOutcome entry;                        // the name as listed (escapes undone)
@@ -42,6 +43,11 @@ struct GroupLine {
   DigestBytes digest;                       // kDigest
   std::string tag;                          // kNotSupported: the algorithm as written
   std::size_t file = kNoFile;               // in GroupPlan::shared, or kNoFile, kFindLater
+  // The line's number in its list, from 1 (a PAR2 index: the file's place in the set).
+  std::uint64_t number = 0;
+  // A PAR2 index: the file's size, checked beside its digest.
+  std::optional<std::uint64_t> size;
+  DigestLineNote note = DigestLineNote::kNone;  // kNoEntry: why it holds none
 };
 
 struct GroupList {
@@ -85,18 +91,21 @@ GroupLine GroupLineOf(DigestLine&& digest);
 GroupPlan PlanGroup(const std::vector<SfvToCheck>& lists, SharedNameResolver& names);
 
 // The file `line` (an entry line of a list in `directory`) names, found as
-// a check finds it; none for a name that stands for no file. `later` is set
+// a check finds it (`also_here`: FindListedFile's); none for a name that
+// stands for no file. `later` is set
 // instead for a name too long to look up as it stands, or in a folder that
 // cannot be read: the check looks it up itself and reports what it meets.
 std::optional<ListedNameResolver::Found> FindLineFile(SharedNameResolver& names,
                                                       const std::string& directory,
-                                                      const GroupLine& line, bool& later);
+                                                      const GroupLine& line, bool also_here,
+                                                      bool& later);
 
 // What one read of a file gave: kept for every line that names it.
 struct FileRead {
   bool found = false;  // read to its end; false: gone before it could be read
   std::uint32_t crc = 0;
   std::vector<std::pair<DigestAlgorithm, DigestBytes>> digests;
+  std::optional<std::uint64_t> size;  // the bytes read, where a line checks its size
   const DigestBytes* Result(DigestAlgorithm algorithm) const;
 };
 

@@ -151,6 +151,12 @@ std::optional<ListedNameResolver::Found> FindListedFile(SharedNameResolver& name
                                                         const std::string& directory,
                                                         std::string_view name);
 
+// FindListedFile in `directory`, then, with `also_here` and when not found
+// there, in the current folder (a list kept apart from its files).
+std::optional<ListedNameResolver::Found> FindListedFile(SharedNameResolver& names,
+                                                        const std::string& directory,
+                                                        std::string_view name, bool also_here);
+
 // Checks `entry`, an entry line of an SFV whose names resolve in `directory`
 // (a prefix as SplitPath gives it). A file that does not exist is missing,
 // never good. Throws FileError when the file exists but cannot be read.

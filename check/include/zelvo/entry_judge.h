@@ -12,11 +12,13 @@ enum class Verdict : unsigned char {
   kBad,
   kMissing,       // no file was read for it
   kNotSupported,  // a digest line of an algorithm that cannot be computed
+  kNoEntry,       // a line that holds no entry
 };
 
 // The verdict on `line` by `read`. An SFV line is good when the CRC read
 // stands in its text; a digest line when one of its candidate algorithms
 // read matches, and `settled` keeps which one did for the list's later lines.
+// A line that gives a size (a PAR2 index) is bad when the read's differs.
 Verdict JudgeEntry(const GroupLine& line, const FileRead& read, DigestListJudge& settled);
 
 }  // namespace zelvo

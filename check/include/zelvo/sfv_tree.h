@@ -30,6 +30,10 @@ struct SfvToCheck {
   // How the list's content wraps its lines (a clear-signed list), where its
   // content was looked at.
   ListWrapping wrapping = ListWrapping::kNone;
+  // A digest list named by the user, kept apart from its files: a name not
+  // found beside it is looked for in the current folder too, as coreutils
+  // finds them. Never in a tree walk, never for an SFV.
+  bool names_also_here = false;
   // Tree walk of checksum files: every checksum file of the folder (its name
   // and its kind, decided once, by its name), in the order they are handed
   // out (one list per folder, shared).
@@ -38,14 +42,18 @@ struct SfvToCheck {
 
 // Sets the kind and named algorithm of `list` from its name alone.
 void SetKindByName(SfvToCheck& list);
+// A list a tree run checks, by its name: MatchListName, or a PAR2 index
+// (IsPar2IndexName; its recovery volumes are none).
+bool IsTreeListName(std::string_view name);
 // Sets them from the file (DetectChecksumListFile). A file that cannot be
 // read is judged by its name, so that its error is reported where a check of
 // it would have reported it.
 void SetKindByContent(SfvToCheck& list);
 
 // Calls `found` for every regular file (or link to one) whose name
-// IsChecksumListName takes under `root`, shown by its path below `root`, its
-// kind set by its name and `folder_lists` filled, and `unreadable`
+// IsTreeListName takes under `root` (one that needs a digest line only with
+// one), shown by its path below `root`, its kind set by its name or, for the
+// names that do not tell, by its first lines, `folder_lists` filled, and `unreadable`
 // for every folder that cannot be read, `root` included, then goes on. Each
 // folder is opened within its parent's descriptor, so a folder swapped for a
 // link during the walk is not followed; the walk holds a bounded number of

@@ -40,7 +40,9 @@ class SharedReads {
     std::uint64_t path_at = 0;     // in the arena: its length (4 bytes), then its bytes
     std::uint64_t digests_at = 0;  // in the arena
     std::uint32_t reported = 0;
+    std::uint64_t size = 0;  // FileRead::size, when has_size
     std::uint32_t crc = 0;
+    bool has_size = false;
     bool read_taken = false;
     bool kept = false;  // Keep was called
     bool found = false;

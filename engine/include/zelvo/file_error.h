@@ -16,6 +16,10 @@ class FileError : public std::runtime_error {
   // for the file's checksum.
   static FileError ChangedWhileRead(std::string path);
 
+  // A file that holds none of what its name promises (random bytes named as
+  // a list of a binary form): EINVAL with `reason` as its text.
+  static FileError NotOfItsForm(std::string path, std::string reason);
+
   // The same error for another way of naming the file (a shorter path to show).
   FileError WithPath(std::string path) const;
 

@@ -24,6 +24,7 @@ namespace zelvo {
 enum class ChecksumListKind {
   kSfv,     // CRC-32 lines, read by the SFV readers
   kDigest,  // digest lines, read by DigestLineReader
+  kPar2,    // a PAR2 index (IsPar2IndexName), read by ReadPar2Index; never told by content
 };
 
 // How a list's lines are wrapped, told by the file's content.
@@ -55,8 +56,8 @@ struct ChecksumListFormat {
 // reader takes each from its digest.
 std::optional<DigestAlgorithm> AlgorithmOfListName(std::string_view file_name);
 
-// A checksum file by its name: one ending in ".sfv", or one AlgorithmOfListName
-// knows (".md5", ".sha256", "SHA256SUMS", ...), in any letter case.
+// A checksum file by its name alone: one of the patterns of list_names.h that
+// needs no look inside (".sfv", ".sha256", "SHA256SUMS", "CHECKSUM", ...).
 // `file_name` may be a path.
 bool IsChecksumListName(std::string_view file_name);
 

@@ -77,4 +77,18 @@ if command -v rhash > /dev/null; then
   (cd "$release" && rhash --skip-ok -c release.sfv) || e2e_fail "rhash found a problem"
 fi
 
-echo "PASS: the create mode wrote an SFV that checks out"
+# The name decides the kind: rel.sha256 is written as sha256sum writes it.
+e2e_click 400 24       # SFVname1
+xdotool key ctrl+a
+xdotool type --delay 40 "rel.sha256"
+e2e_click 240 120      # the name edit loses the focus; the folder list keeps its folder
+e2e_click 92 372       # "Create SFV file now!"
+e2e_answer '^Progress information$' Return 60
+list=$release/rel.sha256
+[[ -f "$list" ]] || e2e_fail "no digest list was written at $list"
+echo "--- $list"
+cat "$list"
+(cd "$release" && sha256sum -c rel.sha256) || e2e_fail "sha256sum -c found a problem"
+[[ $(wc -l < "$list") -eq 4 ]] || e2e_fail "the digest list does not hold 4 lines"
+
+echo "PASS: the create mode wrote an SFV and a SHA-256 list that check out"
