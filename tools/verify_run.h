@@ -12,7 +12,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -106,8 +105,8 @@ class VerifyRun : public CheckReporter {
   // without lists (each SFV is read as it is checked).
   ActivePlan MakePlan(const std::vector<SfvToCheck>& lists);
   // The task of a planned list's entry line: a file the plan shares is read
-  // by its first line, for every line naming it.
-  // `also_here`: the list's names are looked for in the current folder too.
+  // by its first line, for every line naming it; `also_here`: the list's
+  // names are looked for in the current folder too.
   void PlanSharedLine(ActivePlan& plan, GroupLine& line, CheckTask& task, Turn& turn,
                       bool also_here);
   // The outcome of a list's line, planned or streamed: the judge's verdict,

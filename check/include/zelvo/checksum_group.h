@@ -1,8 +1,8 @@
 // The checksum files of one group (a run's arguments, or one folder of a
 // tree) read once before any of them is checked, and again as each is
-// checked, so that a file several of them list is read once, with every digest their lines need;
-// the CRC-32 rides along in that read when an SFV of the group names the file too. Data only:
-// nothing here prints.
+// checked, so that a file several of them list is read once, with every
+// digest their lines need; the CRC-32 rides along in that read when an SFV
+// of the group names the file too. Data only: nothing here prints.
 #pragma once
 
 #include <array>
@@ -92,9 +92,9 @@ GroupPlan PlanGroup(const std::vector<SfvToCheck>& lists, SharedNameResolver& na
 
 // The file `line` (an entry line of a list in `directory`) names, found as
 // a check finds it (`also_here`: FindListedFile's); none for a name that
-// stands for no file. `later` is set
-// instead for a name too long to look up as it stands, or in a folder that
-// cannot be read: the check looks it up itself and reports what it meets.
+// stands for no file. `later` is set instead for a name too long to look up
+// as it stands, or in a folder that cannot be read: the check looks it up
+// itself and reports what it meets.
 std::optional<ListedNameResolver::Found> FindLineFile(SharedNameResolver& names,
                                                       const std::string& directory,
                                                       const GroupLine& line, bool also_here,
