@@ -87,11 +87,6 @@ void AtomicFileWriter::Flush() {
   buffer_.clear();
 }
 
-void AtomicFileWriter::WriteLine(std::string_view line) {
-  Write(line);
-  Write("\r\n");
-}
-
 void AtomicFileWriter::Write(std::string_view bytes) {
   if (fd_ < 0) throw FileError(EBADF, path_);
   buffer_ += bytes;

@@ -4,7 +4,7 @@
 
 namespace zelvo {
 
-SfvFileWriter::SfvFileWriter(AtomicFileWriter& file, std::string_view generator) : file_(file) {
+SfvFileWriter::SfvFileWriter(TextSink& file, std::string_view generator) : file_(file) {
   file_.WriteLine(HeaderLine(generator, CurrentLocalDateTime()));
   file_.WriteLine(SeparatorLine());
 }

@@ -43,6 +43,12 @@ inline constexpr std::string_view kNameLeftOut =
 inline constexpr std::string_view kNameLeftOutOfDigests =
     " left out: a CR or LF in its name would break the checksum file.";
 inline constexpr std::string_view kFinished = "Finished.";
+// sfvmake --update: "Added 3 files to x.sfv.", "Listed but gone: a.r00",
+// "Cannot update x.sfv: a signed list."
+inline constexpr std::string_view kAdded = "Added ";
+inline constexpr std::string_view kFilesTo = " files to ";
+inline constexpr std::string_view kListedButGone = "Listed but gone: ";
+inline constexpr std::string_view kCannotUpdate = "Cannot update ";
 // Either tool, when memory ran out.
 inline constexpr std::string_view kOutOfMemory = "Out of memory: the run was stopped.";
 // sfvverify

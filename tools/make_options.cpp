@@ -28,6 +28,7 @@ std::string NeedsAlgorithm() {
 std::optional<std::string> TakeAlgorithm(MakeOptions& options,
                                          std::optional<std::string_view> value) {
   if (!value || value->empty()) return NeedsAlgorithm();
+  options.algorithm_given = true;
   if (AsciiLower(*value) == "crc32") {
     options.algorithm.reset();
   } else if (const std::optional<DigestAlgorithm> algorithm = DigestFromName(*value)) {
@@ -60,6 +61,14 @@ std::string AlgorithmHelp() {
   return WrappedWords(words, kHelpLineWidth - kOptionHelpColumn);
 }
 
+std::optional<std::string> TakeFilesFrom(MakeOptions& options,
+                                         std::optional<std::string_view> value) {
+  if (!value || value->empty())
+    return std::string("Option --files-from needs a file (- for standard input)");
+  options.files_from = std::string(*value);
+  return std::nullopt;
+}
+
 const std::vector<OptionRow<MakeOptions>>& Table() {
   using O = MakeOptions;
   static const std::vector<OptionRow<O>> rows = {
@@ -70,6 +79,18 @@ const std::vector<OptionRow<MakeOptions>>& Table() {
        &O::tree},
       {{'a', "algorithm", "ALGO", AlgorithmHelp()}, nullptr, TakeAlgorithm},
       {{0, "tag", "", "with -a: the tagged lines, \"SHA256 (name) = digest\""}, &O::tagged},
+      {{0, "files-from", "FILE",
+        "list the files named in FILE, one a line, each a path from\n"
+        "the current folder (never a mask); - reads standard input"},
+       nullptr,
+       TakeFilesFrom},
+      {{'0', "null", "", "with --files-from: names end with NUL, not a line end"},
+       &O::null_ends_names},
+      {{0, "update", "",
+        "add to the existing LIST the files it does not name yet\n"
+        "(masks: * when none; with -r, the whole tree); its lines\n"
+        "stay as they are; the list's own algorithm"},
+       &O::update},
       {{0, "", "", "end of options (for a name or mask that begins with '-')", true}},
       {{0, "help", "", "show this text", true}},
       {{0, "version", "", "show the title line", true}},
@@ -81,7 +102,11 @@ const std::vector<OptionRow<MakeOptions>>& Table() {
 
 std::string_view MakeOptionsHelp() {
   static const std::string help =
-      "\nEach further argument is one more mask. Options, anywhere before \"--\":\n" +
+      "\nEach further argument is one more mask; an argument that names an existing\n"
+      "file is that file. A file is listed by its path from the list's folder.\n"
+      "A list named \"-\" goes to standard output, one whose path is a FIFO or a\n"
+      "device into it, as it is made; messages then go to standard error.\n"
+      "Options, anywhere before \"--\":\n" +
       OptionHelpLines(TextsOf<MakeOptions>(Table()));
   return help;
 }
@@ -100,6 +125,9 @@ std::variant<MakeOptions, std::string> ParseMakeOptions(const std::vector<std::s
   if (help) return options;
   if (options.tagged && !options.algorithm) {
     return std::string("--tag goes with -a and a digest algorithm: an SFV has no tagged lines");
+  }
+  if (options.files_from && (options.tree || options.update)) {
+    return std::string("--files-from names the files itself: not with -r or --update");
   }
   for (std::size_t i = 1; options.tree && i < options.arguments.size(); ++i) {
     if (options.arguments[i].find('/') != std::string::npos) {

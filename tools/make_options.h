@@ -16,14 +16,21 @@ struct MakeOptions {
   // -a: a digest list of this algorithm, as its reference tool writes one;
   // none (crc32, the default): the SFV.
   std::optional<DigestAlgorithm> algorithm = std::nullopt;
-  bool tagged = false;                 // --tag: the tagged form of the digest lines
+  bool algorithm_given = false;  // -a stood in the options (crc32 too)
+  bool tagged = false;           // --tag: the tagged form of the digest lines
+  // --files-from: a file of names to list, one a line ("-": standard input).
+  std::optional<std::string> files_from = std::nullopt;
+  bool null_ends_names = false;        // -0: the names of --files-from end with NUL
+  bool update = false;                 // --update: add the files the list does not name
   bool names_only = false;             // "--" ended the options
   std::vector<std::string> arguments;  // the list's name and the masks
 };
 
 // The forms --help shows after the program name, one per line.
 inline constexpr std::string_view kMakeHelpUsage =
-    " [-r] [--] filename.sfv filemask...\n"
+    " [-r] [-a ALGO] [--] filename.sfv filemask...\n"
+    " [-a ALGO] [-0] --files-from FILE [--] filename.sfv [filemask...]\n"
+    " --update [-r] [--] LIST [filemask...]\n"
     " --help | --version";
 
 // What --help adds to the usage lines: the option lines of the table, -a's

@@ -11,55 +11,31 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "console.h"
+#include "list_update.h"
+#include "make_names.h"
 #include "make_options.h"
+#include "names_from.h"
 #include "signal_cleanup.h"
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
 #include "zelvo/digest_line_writer.h"
+#include "zelvo/digest_registry.h"
+#include "zelvo/entry_check.h"
 #include "zelvo/file_search.h"
 #include "zelvo/ordered_checker.h"
 #include "zelvo/reader_count.h"
 #include "zelvo/sfv_file_writer.h"
 #include "zelvo/sfv_lines.h"
 #include "zelvo/sfv_tree.h"
+#include "zelvo/stream_writer.h"
 
 namespace zelvo {
 namespace {
-
-struct Match {
-  std::string path;  // as opened, relative to the start directory
-  FoundEntry entry;
-};
-
-// Every mask in turn; a file matched twice is listed once, and no temporary
-// file of an SFV writer is listed (this run's, a concurrent run's, or one an
-// interrupted run left). A mask without a folder is searched in the SFV
-// file's folder; one with a folder part is taken as the shell would, from the
-// start directory.
-std::vector<Match> CollectMatches(const std::vector<std::string>& masks,
-                                  const std::string& sfv_directory,
-                                  const std::vector<EntryKey>& left_out) {
-  std::vector<Match> matches;
-  std::set<EntryKey> seen;
-  for (const std::string& mask : masks) {
-    const PathParts parts = SplitPath(mask);
-    const std::string directory = parts.directory.empty() ? sfv_directory : parts.directory;
-    const std::optional<EntryKey> directory_key = KeyOf(directory, "");
-    if (!directory_key) continue;
-    for (FoundEntry& entry :
-         SearchDirectory(directory, parts.name, SearchKinds::kRegularFiles, left_out)) {
-      if (IsTemporaryName(entry.name)) continue;
-      EntryKey key = *directory_key;
-      key.name = entry.name;
-      if (!seen.insert(std::move(key)).second) continue;
-      matches.push_back({directory + entry.name, std::move(entry)});
-    }
-  }
-  return matches;
-}
 
 // Walks the files the masks match in the SFV file's folder and every folder
 // below it, each named (SfvToCheck::shown) by its path from there: a folder's
@@ -69,7 +45,7 @@ std::vector<Match> CollectMatches(const std::vector<std::string>& masks,
 // folders on the way down are held. A folder that cannot be read goes to
 // `unreadable`, and the walk goes on. The masks have no folder part.
 void WalkMatches(const std::string& sfv_directory, const std::vector<std::string>& masks,
-                 const std::vector<EntryKey>& left_out,
+                 const std::set<EntryKey>& left_out,
                  const std::function<void(const SfvToCheck&)>& found,
                  const std::function<void(const FileError&)>& unreadable) {
   const auto wanted = [&masks](std::string_view name) {
@@ -77,14 +53,14 @@ void WalkMatches(const std::string& sfv_directory, const std::vector<std::string
     return std::any_of(masks.begin(), masks.end(),
                        [name](const std::string& mask) { return MaskMatches(mask, name); });
   };
+  // The folder is looked at only for a file of a left-out name.
+  std::set<std::string_view> left_out_names;
+  for (const EntryKey& key : left_out) left_out_names.insert(key.name);
   const auto take = [&](const SfvToCheck& file) {
-    // The folder is looked at only for a file of a left-out name.
     struct stat folder {};
-    for (const EntryKey& key : left_out) {
-      if (key.name == file.name && (folder.st_ino != 0 || ::fstat(file.folder, &folder) == 0) &&
-          key.device == folder.st_dev && key.directory_inode == folder.st_ino) {
-        return;  // the SFV being written, or the file a link there leads to
-      }
+    if (left_out_names.count(file.name) != 0 && ::fstat(file.folder, &folder) == 0 &&
+        left_out.count(EntryKey{folder.st_dev, folder.st_ino, file.name}) != 0) {
+      return;  // the list being written, the file a link there leads to, or a listed one
     }
     found(file);
   };
@@ -138,8 +114,7 @@ struct ListForm {
 class EntryWriter : public CheckReporter {
  public:
   // `sfv`: the SFV's lines; none for a digest list, written to `writer`.
-  EntryWriter(console::Console& out, AtomicFileWriter& writer, SfvFileWriter* sfv,
-              const ListForm& form)
+  EntryWriter(console::Console& out, TextSink& writer, SfvFileWriter* sfv, const ListForm& form)
       : out_(out), writer_(writer), sfv_(sfv), form_(form) {}
 
   void Begin(const CheckTask& task) override {
@@ -168,7 +143,8 @@ class EntryWriter : public CheckReporter {
       const std::optional<std::string> line =
           DigestLineFor(*form_.algorithm, form_.tagged, task.entry.name,
                         *outcome.digests->Result(*form_.algorithm));
-      writer_.Write(*line);
+      writer_.WriteLine(std::string_view(*line).substr(0, line->size() - 1));
+      ++written_;
       out_.End(console::kFileOk);
       return;
     }
@@ -184,47 +160,70 @@ class EntryWriter : public CheckReporter {
       return;
     }
     sfv_->Entry(task.entry.name, outcome.crc);
+    ++written_;
     out_.End(console::kFileOk);
   }
 
+  // The entry lines written so far.
+  int written() const { return written_; }
+
  private:
   console::Console& out_;
-  AtomicFileWriter& writer_;
+  TextSink& writer_;
   SfvFileWriter* sfv_;
   const ListForm& form_;
+  int written_ = 0;
+};
+
+// What a list holds besides its entry lines.
+struct ListShape {
+  bool header = true;      // an SFV's header line and its ";"
+  bool size_dates = true;  // an SFV's size/date lines
+  // What comes after the size/date lines, before the entry lines: none, an
+  // SFV's ";"; for an updated list, the rest of its lines.
+  std::function<void()> before_entries = nullptr;
 };
 
 // The lines of one list after its name: an SFV's comment lines, then every
 // matching file's entry, read by as many readers as the list's disk wants.
 class ListMaker {
  public:
-  ListMaker(console::Console& out, const PathParts& sfv, AtomicFileWriter& writer,
-            std::vector<std::string> masks, const ListForm& form)
+  // `directory`: the list's folder, which its names are read from (a prefix
+  // as SplitPath gives it); `left_out`: the list itself and the file a link
+  // there leads to, which are never listed.
+  ListMaker(console::Console& out, std::string directory, TextSink& writer,
+            std::set<EntryKey> left_out, const ListForm& form, ListShape shape = {})
       : out_(out),
-        sfv_(sfv),
-        masks_(std::move(masks)),
+        directory_(std::move(directory)),
         form_(form),
-        readers_(DefaultReaderCount(sfv.directory.empty() ? "." : sfv.directory)) {
-    // Neither the SFV name nor the file a link there leads to is listed.
-    for (const PathParts& name : {sfv, SplitPath(writer.target())}) {
-      if (auto key = KeyOf(name.directory, name.name)) left_out_.push_back(std::move(*key));
-    }
+        shape_(std::move(shape)),
+        readers_(DefaultReaderCount(directory_.empty() ? "." : directory_)),
+        left_out_(std::move(left_out)) {
     // A digest list is its lines alone, as the reference tools write it.
-    if (!form.algorithm) lines_.emplace(writer, kGeneratorMake);
+    if (!form.algorithm) {
+      if (shape_.header) {
+        lines_.emplace(writer, kGeneratorMake);
+      } else {
+        lines_.emplace(writer);
+      }
+    }
     entries_.emplace(out, writer, lines_ ? &*lines_ : nullptr, form);
   }
+
+  // The entry lines written.
+  int added() const { return entries_->written(); }
 
   // Whether every matching file got its line.
   bool complete() const { return !left_out_any_ && !folder_left_out_; }
 
   // The files of the tree below the list's folder (-r).
-  void MakeTree() {
+  void MakeTree(const std::vector<std::string>& masks) {
     // Two walks in the same order (the size/date lines stand before every
     // entry line), writing as they go: memory does not grow with the tree.
     // A digest list has no size/date lines: one walk.
-    if (lines_) {
+    if (lines_ && shape_.size_dates) {
       WalkMatches(
-          sfv_.directory, masks_, left_out_,
+          directory_, masks, left_out_,
           [&](const SfvToCheck& file) {
             struct stat st {};
             if (!NameFitsSfvLine(file.shown) ||
@@ -234,12 +233,12 @@ class ListMaker {
             lines_->SizeDate(static_cast<std::uint64_t>(st.st_size), st.st_mtime, file.shown);
           },
           [&](const FileError&) { folder_left_out_ = true; });
-      lines_->EndComments();
     }
+    BeforeEntries();
     HeldFolder held;  // outlives the checker's threads
     OrderedChecker checker(readers_, *entries_, nullptr, DefaultRangeReaderCount());
     WalkMatches(
-        sfv_.directory, masks_, left_out_,
+        directory_, masks, left_out_,
         [&](const SfvToCheck& file) {
           if (held.fd() < 0 || held.directory() != file.directory) {
             checker.Drain();  // the files of the folder before are read and written
@@ -261,29 +260,44 @@ class ListMaker {
     checker.Drain();
   }
 
-  // The files the masks match, each mask in its folder.
-  void MakeFlat() {
-    const std::vector<Match> matches = CollectMatches(masks_, sfv_.directory, left_out_);
-    if (lines_) {
-      for (const Match& match : matches) {
-        if (!NameFitsSfvLine(match.entry.name)) continue;
-        lines_->SizeDate(match.entry.size, match.entry.last_write, match.entry.name);
+  // The files of the arguments and names (ListedFiles), in their order.
+  void MakeFlat(const std::vector<ListedFile>& files) {
+    if (lines_ && shape_.size_dates) {
+      for (const ListedFile& file : files) {
+        if (file.missing || !NameFitsSfvLine(file.listed)) continue;
+        lines_->SizeDate(file.entry.size, file.entry.last_write, file.listed);
       }
-      lines_->EndComments();
     }
+    BeforeEntries();
     OrderedChecker checker(readers_, *entries_, nullptr, DefaultRangeReaderCount());
-    for (const Match& match : matches) {
+    for (const ListedFile& file : files) {
       CheckTask task;
-      task.entry.name = match.entry.name;
-      task.crc_of = match.path;
+      task.entry.name = file.listed;
+      task.crc_of = file.path;
+      if (file.missing) {
+        // A given name that stands for no file: one line in its place.
+        checker.Drain();
+        entries_->Begin(task);
+        out_.End(console::kFileGone);
+        left_out_any_ = true;
+        continue;
+      }
       // The search looked at the file: its stat is the one the read goes by.
-      task.facts = FileFacts{true, match.entry.size, match.entry.last_write};
+      task.facts = FileFacts{true, file.entry.size, file.entry.last_write};
       Add(checker, std::move(task));
     }
     checker.Drain();
   }
 
  private:
+  void BeforeEntries() {
+    if (shape_.before_entries) {
+      shape_.before_entries();
+    } else if (lines_) {
+      lines_->EndComments();
+    }
+  }
+
   // A file is read for its entry line, or left out with one line in its place
   // when no line of the list could hold its name. A digest list's file is
   // read once, in order, for its digest alone.
@@ -303,19 +317,170 @@ class ListMaker {
   }
 
   console::Console& out_;
-  const PathParts& sfv_;
-  const std::vector<std::string> masks_;
+  const std::string directory_;
   const ListForm& form_;
+  const ListShape shape_;
   const int readers_;
-  std::vector<EntryKey> left_out_;
+  const std::set<EntryKey> left_out_;
   std::optional<SfvFileWriter> lines_;  // an SFV's lines; none for a digest list
   std::optional<EntryWriter> entries_;
   bool left_out_any_ = false;  // a name no line can hold: the list is not complete
   bool folder_left_out_ = false;
 };
 
-int Make(console::Console& out, const std::vector<std::string>& args, bool tree,
-         const ListForm& form) {
+// Where a list goes. A list on standard output, a FIFO or a device is
+// written as it is made; its console lines go to standard error.
+enum class ListPlace {
+  kFile,            // put in place when complete
+  kStandardOutput,  // "-", or a path that leads to standard output itself
+  kStream,          // an existing FIFO or character device
+};
+
+ListPlace PlaceOf(const std::string& path) {
+  if (path == "-") return ListPlace::kStandardOutput;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return ListPlace::kFile;
+  struct stat out {};
+  if (::fstat(STDOUT_FILENO, &out) == 0 && st.st_dev == out.st_dev && st.st_ino == out.st_ino) {
+    return ListPlace::kStandardOutput;
+  }
+  if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return ListPlace::kStream;
+  return ListPlace::kFile;
+}
+
+struct MakeRun {
+  const MakeOptions& options;
+  const ListForm& form;
+  ListPlace place = ListPlace::kFile;
+  int standard_output = -1;  // a copy of the list's standard output
+};
+
+// The files a flat list names: the arguments after the list's, then the
+// names of --files-from.
+std::vector<ListedFile> FilesToList(const MakeRun& run, const std::vector<std::string>& args,
+                                    const std::string& directory,
+                                    const std::set<EntryKey>& left_out) {
+  // Names are read before anything is written: a source that cannot be read
+  // leaves no list.
+  std::vector<std::string> names;
+  if (run.options.files_from) {
+    names = ReadNames(*run.options.files_from, run.options.null_ends_names ? '\0' : '\n');
+  }
+  ListedFiles files(directory, left_out);
+  for (std::size_t i = 1; i < args.size(); ++i) files.AddArgument(args[i]);
+  for (const std::string& name : names) files.AddName(name);
+  return files.files();
+}
+
+// The list's name and the file a link there leads to: neither is listed.
+std::set<EntryKey> ListAndTarget(const PathParts& list, const AtomicFileWriter& writer) {
+  std::set<EntryKey> keys;
+  for (const PathParts& name : {list, SplitPath(writer.target())}) {
+    if (auto key = KeyOf(name.directory, name.name)) keys.insert(std::move(*key));
+  }
+  return keys;
+}
+
+// Adds to an existing list the files it does not name yet; its own lines
+// stay byte for byte, and no file it names is read.
+int Update(console::Console& out, const std::vector<std::string>& args, const MakeRun& run) {
+  const std::string& path = args[0];
+  const std::string shown = console::Printable(path);
+  if (run.place != ListPlace::kFile) {
+    out.Line(std::string(console::kCannotUpdate) + shown + ": not a list file.");
+    return 1;
+  }
+  const std::string text = ReadListFile(path);
+  const PathParts list_name = SplitPath(path);
+  std::variant<ListToUpdate, std::string> read =
+      ReadListToUpdate(list_name.name, text, run.options.algorithm);
+  if (const std::string* refusal = std::get_if<std::string>(&read)) {
+    out.Line(std::string(console::kCannotUpdate) + shown + ": " + *refusal + ".");
+    return 1;
+  }
+  const ListToUpdate& list = std::get<ListToUpdate>(read);
+  if (run.options.algorithm_given && run.options.algorithm != list.algorithm) {
+    out.Line(
+        std::string(console::kCannotUpdate) + shown + ": its algorithm is " +
+        std::string(list.algorithm ? DigestInfoOf(*list.algorithm).name() : "crc32") + ", not " +
+        std::string(run.options.algorithm ? DigestInfoOf(*run.options.algorithm).name() : "crc32") +
+        ".");
+    return 1;
+  }
+
+  AtomicFileWriter writer(path);
+  const console::RemoveOnSignal remove_on_signal(writer.temp_path());
+  writer.set_line_end(list.line_end);
+  // The files the list names, found as the checker finds them.
+  std::set<EntryKey> left_out = ListAndTarget(list_name, writer);
+  SharedNameResolver names;
+  for (const std::string& name : list.names) {
+    const std::optional<ListedNameResolver::Found> found =
+        FindListedFile(names, list_name.directory, name);
+    if (!found) {
+      out.Line(std::string(console::kListedButGone) + console::Printable(name));
+      continue;
+    }
+    const PathParts parts = SplitPath(found->path);
+    if (auto key = KeyOf(parts.directory, parts.name)) left_out.insert(std::move(*key));
+  }
+  names.Forget();
+
+  // New size/date lines go after the last old one; new entries at the end.
+  const std::size_t split = list.size_dates_end.value_or(text.size());
+  writer.Write(std::string_view(text).substr(0, split));
+  ListShape shape;
+  shape.header = false;
+  shape.size_dates = list.size_dates_end.has_value();
+  shape.before_entries = [&] {
+    writer.Write(std::string_view(text).substr(split));
+    if (!list.ends_with_line_end) writer.Write(list.line_end);
+  };
+  const ListForm form{list.algorithm, list.tagged};
+  std::vector<std::string> masks(args.begin() + 1, args.end());
+  if (masks.empty()) masks.emplace_back("*");
+  ListMaker maker(out, list_name.directory, writer, left_out, form, std::move(shape));
+  if (run.options.tree) {
+    maker.MakeTree(masks);
+  } else {
+    ListedFiles files(list_name.directory, std::move(left_out));
+    for (const std::string& mask : masks) files.AddArgument(mask);
+    maker.MakeFlat(files.files());
+  }
+  out.Flush();
+  if (maker.added() > 0) {
+    writer.Commit();
+  } else {
+    writer.Abandon();  // nothing new: the list stays as it is, to the byte and the inode
+  }
+  out.Line(std::string(console::kAdded) + std::to_string(maker.added()) +
+           std::string(console::kFilesTo) + shown + ".");
+  return maker.complete() ? 0 : 1;
+}
+
+int Make(console::Console& out, const std::vector<std::string>& args, const MakeRun& run) {
+  if (run.options.update) return Update(out, args, run);
+  const std::vector<std::string> masks(args.begin() + 1, args.end());
+  if (run.place != ListPlace::kFile) {
+    // A stream has no folder of its own: names are read from the start folder.
+    out.Line(std::string(console::kCreating) + console::Printable(args[0]));
+    const std::vector<ListedFile> files =
+        run.options.tree ? std::vector<ListedFile>{} : FilesToList(run, args, "", {});
+    const bool standard_output = run.place == ListPlace::kStandardOutput;
+    StreamWriter writer(standard_output ? run.standard_output : OpenStreamForWriting(args[0]),
+                        !standard_output, standard_output ? "standard output" : args[0]);
+    if (run.form.algorithm) writer.set_line_end("\n");
+    ListMaker maker(out, "", writer, {}, run.form);
+    if (run.options.tree) {
+      maker.MakeTree(masks);
+    } else {
+      maker.MakeFlat(files);
+    }
+    writer.Flush();
+    out.Line(console::kFinished);
+    return maker.complete() ? 0 : 1;
+  }
+
   // A folder part that cannot be entered is an error (the writer says which),
   // never the current folder.
   const PathParts sfv = SplitPath(args[0]);
@@ -323,11 +488,17 @@ int Make(console::Console& out, const std::vector<std::string>& args, bool tree,
 
   AtomicFileWriter writer(sfv.directory + sfv.name);
   const console::RemoveOnSignal remove_on_signal(writer.temp_path());
-  ListMaker maker(out, sfv, writer, std::vector<std::string>(args.begin() + 1, args.end()), form);
-  if (tree) {
-    maker.MakeTree();
+  if (run.form.algorithm) writer.set_line_end("\n");
+  // Neither the SFV name nor the file a link there leads to is listed.
+  std::set<EntryKey> left_out = ListAndTarget(sfv, writer);
+  const std::vector<ListedFile> files = run.options.tree
+                                            ? std::vector<ListedFile>{}
+                                            : FilesToList(run, args, sfv.directory, left_out);
+  ListMaker maker(out, sfv.directory, writer, std::move(left_out), run.form);
+  if (run.options.tree) {
+    maker.MakeTree(masks);
   } else {
-    maker.MakeFlat();
+    maker.MakeFlat(files);
   }
   // Console output that could not be written leaves no list behind.
   out.Flush();
@@ -354,12 +525,23 @@ int main(int argc, char** argv) {
     settings.names_only = options.names_only;
   }
   const ListForm form{options.algorithm, options.tagged};
+  MakeRun run{options, form};
+  if (!options.arguments.empty() && settings.refusal.empty()) {
+    run.place = PlaceOf(options.arguments[0]);
+  }
+  if (run.place != ListPlace::kFile) {
+    // Standard output carries the list; the console lines go to standard error.
+    if (run.place == ListPlace::kStandardOutput) {
+      run.standard_output = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    }
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+  }
   console::ToolTexts texts = console::kMakeTexts;
   texts.options = MakeOptionsHelp();
   texts.help_arguments = kMakeHelpUsage;
-  return console::RunTool(
-      texts, argc > 0 ? argv[0] : "", options.arguments, settings,
-      [&options, &form](console::Console& out, const std::vector<std::string>& rest) {
-        return Make(out, rest, options.tree, form);
-      });
+  if (options.files_from || options.update) texts.min_arguments = 1;
+  return console::RunTool(texts, argc > 0 ? argv[0] : "", options.arguments, settings,
+                          [&run](console::Console& out, const std::vector<std::string>& rest) {
+                            return Make(out, rest, run);
+                          });
 }

@@ -35,6 +35,7 @@
 #include "zelvo/file_digests.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_reader.h"
+#include "zelvo/listed_path.h"
 #include "zelvo/posix_file.h"
 #include "zelvo/printable_name.h"
 #include "zelvo/sfv_file_writer.h"
@@ -81,6 +82,12 @@ QString ResultText(int not_found, int unfit_names) {
         .arg(unfit_names);
   }
   return QStringLiteral("Your SFV file has been created successfully!");
+}
+
+// A listed file's name in the SFV: its path from the SFV's folder, so that a
+// file added from another folder is found where it is.
+std::string NameInSfv(const QByteArray& entry, const QByteArray& sfv_path) {
+  return PathFromFolder(SplitPath(sfv_path.toStdString()).directory, entry.toStdString());
 }
 
 }  // namespace
@@ -566,7 +573,7 @@ QString CreateMode::SfvNameConflict(const QByteArray& sfv_path) const {
   return {};
 }
 
-void CreateMode::WriteBanner(AtomicFileWriter& sfv, const std::string& banner_path) {
+void CreateMode::WriteBanner(TextSink& sfv, const std::string& banner_path) {
   // A line ends at CR, CR LF or a bare LF; a byte 0x1A ends the banner. A long
   // line goes over in pieces, so memory stays bounded and the window answers.
   FileByteSource source(banner_path);
@@ -608,7 +615,7 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(RunScope& run, const QByteArray& sf
   std::optional<SfvFileWriter> lines;
   if (!digest_list) {
     lines.emplace(file, WINSFV_Chk->isChecked() ? kGeneratorDeskWinSfv : kGeneratorDesk);
-    WriteSfvComments(*lines);
+    WriteSfvComments(*lines, sfv_path);
   }
   ShowAbortButton();
   const LeftOut left_out =
@@ -618,8 +625,8 @@ CreateMode::LeftOut CreateMode::WriteSfvFile(RunScope& run, const QByteArray& sf
   return left_out;
 }
 
-void CreateMode::WriteSfvComments(SfvFileWriter& lines) {
-  AtomicFileWriter& sfv = lines.file();
+void CreateMode::WriteSfvComments(SfvFileWriter& lines, const QByteArray& sfv_path) {
+  TextSink& sfv = lines.file();
   const QString banner = BannerName->text();
   if (!banner.isEmpty()) {
     if (IsExistingFile(FsName(banner))) {
@@ -640,10 +647,10 @@ void CreateMode::WriteSfvComments(SfvFileWriter& lines) {
   if (AddFS_Chk->isChecked()) {
     for (const QByteArray& entry : FsEntries()) {
       // A file whose existence cannot be decided ends the run (FileError).
-      if (NameFitsSfvLine(BareName(entry).toStdString()) &&
-          IsExistingFileOrThrow(entry.toStdString())) {
+      const std::string listed = NameInSfv(entry, sfv_path);
+      if (NameFitsSfvLine(listed) && IsExistingFileOrThrow(entry.toStdString())) {
         const posix_file::FileStatus status = posix_file::StatusOf(entry.toStdString());
-        lines.SizeDate(status.size, status.modified, BareName(entry).toStdString());
+        lines.SizeDate(status.size, status.modified, listed);
       }
     }
     AddStatus(QStringLiteral("(Added file size and date information) ..."));
@@ -694,8 +701,9 @@ CreateMode::LeftOut CreateMode::WriteEntries(RunScope& run, AtomicFileWriter& fi
     const QByteArray fs_name = BareName(entry);
     const QString name = DisplayPath(
         QByteArray::fromStdString(PrintableName(fs_name.toStdString(), BrokenUtf8::kKept)));
-    const bool fits = digest_list ? DigestLineCanHold(*digest_list, fs_name.toStdString())
-                                  : NameFitsSfvLine(fs_name.toStdString());
+    const std::string listed = NameInSfv(entry, sfv_path);
+    const bool fits =
+        digest_list ? DigestLineCanHold(*digest_list, listed) : NameFitsSfvLine(listed);
     if (!fits) {
       // A CR, LF, Ctrl-Z or ";" in the name would break the SFV or hide the entry.
       ++left_out.unfit_names;
@@ -713,7 +721,7 @@ CreateMode::LeftOut CreateMode::WriteEntries(RunScope& run, AtomicFileWriter& fi
         FileDigests(path, LookAtFile(path), digests, ProgressTarget::kCreateBar, form_.crc_hooks());
         if (digests.finished()) {
           const DigestBytes& digest = *digests.Result(*digest_list);
-          line = DigestLineFor(*digest_list, false, fs_name.toStdString(), digest);
+          line = DigestLineFor(*digest_list, false, listed, digest);
           value = QString::fromLatin1(DigestTag(*digest_list)) + QStringLiteral(" = ") +
                   QString::fromStdString(DigestHex(digest));
         }
@@ -723,7 +731,7 @@ CreateMode::LeftOut CreateMode::WriteEntries(RunScope& run, AtomicFileWriter& fi
         if (crc != kMissingFileCrc || IsExistingFileOrThrow(path)) {
           line.emplace();
           value = QStringLiteral("CRC = 0x") + QString::fromStdString(FormatCrc(crc));
-          sfv_lines->Entry(fs_name.toStdString(), crc);
+          sfv_lines->Entry(listed, crc);
         }
       }
       // A file whose existence cannot be decided ends the run (FileError) rather than

@@ -22,6 +22,7 @@
 
 namespace zelvo {
 class AtomicFileWriter;
+class TextSink;
 class SfvFileWriter;
 }  // namespace zelvo
 
@@ -107,7 +108,7 @@ class CreateMode : public QObject {
   // empty when it can.
   QString SfvNameConflict(const QByteArray& sfv_path) const;
   // Copies the banner's lines behind "; " in bounded pieces, pumping between them.
-  void WriteBanner(AtomicFileWriter& sfv, const std::string& banner_path);
+  void WriteBanner(TextSink& sfv, const std::string& banner_path);
   // Listed files a run left out of the SFV file.
   struct LeftOut {
     int not_found = 0;
@@ -117,7 +118,7 @@ class CreateMode : public QObject {
   LeftOut WriteSfvFile(RunScope& run, const QByteArray& sfv_path);
   // The comment lines after the header: the banner, the size/date lines and
   // the ";" after them.
-  void WriteSfvComments(SfvFileWriter& lines);
+  void WriteSfvComments(SfvFileWriter& lines, const QByteArray& sfv_path);
   // Start shows Abort in its place while the files are read.
   void ShowAbortButton();
   // Reads each listed file and writes its entry line, until the last or an abort.

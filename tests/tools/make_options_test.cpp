@@ -101,7 +101,7 @@ TEST(MakeOptionsTest, HelpNamesEveryOptionTaken) {
     ++taken;
     EXPECT_NE(help.find("\n  " + option + ","), std::string_view::npos) << option;
   }
-  EXPECT_EQ(taken, 2);  // -r and -a
+  EXPECT_EQ(taken, 3);  // -r, -a and -0
   for (const std::string& option : MakeLongOptions()) {
     const std::vector<std::string> args = {std::string(option), "md5", "x", "*"};
     const std::vector<std::string> tagged = {"-a", "md5", std::string(option), "x", "*"};

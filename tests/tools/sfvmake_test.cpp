@@ -1,4 +1,6 @@
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -112,10 +114,10 @@ TEST_F(SfvMakeTest, MasksAndFolders) {
        {"out/x.sfv", "out/b.dat", "out/a.dat"},
        "out/x.sfv",
        {"b.dat 00000000", "a.dat CBF43926"}},
-      {"each CRC comes from the matched file itself",
+      {"a file in another folder is listed by its path from the SFV's folder",
        {"x.sfv", "other/*.dat"},
        "x.sfv",
-       {"a.dat 8CDC1683"}},
+       {"other/a.dat 8CDC1683"}},
   };
   for (const Case& c : cases) {
     ::unlink((dir_ / "x.sfv").c_str());
@@ -266,8 +268,16 @@ TEST_F(SfvMakeTest, TreePastFoldersItCannotRead) {
 
 TEST_F(SfvMakeTest, NamesThatCannotBeWrittenFailBeforeAnyFileIsRead) {
   ASSERT_EQ(::mkdir((dir_ / "sub.sfv").c_str(), 0755), 0);
-  ASSERT_EQ(::mkfifo((dir_ / "pipe.sfv").c_str(), 0644), 0);
-  ASSERT_EQ(::symlink("pipe.sfv", (dir_ / "link.sfv").c_str()), 0);
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(socket, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir_ / "socket.sfv";
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(socket);
+  ASSERT_EQ(::symlink("socket.sfv", (dir_ / "link.sfv").c_str()), 0);
   MakeFile(dir_ / "a.dat", "abc");
   MakeFile(dir_ / "x.sfv", "unrelated\r\n");
   const std::string long_name = std::string(300, 'n') + ".sfv";
@@ -277,9 +287,9 @@ TEST_F(SfvMakeTest, NamesThatCannotBeWrittenFailBeforeAnyFileIsRead) {
   };
   const std::vector<Case> cases = {
       {"sub.sfv", "Creating sub.sfv\nI/O error 21: Is a directory: sub.sfv\n"},
-      {"pipe.sfv", "Creating pipe.sfv\nI/O error 17: File exists: pipe.sfv\n"},
+      // FIFOs and devices take the list as standard output does.
+      {"socket.sfv", "Creating socket.sfv\nI/O error 17: File exists: socket.sfv\n"},
       {"link.sfv", "Creating link.sfv\nI/O error 17: File exists: link.sfv\n"},
-      {"/dev/null", "Creating null\nI/O error 17: File exists: /dev/null\n"},
       // A folder part that cannot be entered is no reason to write here instead.
       {"typo/x.sfv", "Creating x.sfv\nI/O error 2: No such file or directory: typo/x.sfv\n"},
       {"a.dat/x.sfv", "Creating x.sfv\nI/O error 20: Not a directory: a.dat/x.sfv\n"},
@@ -291,12 +301,10 @@ TEST_F(SfvMakeTest, NamesThatCannotBeWrittenFailBeforeAnyFileIsRead) {
     EXPECT_EQ(result.status, 1) << c.sfv;
     EXPECT_EQ(result.output, kTitle + c.report);
   }
-  EXPECT_EQ(FolderNames(dir_.path()), (Lines{"a.dat", "link.sfv", "pipe.sfv", "sub.sfv", "x.sfv"}));
+  EXPECT_EQ(FolderNames(dir_.path()),
+            (Lines{"a.dat", "link.sfv", "socket.sfv", "sub.sfv", "x.sfv"}));
   EXPECT_EQ(ReadFile(dir_ / "x.sfv"), "unrelated\r\n");
   EXPECT_TRUE(FolderNames(dir_ / "sub.sfv").empty());
-  struct stat st {};
-  ASSERT_EQ(::stat("/dev/null", &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 TEST_F(SfvMakeTest, WritesThroughALinkAndKeepsTheOwner) {

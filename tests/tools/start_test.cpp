@@ -30,7 +30,9 @@ const std::string kVerifyHelp =
     "... will crc-check all files listed in the given SFV!\n" +
     std::string(VerifyOptionsHelp()) + "\n";
 const std::string kMakeHelp =
-    "Usage: sfvmake [-r] [--] filename.sfv filemask...\n"
+    "Usage: sfvmake [-r] [-a ALGO] [--] filename.sfv filemask...\n"
+    "       sfvmake [-a ALGO] [-0] --files-from FILE [--] filename.sfv [filemask...]\n"
+    "       sfvmake --update [-r] [--] LIST [filemask...]\n"
     "       sfvmake --help | --version\n"
     "... will create filename.sfv with all files matching filemask listed there.\n" +
     std::string(MakeOptionsHelp()) + "\n";

@@ -101,7 +101,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
       ::signal(SIGPIPE, SIG_IGN);  // kept across exec
     }
     ::dup2(err_pipe[1], STDERR_FILENO);
-    const int null_fd = ::open("/dev/null", O_RDONLY);
+    const int null_fd =
+        ::open(options.input_file.empty() ? "/dev/null" : options.input_file.c_str(), O_RDONLY);
     ::dup2(null_fd, STDIN_FILENO);
     ::setenv("TZ", "UTC", 1);
     if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0) ::_exit(125);

@@ -25,6 +25,7 @@ struct RunOptions {
   std::optional<rlim_t> max_file_size = {};  // RLIMIT_FSIZE; writes past it fail
   bool stderr_terminal = false;              // standard error is a terminal
   OutputSink output = OutputSink::kPipe;
+  std::string input_file = {};  // standard input; empty: /dev/null
 };
 
 struct RunResult {

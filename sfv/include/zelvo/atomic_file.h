@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "zelvo/text_sink.h"
+
 namespace zelvo {
 
 // The writer keeps this many bytes before it writes them: one write per
@@ -29,7 +31,7 @@ struct TemporaryFile {
 TemporaryFile CreateTemporaryFile(const std::string& directory, unsigned mode,
                                   const std::string& for_path);
 
-class AtomicFileWriter {
+class AtomicFileWriter : public TextSink {
  public:
   // Creates the temporary file (new, never an existing one) beside `path`, or
   // beside the file a symbolic link at `path` ends in, so the link stays a
@@ -39,14 +41,12 @@ class AtomicFileWriter {
   // its folder is unusable.
   explicit AtomicFileWriter(std::string path);
   // Abandons the file unless it was committed.
-  ~AtomicFileWriter();
+  ~AtomicFileWriter() override;
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-  // Appends `line` and CR LF. Throws FileError.
-  void WriteLine(std::string_view line);
   // Appends `bytes` as they are (a line written in pieces). Throws FileError.
-  void Write(std::string_view bytes);
+  void Write(std::string_view bytes) override;
   // Flushes the file to disk and renames it to the real name; the file it
   // replaces passes on its permission bits and, where the process may set
   // them, its owner and group. Throws FileError (the temporary

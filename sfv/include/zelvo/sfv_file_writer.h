@@ -7,14 +7,16 @@
 #include <ctime>
 #include <string_view>
 
-#include "zelvo/atomic_file.h"
+#include "zelvo/text_sink.h"
 
 namespace zelvo {
 
 class SfvFileWriter {
  public:
   // Writes the header line of `generator`, dated now, and its ";".
-  SfvFileWriter(AtomicFileWriter& file, std::string_view generator);
+  SfvFileWriter(TextSink& file, std::string_view generator);
+  // Writes nothing yet: for lines added to an SFV that has its header.
+  explicit SfvFileWriter(TextSink& file) : file_(file) {}
 
   // The size/date line of a file (its last-write time as listings show it).
   // The caller has made sure the name can stand in an SFV (NameFitsSfvLine).
@@ -24,10 +26,10 @@ class SfvFileWriter {
   // "<name> <CRC>".
   void Entry(std::string_view name, std::uint32_t crc);
 
-  AtomicFileWriter& file() { return file_; }
+  TextSink& file() { return file_; }
 
  private:
-  AtomicFileWriter& file_;
+  TextSink& file_;
 };
 
 }  // namespace zelvo
