@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zelvo/digest_list_check.h"
 #include "zelvo/list_entries.h"
+#include "zelvo/sfv_lines.h"
 
 namespace zelvo {
 namespace {
@@ -63,8 +65,12 @@ class Planner {
       Merge();
       merged_ = records_.size();
     }
-    records_.push_back(
-        {KeyOfFile(found->path), BitsOf(line.algorithms), 1, line.kind == GroupLine::Kind::kSfv});
+    // A line read with universal newlines needs a read of its own.
+    const bool universal = line.further.universal_newlines;
+    std::uint32_t digests = BitsOf(line.algorithms);
+    for (const ListedDigest& further : line.further.digests) digests |= BitsOf(further.algorithms);
+    records_.push_back({KeyOfFile(found->path, universal), digests, 1,
+                        line.kind == GroupLine::Kind::kSfv || NeedsCrc(line.further), universal});
   }
 
   // One record per key, in order of the keys.
@@ -92,9 +98,11 @@ class Planner {
 
 }  // namespace
 
-FileKey KeyOfFile(const std::string& path) {
+FileKey KeyOfFile(const std::string& path, bool universal_newlines) {
   Digest digest(DigestAlgorithm::kBlake3);
   digest.Update(PathKey(path));
+  // No path holds a NUL: the suffix keeps the two reads of one file apart.
+  if (universal_newlines) digest.Update(std::string_view("\0U", 2));
   const DigestBytes bytes = digest.Finish();
   FileKey key{};
   std::memcpy(key.data(), bytes.data(), std::min(bytes.size(), key.size()));
@@ -143,10 +151,25 @@ GroupLine GroupLineOf(DigestLine&& digest) {
     line.tag = std::move(digest.tag);
     return line;
   }
+  if (digest.algorithms.empty() && digest.further.crc) {
+    line.entry.text = FormatCrc(*digest.further.crc);
+    line.tag = std::move(digest.tag);  // "CRC32": a digest list's line, shown as one
+    return line;
+  }
   line.kind = GroupLine::Kind::kDigest;
   line.algorithms = std::move(digest.algorithms);
   line.digest = std::move(digest.digest);
+  line.further = std::move(digest.further);
+  // A size the line lists (hashdeep's) is checked as a PAR2 index's is.
+  line.size = line.further.size;
+  line.further.size.reset();
   return line;
+}
+
+std::vector<DigestAlgorithm> ReadAlgorithms(const GroupLine& line,
+                                            std::vector<DigestAlgorithm> main) {
+  if (line.further.digests.empty()) return main;
+  return WithFurtherAlgorithms(std::move(main), line.further);
 }
 
 GroupPlan PlanGroup(const std::vector<SfvToCheck>& lists, SharedNameResolver& names) {
@@ -166,6 +189,7 @@ FileRead ReadOfDigests(const DigestSet& digests, std::span<const DigestAlgorithm
   read.found = digests.finished();
   if (!read.found) return read;
   read.crc = crc;
+  read.size = digests.size();
   for (const DigestAlgorithm algorithm : algorithms) {
     if (const DigestBytes* result = digests.Result(algorithm)) {
       read.digests.emplace_back(algorithm, *result);

@@ -8,7 +8,7 @@
 
 namespace zelvo {
 
-ListEntryReader::ListEntryReader(const SfvToCheck& list) {
+ListEntryReader::ListEntryReader(const SfvToCheck& list, std::function<void()> before_read) {
   const std::string path = list.directory + list.name;
   if (list.kind == ChecksumListKind::kPar2) {
     // Its File Description packets, read whole: a set lists few files.
@@ -18,7 +18,7 @@ ListEntryReader::ListEntryReader(const SfvToCheck& list) {
     if (index->damaged) damaged_par2_ = path;
     return;
   }
-  source_.emplace(path);
+  source_.emplace(path, std::move(before_read));
   if (list.kind == ChecksumListKind::kSfv) {
     sfv_.emplace(*source_, kVerifyRules.reading);
   } else {
@@ -76,6 +76,11 @@ bool ListEntryReader::Next(GroupLine& line) {
     return true;
   }
   return false;
+}
+
+std::uint64_t ListEntryReader::bytes_consumed() const {
+  if (sfv_) return sfv_->bytes_consumed();
+  return digests_ ? digests_->bytes_consumed() : 0;  // a PAR2 index is read whole
 }
 
 }  // namespace zelvo

@@ -26,7 +26,7 @@ CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher, WorkPool* pool) {
   if (!task.reads) return outcome;
   try {
     if (!task.digests.empty()) {
-      outcome.digests.emplace(task.digests, task.digests_with_crc);
+      outcome.digests.emplace(task.digests, task.digests_with_crc, task.universal_newlines);
       if (task.crc_of) {
         const FileFacts facts = FactsOf(task);
         outcome.crc =
@@ -154,7 +154,9 @@ class OrderedChecker::HereWatcher : public ReadWatcher {
     const auto now = ReadProgress::Clock::now();
     progress_->Show(size_, percent, now - start_, now);
   }
-  void BetweenBlocks() override {}
+  void BetweenBlocks() override {
+    if (progress_ != nullptr) progress_->Waiting();
+  }
 
  private:
   ReadProgress* const progress_;
@@ -345,10 +347,11 @@ void OrderedChecker::ReportHead() {
         work_done_.wait(lock);
         continue;
       }
-      work_done_.wait_for(lock, ReadProgress::kInterval);
+      work_done_.wait_for(lock, progress_->Interval());
       if (head.settled) break;
       lock.unlock();
       ShowHeadProgress(head);
+      progress_->Waiting();
       lock.lock();
     }
     waiting_ = false;

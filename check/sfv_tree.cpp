@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "zelvo/ascii_case.h"
@@ -32,6 +34,7 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 struct Entry {
   std::string name;
   bool is_folder;
+  bool through_link = false;  // a link to a folder (followed with TreeRules::follow)
 };
 
 // "a/b/" as "a/b" in a report; "/" stays, and the current folder is ".".
@@ -40,11 +43,12 @@ std::string ReportedPath(const std::string& directory) {
   return directory.size() > 1 ? directory.substr(0, directory.size() - 1) : directory;
 }
 
-// The folders and wanted files in the open folder `fd`, sorted by name; the
-// listing's buffer is freed before this returns. Throws FileError.
-std::vector<Entry> ReadEntries(int fd, const std::string& directory,
-                               const std::function<bool(std::string_view)>& wanted,
-                               WalkOrder order = WalkOrder::kByName) {
+// The folders and wanted files in the open folder `fd` (`shown` below the
+// root) that `rules` keeps, sorted by name; the listing's buffer is freed
+// before this returns. Throws FileError.
+std::vector<Entry> ReadEntries(int fd, const std::string& directory, const std::string& shown,
+                               const std::function<bool(std::string_view)>& wanted, WalkOrder order,
+                               const TreeRules& rules) {
   const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) throw FileError(errno, ReportedPath(directory));
   DIR* dir = ::fdopendir(copy);
@@ -64,6 +68,7 @@ std::vector<Entry> ReadEntries(int fd, const std::string& directory,
     }
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
+    if (IsExcluded(rules.excluded, shown + entry->d_name)) continue;
     unsigned char type = entry->d_type;
     struct stat st {};
     if (type == DT_UNKNOWN) {
@@ -72,6 +77,9 @@ std::vector<Entry> ReadEntries(int fd, const std::string& directory,
     }
     if (type == DT_DIR) {
       entries.push_back({std::string(name), true});
+    } else if (type == DT_LNK && rules.follow && ::fstatat(fd, entry->d_name, &st, 0) == 0 &&
+               S_ISDIR(st.st_mode)) {
+      entries.push_back({std::string(name), true, true});
     } else if (wanted(name) &&
                // A regular file needs no stat here; a link counts as what it points to.
                (type == DT_REG ||
@@ -132,7 +140,8 @@ struct Level {
   std::string shown;      // below the root
   std::vector<Entry> entries;
   std::size_t next = 0;
-  bool abandoned = false;  // could not be reopened: the rest is skipped
+  bool abandoned = false;     // could not be reopened: the rest is skipped
+  bool through_link = false;  // entered through a link: its ".." is not the folder above
 };
 
 class TreeWalk {
@@ -140,12 +149,13 @@ class TreeWalk {
   TreeWalk(const std::function<bool(std::string_view)>& wanted,
            const std::function<void(const SfvToCheck&)>& found,
            const std::function<void(const FileError&)>& unreadable, WalkOrder order,
-           bool folder_lists)
+           bool folder_lists, const TreeRules& rules)
       : wanted_(wanted),
         found_(found),
         unreadable_(unreadable),
         order_(order),
-        folder_lists_(folder_lists) {}
+        folder_lists_(folder_lists),
+        rules_(rules) {}
   ~TreeWalk() {
     for (const Level& level : levels_) {
       if (level.fd >= 0) ::close(level.fd);
@@ -155,7 +165,7 @@ class TreeWalk {
   TreeWalk& operator=(const TreeWalk&) = delete;
 
   void Run(int root_fd, const std::string& directory) {
-    Enter(root_fd, directory, "");
+    Enter(root_fd, directory, "", false);
     while (!levels_.empty()) {
       Level& level = levels_.back();
       if (level.next == level.entries.size()) {
@@ -176,28 +186,38 @@ class TreeWalk {
         continue;
       }
       const std::string directory = level.directory + entry.name + "/";
-      // Never through a link, also one put in the folder's place since it was listed.
-      const int fd = ::openat(level.fd, entry.name.c_str(), kFolderFlags | O_NOFOLLOW);
+      // A folder is opened without following a link (one put in its place
+      // since it was listed is passed over); a link listed as one to a folder
+      // is followed, which it is only when the rules follow links.
+      const int fd = ::openat(level.fd, entry.name.c_str(),
+                              kFolderFlags | (entry.through_link ? 0 : O_NOFOLLOW));
       if (fd < 0) {
         if (errno != ELOOP && errno != ENOTDIR)
           unreadable_(FileError(errno, ReportedPath(directory)));
         continue;
       }
-      Enter(fd, directory, level.shown + entry.name + "/");
+      Enter(fd, directory, level.shown + entry.name + "/", entry.through_link);
     }
   }
 
  private:
   // Takes over `fd`, lists it and makes it the folder being walked.
-  void Enter(int fd, const std::string& directory, const std::string& shown) {
+  void Enter(int fd, const std::string& directory, const std::string& shown, bool through_link) {
     Level level;
     level.fd = fd;
     level.directory = directory;
     level.shown = shown;
+    level.through_link = through_link;
     struct stat st {};
     try {
       if (::fstat(fd, &st) != 0) throw FileError(errno, ReportedPath(directory));
-      level.entries = ReadEntries(fd, directory, wanted_, order_);
+      // Following links, a folder met again (a link to one above, a second
+      // link to one) is passed over: no loop, no file twice.
+      if (rules_.follow && !entered_.insert({st.st_dev, st.st_ino}).second) {
+        ::close(fd);
+        return;
+      }
+      level.entries = ReadEntries(fd, directory, shown, wanted_, order_, rules_);
     } catch (const FileError& error) {
       ::close(fd);
       unreadable_(error);
@@ -235,7 +255,7 @@ class TreeWalk {
     levels_.pop_back();
     if (!levels_.empty() && levels_.back().fd < 0 && !levels_.back().abandoned) {
       Level& parent = levels_.back();
-      const int error = Reopen(parent, done.fd);
+      const int error = Reopen(parent, done);
       lowest_held_ = levels_.size() - 1;
       if (error != 0) {
         // The rest of these folders cannot be reached the way the walk came.
@@ -250,9 +270,13 @@ class TreeWalk {
     if (done.fd >= 0) ::close(done.fd);
   }
 
-  // Opens `parent` through ".." of its child `child_fd`; 0 or the error.
-  static int Reopen(Level& parent, int child_fd) {
-    const int fd = ::openat(child_fd, "..", kFolderFlags | O_NOFOLLOW);
+  // Opens `parent` through ".." of its child, or by its path when the child
+  // was entered through a link; 0 or the error.
+  static int Reopen(Level& parent, const Level& child) {
+    const int fd =
+        child.through_link
+            ? ::open(parent.directory.empty() ? "." : parent.directory.c_str(), kFolderFlags)
+            : ::openat(child.fd, "..", kFolderFlags | O_NOFOLLOW);
     if (fd < 0) return errno;
     struct stat st {};
     int error = ::fstat(fd, &st) != 0 ? errno : 0;
@@ -272,6 +296,8 @@ class TreeWalk {
   const std::function<void(const FileError&)>& unreadable_;
   const WalkOrder order_;
   const bool folder_lists_;
+  const TreeRules& rules_;
+  std::set<std::pair<dev_t, ino_t>> entered_;  // with rules_.follow: every folder entered
   const std::size_t held_limit_ = HeldFolderLimit();
   std::vector<Level> levels_;
   std::size_t lowest_held_ = 0;  // levels below it have released their descriptors
@@ -309,16 +335,17 @@ void SetKindByContent(SfvToCheck& list) {
 }
 
 void WalkChecksumTree(const std::string& root, const std::function<void(const SfvToCheck&)>& found,
-                      const std::function<void(const FileError&)>& unreadable) {
+                      const std::function<void(const FileError&)>& unreadable,
+                      const TreeRules& rules) {
   // Each list's kind is set by the walk, from its folder's lists.
   // A name that needs a look inside passes here; the walk looks (SetListKindInFolder).
-  WalkTree(root, IsTreeListName, found, unreadable, WalkOrder::kByName, true);
+  WalkTree(root, IsTreeListName, found, unreadable, WalkOrder::kByName, true, rules);
 }
 
 void WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted,
               const std::function<void(const SfvToCheck&)>& found,
               const std::function<void(const FileError&)>& unreadable, WalkOrder order,
-              bool folder_lists) {
+              bool folder_lists, const TreeRules& rules) {
   if (root.empty()) {
     unreadable(FileError(ENOENT, root));
     return;
@@ -332,7 +359,7 @@ void WalkTree(const std::string& root, const std::function<bool(std::string_view
     unreadable(FileError(errno, ReportedPath(directory)));
     return;
   }
-  TreeWalk(wanted, found, unreadable, order, folder_lists).Run(fd, directory);
+  TreeWalk(wanted, found, unreadable, order, folder_lists, rules).Run(fd, directory);
 }
 
 }  // namespace zelvo

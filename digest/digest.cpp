@@ -67,8 +67,11 @@ std::string DigestOf(DigestAlgorithm algorithm, std::string_view bytes) {
   return digest.FinishHex();
 }
 
-DigestSet::DigestSet(std::span<const DigestAlgorithm> algorithms, bool with_crc32)
-    : with_crc32_(with_crc32), crc32_(with_crc32 ? 0xFFFFFFFFu : 0) {
+DigestSet::DigestSet(std::span<const DigestAlgorithm> algorithms, bool with_crc32,
+                     bool universal_newlines)
+    : with_crc32_(with_crc32),
+      universal_newlines_(universal_newlines),
+      crc32_(with_crc32 ? 0xFFFFFFFFu : 0) {
   for (const DigestAlgorithm algorithm : algorithms) {
     if (Result(algorithm) != nullptr) continue;
     entries_.push_back({Digest(algorithm), {}});
@@ -78,12 +81,38 @@ DigestSet::DigestSet(std::span<const DigestAlgorithm> algorithms, bool with_crc3
 void DigestSet::Update(const void* data, std::size_t size) {
   if (finished_) throw DigestError("digest set updated after it was finished");
   if (with_crc32_) crc32_ = Crc32Update(crc32_, data, size);
-  for (Entry& entry : entries_) entry.digest.Update(data, size);
+  if (universal_newlines_) {
+    UpdateUniversal(static_cast<const char*>(data), size);
+  } else {
+    for (Entry& entry : entries_) entry.digest.Update(data, size);
+  }
   size_ += size;
+}
+
+void DigestSet::UpdateUniversal(const char* data, std::size_t size) {
+  folded_.clear();
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = data[i];
+    if (after_cr_) {
+      after_cr_ = false;
+      folded_ += '\n';
+      if (c == '\n') continue;  // CR LF is one line end
+    }
+    if (c == '\r') {
+      after_cr_ = true;  // LF or not, told by the next byte
+      continue;
+    }
+    folded_ += c;
+  }
+  for (Entry& entry : entries_) entry.digest.Update(folded_.data(), folded_.size());
 }
 
 void DigestSet::Finish() {
   if (finished_) throw DigestError("digest set finished twice");
+  if (after_cr_) {
+    after_cr_ = false;
+    for (Entry& entry : entries_) entry.digest.Update("\n", 1);
+  }
   finished_ = true;
   if (with_crc32_) crc32_ = ~crc32_;
   for (Entry& entry : entries_) entry.result = entry.digest.Finish();

@@ -25,7 +25,17 @@ void Check(bool condition) {
 
 void CheckEntry(const DigestLine& line) {
   Check(!line.name.empty());
-  Check(!line.algorithms.empty());
+  // A line of a CRC-32 alone (rhash's "CRC32 (NAME) = HEX") has no digest.
+  if (line.algorithms.empty()) {
+    Check(line.further.crc.has_value() && line.digest.empty());
+    return;
+  }
+  for (const zelvo::ListedDigest& further : line.further.digests) {
+    Check(!further.algorithms.empty());
+    for (const DigestAlgorithm algorithm : further.algorithms) {
+      Check(zelvo::DigestSize(algorithm) == further.digest.size());
+    }
+  }
   for (const DigestAlgorithm algorithm : line.algorithms) {
     Check(zelvo::DigestSize(algorithm) == line.digest.size());
   }

@@ -7,7 +7,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   fonts-dejavu-core fonts-liberation
-  cksfv rhash par2
+  cksfv rhash par2 hashdeep
   libssl-dev libxxhash-dev xxhash libb2-dev librust-blake3-dev b3sum
   libgpgme-dev gnupg
   nlohmann-json3-dev
@@ -17,6 +17,7 @@ PACKAGES=(
   dbus-daemon dbus-bin
   weston qt6-wayland at-spi2-core python3-pyatspi python3-gi
   lintian appstream blhc parallel groff-base
+  bash-completion zsh fish
 )
 
 missing=()

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
+#include "hashdeep_lines.h"
+#include "hex_text.h"
 #include "zelvo/ascii_case.h"
 
 namespace zelvo {
@@ -10,26 +13,10 @@ namespace {
 
 using A = DigestAlgorithm;
 
-bool IsHex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int HexValue(char c) {
-  if (c <= '9') return c - '0';
-  return AsciiLowerChar(c) - 'a' + 10;
-}
-
-bool IsAllHex(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), IsHex);
-}
-
-DigestBytes HexBytes(std::string_view hex) {
-  DigestBytes bytes(hex.size() / 2);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<std::uint8_t>(HexValue(hex[2 * i]) << 4 | HexValue(hex[2 * i + 1]));
-  }
-  return bytes;
-}
+using hex_text::HexBytes;
+using hex_text::HexCrc;
+using hex_text::IsAllHex;
+using hex_text::IsHex;
 
 bool IsAsciiAlnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -122,6 +109,12 @@ std::optional<DigestLine> ParseTagged(std::string_view body, bool escaped) {
   if (body[at - 1] != ')' || at - 1 <= open) return std::nullopt;
   const std::string_view name = body.substr(open + 1, at - 1 - (open + 1));
 
+  if (SameIgnoringCase(tag, "CRC32") && digest.size() == 8 && IsAllHex(digest)) {
+    // rhash --bsd --crc32: the CRC-32 alone, checked as an SFV line is.
+    std::optional<DigestLine> line = Entry(name, escaped, {}, {}, tag);
+    if (line) line->further.crc = HexCrc(digest);
+    return line;
+  }
   std::optional<A> algorithm = DigestFromTag(tag);
   if (algorithm == A::kBlake2b && IsAllHex(digest) && digest.size() % 2 == 0) {
     // A bare "BLAKE2b" tag before a shorter digest can only mean that length
@@ -139,6 +132,9 @@ std::optional<DigestLine> ParseTagged(std::string_view body, bool escaped) {
   line->kind = DigestLineKind::kNotSupported;
   return line;
 }
+
+// The tag of shasum's bits-mode lines, which cannot be checked.
+constexpr std::string_view kBitsModeTag = "shasum's bits mode (^)";
 
 struct HexStart {
   bool xxh3_prefix = false;
@@ -165,7 +161,11 @@ std::optional<DigestLine> ParseUntagged(std::string_view body, bool escaped,
   if (digits == 0 || digits == body.size()) return std::nullopt;
   const std::string_view hex = body.substr(0, digits);
   std::string_view rest = body.substr(digits);
+  char shasum_mode = 0;  // shasum's 'U' (universal newlines) or '^' (bits)
   if (rest.starts_with("  ") || rest.starts_with(" *")) {
+    rest.remove_prefix(2);
+  } else if (!xxh3_prefix && (rest.starts_with(" U") || rest.starts_with(" ^"))) {
+    shasum_mode = rest[1];
     rest.remove_prefix(2);
   } else if (rest[0] == ' ' || rest[0] == '\t') {
     rest.remove_prefix(1);
@@ -191,7 +191,81 @@ std::optional<DigestLine> ParseUntagged(std::string_view body, bool escaped,
     }
   }
   if (algorithms.empty() || digits != 2 * DigestSize(algorithms.front())) return std::nullopt;
-  return Entry(rest, escaped, std::move(algorithms), hex, xxh3_prefix ? "XXH3" : "");
+  if (shasum_mode == '^') {
+    // A digest of the file's bits as shasum -0 reads them ('0' and '1' text).
+    std::optional<DigestLine> line = Entry(rest, escaped, {}, {}, kBitsModeTag);
+    if (line) line->kind = DigestLineKind::kNotSupported;
+    return line;
+  }
+  std::optional<DigestLine> line =
+      Entry(rest, escaped, std::move(algorithms), hex, xxh3_prefix ? "XXH3" : "");
+  if (!line) return line;
+  line->further.universal_newlines = shasum_mode == 'U';
+  // Eight digits in a list its name does not tie to XXH32: rhash --simple
+  // --crc32 writes them too.
+  if (digits == 8 && !named_algorithm) {
+    line->further.crc = HexCrc(hex);
+    line->further.crc_or_digest = true;
+  }
+  return line;
+}
+
+// The digest a column of rhash's name-first lines holds: a CRC-32 for eight
+// digits, else every algorithm of its length (the file's own first).
+std::optional<ListedDigest> ColumnDigest(std::string_view hex, std::optional<A> named_algorithm) {
+  ListedDigest column;
+  if (named_algorithm && hex.size() == 2 * DigestSize(*named_algorithm)) {
+    column.algorithms = {*named_algorithm};
+  } else {
+    column.algorithms = AlgorithmsOfLength(hex.size());
+  }
+  if (column.algorithms.empty()) return std::nullopt;
+  column.digest = HexBytes(hex);
+  return column;
+}
+
+// rhash's lines that put the name first: "NAME  HEX  HEX" (its default with
+// several algorithms) and "NAME HEX HEX" (--sfv with --md5 and the like):
+// every column of hexadecimal digits at the end, each of a digest's length
+// or a CRC-32's. A line of a name and one CRC-32 is an SFV line, not this.
+std::optional<DigestLine> ParseNameFirst(std::string_view body, std::optional<A> named_algorithm) {
+  std::vector<std::string_view> columns;  // from the end
+  std::string_view rest = body;
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+  for (;;) {
+    std::size_t start = rest.size();
+    while (start > 0 && IsHex(rest[start - 1])) --start;
+    const std::size_t digits = rest.size() - start;
+    if (digits == 0 || start == 0 || rest[start - 1] != ' ') break;
+    if (digits != 8 && AlgorithmsOfLength(digits).empty() &&
+        !(named_algorithm && digits == 2 * DigestSize(*named_algorithm))) {
+      break;
+    }
+    columns.push_back(rest.substr(start));
+    rest.remove_suffix(digits);
+    while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+  }
+  // A name ending in '=' is a tagged line's broken shape, not a name.
+  if (columns.empty() || rest.empty() || rest.back() == '=') return std::nullopt;
+  if (columns.size() == 1 && columns.front().size() == 8) return std::nullopt;  // an SFV line
+  std::optional<DigestLine> line = Entry(rest, false, {}, {}, "");
+  if (!line) return line;
+  for (auto column = columns.rbegin(); column != columns.rend(); ++column) {
+    if (column->size() == 8) {
+      line->further.crc = HexCrc(*column);
+      continue;
+    }
+    std::optional<ListedDigest> digest = ColumnDigest(*column, named_algorithm);
+    if (!digest) return std::nullopt;
+    if (line->algorithms.empty()) {
+      line->algorithms = std::move(digest->algorithms);
+      line->digest = std::move(digest->digest);
+    } else {
+      line->further.digests.push_back(std::move(*digest));
+    }
+  }
+  if (line->algorithms.empty()) return std::nullopt;  // CRC-32s alone
+  return line;
 }
 
 bool IsCommentLine(std::string_view line) {
@@ -270,15 +344,28 @@ LineReaderOptions DigestReading() {
   return options;
 }
 
-// A tagged line, or 32 or more hexadecimal digits (or XXH3_ and digits) and
-// then a blank, a tab or " *": what makes an unnamed file a digest list.
+// An SFV line: a name, a blank and eight hexadecimal digits at its end.
+bool FitsSfvLine(std::string_view line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  return line.size() > 9 && IsAllHex(line.substr(line.size() - 8)) && line[line.size() - 9] == ' ';
+}
+
+// What makes an unnamed file a digest list: a tagged line; 32 or more
+// hexadecimal digits (or XXH3_ and digits) and then a blank, a tab or " *";
+// 8 or 16 digits and then two blanks or " *" (xxhsum -H0, -H1, rhash
+// --simple --crc32); rhash's name-first columns. A line
+// that fits an SFV line too is an SFV's.
 bool LooksLikeDigestLine(std::string_view line) {
   std::string_view body = line;
   if (body.starts_with('\\')) body.remove_prefix(1);
   if (ParseTagged(body, false)) return true;
+  if (!FitsSfvLine(line) && ParseNameFirst(line, std::nullopt)) return true;
   const auto [xxh3_prefix, digits] = TakeHexStart(body);
-  if (digits < (xxh3_prefix ? 1 : 32) || digits == body.size()) return false;
-  return body[digits] == ' ' || body[digits] == '\t';
+  if (digits == 0 || digits == body.size()) return false;
+  const std::string_view rest = body.substr(digits);
+  if (digits >= 32 || xxh3_prefix) return rest[0] == ' ' || rest[0] == '\t';
+  return (digits == 8 || digits == 16) && (rest.starts_with("  ") || rest.starts_with(" *")) &&
+         !FitsSfvLine(line);
 }
 
 }  // namespace
@@ -327,6 +414,11 @@ DigestLine ParseLine(std::string_view text, std::optional<DigestAlgorithm> named
   if (std::optional<DigestLine> untagged =
           ParseUntagged(body, escaped, named_algorithm, section_algorithm)) {
     return finish(std::move(untagged));
+  }
+  if (!tagged) {
+    if (std::optional<DigestLine> name_first = ParseNameFirst(text, named_algorithm)) {
+      return finish(std::move(name_first));
+    }
   }
   return finish(std::move(tagged));
 }
@@ -379,6 +471,10 @@ ChecksumListFormat DetectFromSource(std::string_view file_name, std::string_view
         return format;
       }
     }
+    if (IsHashdeepHeader(line.text)) {
+      format.kind = ChecksumListKind::kDigest;
+      return format;
+    }
     if (line.kind == DigestLineKind::kComment && line.note == DigestLineNote::kNone) continue;
     if (!named && !LooksLikeDigestLine(line.text)) return format;  // an SFV
     format.kind = ChecksumListKind::kDigest;
@@ -413,6 +509,21 @@ ChecksumListFormat DetectChecksumListFile(const std::string& path) {
   head.resize(got);
   ResumedSource source(head, file);
   return DetectFromSource(path, head, source);
+}
+
+bool IsChecksumListContent(std::string_view file_name, std::string_view head) {
+  if (IsChecksumListName(file_name)) return true;
+  if (IsBinaryOpenPgpSignature(head)) return false;
+  MemoryByteSource bytes(head);
+  DigestLineReader reader(bytes, std::nullopt);
+  for (DigestLine line; reader.Next(line);) {
+    if (IsBlankLine(line.text) || IsCommentLine(line.text)) continue;
+    if (line.text.find('\0') != std::string::npos) return false;  // a binary file
+    const ListWrapping wrapping = WrappingOfFirstLine(line.text);
+    if (wrapping != ListWrapping::kNone) return wrapping != ListWrapping::kSignatureOnly;
+    return IsHashdeepHeader(line.text) || LooksLikeDigestLine(line.text) || FitsSfvLine(line.text);
+  }
+  return false;
 }
 
 DigestLineReader::DigestLineReader(ByteSource& source,
@@ -480,6 +591,23 @@ bool DigestLineReader::Next(DigestLine& line) {
       return true;
     }
     if (const std::optional<A> named = AlgorithmOfSectionComment(text)) section_algorithm_ = named;
+    if (text.starts_with("%%%% ")) {
+      // hashdeep's header: its columns are the form of the lines below.
+      if (std::optional<HashdeepColumns> columns = HashdeepColumnsOf(text)) {
+        hashdeep_ = std::make_shared<HashdeepColumns>(std::move(*columns));
+      }
+      line = DigestLine{};
+      line.text.assign(text);
+      if (!hashdeep_ && !IsHashdeepHeader(text)) line.note = DigestLineNote::kNotAChecksumLine;
+      return true;
+    }
+    if (hashdeep_ && !IsCommentLine(text) && !IsBlankLine(text)) {
+      std::optional<DigestLine> entry = ParseHashdeepLine(text, *hashdeep_);
+      line = entry ? std::move(*entry) : DigestLine{};
+      line.text.assign(text);
+      if (!entry) line.note = DigestLineNote::kNotAChecksumLine;
+      return true;
+    }
     line = ParseLine(text, named_algorithm_, section_algorithm_);
     return true;
   }

@@ -1,6 +1,7 @@
 #include "make_options.h"
 
 #include "option_table.h"
+#include "tree_rule_options.h"
 
 #include <optional>
 
@@ -71,7 +72,7 @@ std::optional<std::string> TakeFilesFrom(MakeOptions& options,
 
 const std::vector<OptionRow<MakeOptions>>& Table() {
   using O = MakeOptions;
-  static const std::vector<OptionRow<O>> rows = {
+  static const std::vector<OptionRow<O>> rows = WithTreeRuleRows<O>({
       {{'r', "recursive", "",
         "list the matching files of every folder below the SFV's\n"
         "folder too, by their paths from there (masks without a\n"
@@ -94,7 +95,7 @@ const std::vector<OptionRow<MakeOptions>>& Table() {
       {{0, "", "", "end of options (for a name or mask that begins with '-')", true}},
       {{0, "help", "", "show this text", true}},
       {{0, "version", "", "show the title line", true}},
-  };
+  });
   return rows;
 }
 
@@ -115,6 +116,10 @@ std::vector<std::string> MakeLongOptions() {
   return LongOptionNames(TextsOf<MakeOptions>(Table()));
 }
 
+std::vector<OptionText> MakeOptionTexts() {
+  return TextsOf<MakeOptions>(Table());
+}
+
 std::variant<MakeOptions, std::string> ParseMakeOptions(const std::vector<std::string>& args) {
   MakeOptions options;
   bool help = false;
@@ -126,6 +131,7 @@ std::variant<MakeOptions, std::string> ParseMakeOptions(const std::vector<std::s
   if (options.tagged && !options.algorithm) {
     return std::string("--tag goes with -a and a digest algorithm: an SFV has no tagged lines");
   }
+  if (std::optional<std::string> refusal = TreeRulesRefusal(options)) return *refusal;
   if (options.files_from && (options.tree || options.update)) {
     return std::string("--files-from names the files itself: not with -r or --update");
   }

@@ -11,8 +11,13 @@
 
 namespace zelvo {
 
+struct OptionText;
+
 struct MakeOptions {
   bool tree = false;  // -r: the matching files of the whole tree below the list's folder
+  // -r --exclude PATTERN: the walk passes over what these globs match.
+  std::vector<std::string> excluded;
+  bool follow = false;  // -r --follow: the walk follows links to folders
   // -a: a digest list of this algorithm, as its reference tool writes one;
   // none (crc32, the default): the SFV.
   std::optional<DigestAlgorithm> algorithm = std::nullopt;
@@ -39,6 +44,9 @@ std::string_view MakeOptionsHelp();
 
 // The options of more than one letter the parser takes ("--", "--help", ...).
 std::vector<std::string> MakeLongOptions();
+// What --help shows of each option, in the table's order (for the shell
+// completions).
+std::vector<OptionText> MakeOptionTexts();
 
 // Takes the options from `args` (the program name left out): they may stand
 // anywhere before "--" (dropped), which makes every later argument a name.

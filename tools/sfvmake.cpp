@@ -21,6 +21,7 @@
 #include "make_options.h"
 #include "names_from.h"
 #include "signal_cleanup.h"
+#include "tree_rule_options.h"
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
 #include "zelvo/digest_line_writer.h"
@@ -45,7 +46,7 @@ namespace {
 // folders on the way down are held. A folder that cannot be read goes to
 // `unreadable`, and the walk goes on. The masks have no folder part.
 void WalkMatches(const std::string& sfv_directory, const std::vector<std::string>& masks,
-                 const std::set<EntryKey>& left_out,
+                 const TreeRules& rules, const std::set<EntryKey>& left_out,
                  const std::function<void(const SfvToCheck&)>& found,
                  const std::function<void(const FileError&)>& unreadable) {
   const auto wanted = [&masks](std::string_view name) {
@@ -65,7 +66,7 @@ void WalkMatches(const std::string& sfv_directory, const std::vector<std::string
     found(file);
   };
   WalkTree(sfv_directory.empty() ? "." : sfv_directory, wanted, take, unreadable,
-           WalkOrder::kFilesFirst);
+           WalkOrder::kFilesFirst, false, rules);
 }
 
 // A copy of a walked folder's descriptor, held while its files are read.
@@ -216,14 +217,14 @@ class ListMaker {
   // Whether every matching file got its line.
   bool complete() const { return !left_out_any_ && !folder_left_out_; }
 
-  // The files of the tree below the list's folder (-r).
-  void MakeTree(const std::vector<std::string>& masks) {
+  // The files of the tree below the list's folder (-r), as `rules` walk it.
+  void MakeTree(const std::vector<std::string>& masks, const TreeRules& rules) {
     // Two walks in the same order (the size/date lines stand before every
     // entry line), writing as they go: memory does not grow with the tree.
     // A digest list has no size/date lines: one walk.
     if (lines_ && shape_.size_dates) {
       WalkMatches(
-          directory_, masks, left_out_,
+          directory_, masks, rules, left_out_,
           [&](const SfvToCheck& file) {
             struct stat st {};
             if (!NameFitsSfvLine(file.shown) ||
@@ -238,7 +239,7 @@ class ListMaker {
     HeldFolder held;  // outlives the checker's threads
     OrderedChecker checker(readers_, *entries_, nullptr, DefaultRangeReaderCount());
     WalkMatches(
-        directory_, masks, left_out_,
+        directory_, masks, rules, left_out_,
         [&](const SfvToCheck& file) {
           if (held.fd() < 0 || held.directory() != file.directory) {
             checker.Drain();  // the files of the folder before are read and written
@@ -441,7 +442,7 @@ int Update(console::Console& out, const std::vector<std::string>& args, const Ma
   if (masks.empty()) masks.emplace_back("*");
   ListMaker maker(out, list_name.directory, writer, left_out, form, std::move(shape));
   if (run.options.tree) {
-    maker.MakeTree(masks);
+    maker.MakeTree(masks, TreeRulesOf(run.options));
   } else {
     ListedFiles files(list_name.directory, std::move(left_out));
     for (const std::string& mask : masks) files.AddArgument(mask);
@@ -472,7 +473,7 @@ int Make(console::Console& out, const std::vector<std::string>& args, const Make
     if (run.form.algorithm) writer.set_line_end("\n");
     ListMaker maker(out, "", writer, {}, run.form);
     if (run.options.tree) {
-      maker.MakeTree(masks);
+      maker.MakeTree(masks, TreeRulesOf(run.options));
     } else {
       maker.MakeFlat(files);
     }
@@ -496,7 +497,7 @@ int Make(console::Console& out, const std::vector<std::string>& args, const Make
                                             : FilesToList(run, args, sfv.directory, left_out);
   ListMaker maker(out, sfv.directory, writer, std::move(left_out), run.form);
   if (run.options.tree) {
-    maker.MakeTree(masks);
+    maker.MakeTree(masks, TreeRulesOf(run.options));
   } else {
     maker.MakeFlat(files);
   }

@@ -10,6 +10,7 @@
 
 #include "console.h"
 #include "stdin_list.h"
+#include "tree_rule_options.h"
 #include "verify_options.h"
 #include "verify_run.h"
 #include "zelvo/file_search.h"
@@ -57,13 +58,15 @@ int Verify(console::Console& out, const VerifyOptions& requested) {
 }
 
 int Run(VerifyRun& run, const VerifyOptions& options) {
+  const TreeRules rules = TreeRulesOf(options);
   if (options.embedded) {
     for (const std::string& argument : options.arguments) {
       if (options.tree) {
         WalkTree(
             argument, [](std::string_view name) { return EmbeddedCrcText(name).has_value(); },
             [&](const SfvToCheck& file) { run.CheckEmbedded(file); },
-            [&](const FileError& error) { run.ReportUnreadable(error); });
+            [&](const FileError& error) { run.ReportUnreadable(error); }, WalkOrder::kByName, false,
+            rules);
         run.LeaveFolder();  // the next folder is named from the start directory
       } else {
         const PathParts parts = SplitPath(argument);
@@ -77,7 +80,7 @@ int Run(VerifyRun& run, const VerifyOptions& options) {
     for (const std::string& root : options.arguments) {
       WalkChecksumTree(
           root, [&](const SfvToCheck& list) { run.Check(list); },
-          [&](const FileError& error) { run.ReportUnreadable(error); });
+          [&](const FileError& error) { run.ReportUnreadable(error); }, rules);
     }
     return run.Finish();
   }

@@ -1,6 +1,7 @@
 #include "verify_options.h"
 
 #include "option_table.h"
+#include "tree_rule_options.h"
 
 #include <charconv>
 #include <optional>
@@ -42,7 +43,7 @@ std::optional<std::string> TakeKeyring(VerifyOptions& options,
 
 const std::vector<OptionRow<VerifyOptions>>& Table() {
   using O = VerifyOptions;
-  static const std::vector<OptionRow<O>> rows = {
+  static const std::vector<OptionRow<O>> rows = WithTreeRuleRows<O>({
       {{'r', "recursive", "",
         "check every *.sfv, digest file (by the names above) and PAR2\n"
         "index under the given folders, each against its own folder"},
@@ -90,7 +91,7 @@ const std::vector<OptionRow<VerifyOptions>>& Table() {
       {{0, "", "", "end of options (for an SFV whose name begins with '-')", true}},
       {{0, "help", "", "show this text", true}},
       {{0, "version", "", "show the title line", true}},
-  };
+  });
   return rows;
 }
 
@@ -144,6 +145,10 @@ std::vector<std::string> VerifyLongOptions() {
   return LongOptionNames(TextsOf<VerifyOptions>(Table()));
 }
 
+std::vector<OptionText> VerifyOptionTexts() {
+  return TextsOf<VerifyOptions>(Table());
+}
+
 std::variant<VerifyOptions, std::string> ParseVerifyOptions(const std::vector<std::string>& args) {
   VerifyOptions options;
   bool help = false;
@@ -151,7 +156,9 @@ std::variant<VerifyOptions, std::string> ParseVerifyOptions(const std::vector<st
           ParseByTable<VerifyOptions>(Table(), args, options, help)) {
     return *refusal;
   }
-  if (!help && options.json && (options.quiet || options.status_only)) {
+  if (help) return options;
+  if (std::optional<std::string> refusal = TreeRulesRefusal(options)) return *refusal;
+  if (options.json && (options.quiet || options.status_only)) {
     return std::string(options.quiet ? "Option --json cannot be used with -q"
                                      : "Option --json cannot be used with --status");
   }

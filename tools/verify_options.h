@@ -8,6 +8,8 @@
 
 namespace zelvo {
 
+struct OptionText;
+
 // The most files checked at once.
 inline constexpr int kMaxJobs = 256;
 // No -j: one reading thread per CPU; on a spinning disk, one for data that
@@ -21,7 +23,11 @@ struct VerifyOptions {
   int jobs = kAutomaticJobs;  // -j N: threads reading files
   bool embedded = false;      // -e: files checked against the CRC in their names
   bool unlisted = false;      // -u: the files beside an SFV that no SFV there names
-  bool names_only = false;    // "--" ended the options
+  // -r --exclude PATTERN: the walk passes over what these globs match.
+  std::vector<std::string> excluded;
+  // -r --follow: the walk follows links to folders.
+  bool follow = false;
+  bool names_only = false;  // "--" ended the options
   // --ignore-missing: a listed file that does not exist is passed over, uncounted.
   bool ignore_missing = false;
   bool json = false;                   // --json: JSON Lines in place of the text lines
@@ -48,6 +54,9 @@ std::string_view VerifyOptionsHelp();
 
 // The options of more than one letter the parser takes ("--", "--help", ...).
 std::vector<std::string> VerifyLongOptions();
+// What --help shows of each option, in the table's order (for the shell
+// completions).
+std::vector<OptionText> VerifyOptionTexts();
 
 // Takes the options from `args` (the program name left out): they may stand
 // anywhere before "--" (dropped), which makes every later argument a name.

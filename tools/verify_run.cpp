@@ -28,6 +28,7 @@
 #include "zelvo/sfv_lines.h"
 #include "zelvo/signature.h"
 #include "zelvo/signature_text.h"
+#include "zelvo/streamed_task.h"
 
 namespace zelvo {
 
@@ -194,20 +195,9 @@ void VerifyRun::CheckStream(const SfvToCheck& list, ActivePlan* plan) {
     if (!more) break;
     Turn turn;
     GroupLine& line = turn.line = std::move(entry);
-    // The task names the file; the line keeps the text it is judged by.
-    CheckTask task{list.directory, {line.entry.kind, line.entry.name, {}}, &names_};
-    if (line.kind == GroupLine::Kind::kNotSupported || line.kind == GroupLine::Kind::kNoEntry) {
-      task.reads = false;
-    } else if (plan != nullptr) {
-      PlanSharedLine(*plan, line, task, turn, list.names_also_here);
-    } else if (line.kind == GroupLine::Kind::kDigest) {
-      bool later = false;
-      std::optional<ListedNameResolver::Found> found =
-          FindLineFile(names_, task.directory, line, list.names_also_here, later);
-      PlanLoneLine(line, task, std::move(found), later);
-    } else {
-      line.file = kFindLater;  // found and read by the check, a CRC alone in ranges
-    }
+    CheckTask task = plan != nullptr
+                         ? PlanSharedLine(*plan, list.directory, line, turn, list.names_also_here)
+                         : StreamedTask(list.directory, line, names_, judge_, list.names_also_here);
     if (PassedOverAsMissing(line, task)) continue;
     if (line.kind != GroupLine::Kind::kNoEntry) checked_any_ = true;
     turns_.push_back(std::move(turn));
@@ -220,55 +210,39 @@ void VerifyRun::CheckStream(const SfvToCheck& list, ActivePlan* plan) {
   }
 }
 
-void VerifyRun::PlanLoneLine(GroupLine& line, CheckTask& task,
-                             std::optional<ListedNameResolver::Found> found, bool later) {
-  line.file = kFindLater;  // the outcome holds the read
-  // What was settled so far narrows what is computed; the judge decides.
-  task.digests = judge_.AlgorithmsFor(line.algorithms);
-  task.digests_with_crc = false;
-  // Found here, so that the batches know the sizes; a name too long to look
-  // up as it stands, or in a folder that cannot be read, is looked up by the
-  // check, which reports what it meets.
-  if (later) return;
-  if (!found) {
-    line.file = kNoFile;
-    task.reads = false;  // missing
-    return;
-  }
-  task.crc_of = std::move(found->path);
-  task.facts = found->facts;
-}
-
-void VerifyRun::PlanSharedLine(ActivePlan& plan, GroupLine& line, CheckTask& task, Turn& turn,
-                               bool also_here) {
+CheckTask VerifyRun::PlanSharedLine(ActivePlan& plan, const std::string& directory, GroupLine& line,
+                                    Turn& turn, bool also_here) {
+  const bool entry = line.kind == GroupLine::Kind::kSfv || line.kind == GroupLine::Kind::kDigest;
   bool later = false;
-  std::optional<ListedNameResolver::Found> found = FindLineFile(
-      names_, task.directory, line, also_here && line.kind == GroupLine::Kind::kDigest, later);
-  const std::size_t shared = found ? plan.group.Find(KeyOfFile(found->path)) : kNoFile;
+  std::optional<ListedNameResolver::Found> found;
+  if (entry) {
+    found = FindLineFile(names_, directory, line,
+                         also_here && line.kind == GroupLine::Kind::kDigest, later);
+  }
+  const std::size_t shared =
+      found ? plan.group.Find(KeyOfFile(found->path, line.further.universal_newlines)) : kNoFile;
   if (shared == kNoFile) {
     // No other line of the group names the file: checked as in a list alone.
-    if (line.kind == GroupLine::Kind::kDigest) {
-      PlanLoneLine(line, task, std::move(found), later);
-    } else {
-      line.file = kFindLater;
-    }
-    return;
+    return StreamedTask(directory, line, names_, judge_, std::move(found), later);
   }
   line.file = shared;
   turn.plan = &plan;
   if (!plan.reads.TakeRead(shared, found->path)) {
-    task.reads = false;  // an earlier line's task reads it
-    return;
+    // An earlier line's task reads it.
+    CheckTask task{directory, {line.entry.kind, line.entry.name, {}}, &names_};
+    task.reads = false;
+    return task;
   }
   // The file is read as found, with every digest the group's lines need:
   // its name is not looked up again (a CRC alone is read in ranges).
   const SharedFile& file = plan.group.shared[shared];
   turn.reads_file = true;
-  // Made whole: GCC 12 takes the engaging of a moved task's crc_of for a
-  // use of an uninitialised string.
-  task = CheckTask{task.directory,         std::move(task.entry), &names_,
-                   std::move(found->path), found->facts,          AT_FDCWD,
-                   file.Digests(),         file.needs_crc};
+  CheckTask task{directory,      {line.entry.kind, line.entry.name, {}},
+                 &names_,        std::move(found->path),
+                 found->facts,   AT_FDCWD,
+                 file.Digests(), file.needs_crc};
+  task.universal_newlines = file.universal_newlines;
+  return task;
 }
 
 bool VerifyRun::PassedOverAsMissing(const GroupLine& line, const CheckTask& task) {
@@ -346,7 +320,9 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
   // What every SFV of the folder names, each name found as the check finds
   // it: the paths of the files it stands for.
   std::set<std::string> listed;
-  std::set<std::string> folders{""};  // below `directory`
+  // The folders below `directory` holding listed files: one reached through
+  // a link to a folder is looked into only with --follow, as the walk does.
+  std::set<std::string> folders{""};
   std::vector<FoundEntry> lists;
   try {
     lists = SearchDirectory(directory, "*", SearchKinds::kRegularFiles);
@@ -364,7 +340,7 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
     if (!path || !path->starts_with(directory)) return;
     const std::string below = WithoutDotParts(std::string_view(*path).substr(directory.size()));
     const std::string folder = SplitPath(below).directory;
-    if (IsUnlistedFolder(directory, folder, follow_links_)) folders.insert(folder);
+    if (IsUnlistedFolder(directory, folder, options_.follow)) folders.insert(folder);
     listed.emplace(below);
   };
   for (const FoundEntry& found : lists) {
@@ -635,7 +611,11 @@ void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, 
       line.file == kFindLater || (line.kind == GroupLine::Kind::kSfv && line.file == kNoFile);
   if (found_by_check) {
     if (!failure && outcome.digests) {
-      read = ReadOfDigests(*outcome.digests, line.algorithms, outcome.crc);
+      // The set holds what the line needs: its own digests and its further columns'.
+      read =
+          line.further.digests.empty()
+              ? ReadOfDigests(*outcome.digests, line.algorithms, outcome.crc)
+              : ReadOfDigests(*outcome.digests, ReadAlgorithms(line, line.algorithms), outcome.crc);
       read.size = outcome.result.bytes;
     } else if (!failure && line.kind == GroupLine::Kind::kSfv) {
       read.found = outcome.result.state != ListedFileState::kMissing;

@@ -93,10 +93,6 @@ class VerifyRun : public CheckReporter {
   void CheckList(const SfvToCheck& sfv, const std::string& directory);
   // `list`'s lines as they are read; `plan`: the group's plan holding it.
   void CheckStream(const SfvToCheck& list, ActivePlan* plan = nullptr);
-  // The task of a digest line checked as in a lone list: `found` its file
-  // (FindLineFile, with `later`).
-  void PlanLoneLine(GroupLine& line, CheckTask& task,
-                    std::optional<ListedNameResolver::Found> found, bool later);
   // The plan `sfv` is to be checked from, with its list; none when no plan
   // holds it (an SFV is then checked as it is read).
   std::pair<ActivePlan*, const GroupList*> PlannedList(const SfvToCheck& sfv,
@@ -104,11 +100,12 @@ class VerifyRun : public CheckReporter {
   // The plan of `lists`: read now when a digest file is among them, else one
   // without lists (each SFV is read as it is checked).
   ActivePlan MakePlan(const std::vector<SfvToCheck>& lists);
-  // The task of a planned list's entry line: a file the plan shares is read
-  // by its first line, for every line naming it; `also_here`: the list's
-  // names are looked for in the current folder too.
-  void PlanSharedLine(ActivePlan& plan, GroupLine& line, CheckTask& task, Turn& turn,
-                      bool also_here);
+  // The task of a planned list's line (in `directory`): a file the plan
+  // shares is read by its first line, for every line naming it, and any
+  // other is read as in a list alone; `also_here`: the list's names are
+  // looked for in the current folder too.
+  CheckTask PlanSharedLine(ActivePlan& plan, const std::string& directory, GroupLine& line,
+                           Turn& turn, bool also_here);
   // The outcome of a list's line, planned or streamed: the judge's verdict,
   // counted and printed.
   void EndListLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn);
@@ -168,7 +165,6 @@ class VerifyRun : public CheckReporter {
   std::set<std::pair<dev_t, ino_t>> unlisted_done_;  // -u: folders already reported
   std::uint64_t unlisted_ = 0;                       // -u: UNLISTED lines printed
   std::set<std::string> unreadable_sfvs_;            // -u: SFVs reported as unreadable
-  bool follow_links_ = false;  // -u: subfolders reached through a link to a folder are looked into
 
   std::vector<ActivePlan> plans_;  // a run's plan, or a tree's folders on the way down
   std::deque<Turn> turns_;         // planned lines added to the checker, not yet reported

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "modes/release_check_reporter.h"
 #include "window/art_pixmap.h"
 #include "window/button_keys.h"
 #include "window/drop_target.h"
@@ -16,16 +17,17 @@
 #include "window/status_pane.h"
 #include "window/status_pane_saving.h"
 #include "window/status_writer.h"
+#include "window/window_read_progress.h"
 #include "zelvo/crc32.h"
-#include "zelvo/digest.h"
-#include "zelvo/digest_lines.h"
 #include "zelvo/digest_list_check.h"
-#include "zelvo/file_digests.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_end_repair.h"
-#include "zelvo/line_reader.h"
-#include "zelvo/listed_file_check.h"
+#include "zelvo/list_entries.h"
+#include "zelvo/ordered_checker.h"
 #include "zelvo/posix_file.h"
+#include "zelvo/reader_count.h"
+#include "zelvo/sfv_tree.h"
+#include "zelvo/sfv_lines.h"
 
 namespace zelvo::desk {
 namespace {
@@ -36,28 +38,6 @@ const QString kAbortCaption = QStringLiteral("Abort");
 QString ShownName(const std::string& name) {
   return DisplayPath(QByteArray::fromStdString(name));
 }
-
-// "SHA256", "MD5", "BLAKE2b", "XXH128": the tag the algorithm's tool writes.
-QString TagText(DigestAlgorithm algorithm) {
-  const std::string_view tag = DigestTag(algorithm);
-  return QString::fromLatin1(tag.data(), static_cast<qsizetype>(tag.size()));
-}
-
-// The SFV file's bytes, with the window's events handled before each block is
-// read: a line without a line end can run for gigabytes, and the reader skips
-// what it does not keep block by block, so Abort and repaints stay live.
-class PumpingByteSource : public ByteSource {
- public:
-  PumpingByteSource(ByteSource& source, Tmainform& form) : source_(source), form_(form) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    form_.PumpMessages();
-    return source_.Read(buffer, size);
-  }
-
- private:
-  ByteSource& source_;
-  Tmainform& form_;
-};
 
 }  // namespace
 
@@ -245,17 +225,12 @@ void CheckReleaseMode::RunCheck(RunScope& run, const QByteArray& sfv_path) {
   // disk) is read as it stands; bare LFs end lines all the same. A digest
   // list is never rewritten: some of its readers take no CR LF.
   if (!digest_list) RepairLineEnds(path, [this] { form_.PumpMessages(); });
-  {
-    FileByteSource file(path);
-    PumpingByteSource source(file, form_);
-    ListChecking checking{log, listed, counts, directory,
-                          static_cast<double>(posix_file::SizeIfKnown(path).value_or(0))};
-    if (digest_list) {
-      CheckDigestLines(source, format, checking);
-    } else {
-      CheckSfvLines(run, source, checking);
-    }
-  }  // the list file is closed here
+  SfvToCheck list{directory, parts.name, parts.name};
+  list.kind = format.kind;
+  list.named_algorithm = format.named_algorithm;
+  list.wrapping = format.wrapping;
+  CheckEntries(list, log, listed, counts,
+               static_cast<double>(posix_file::SizeIfKnown(path).value_or(0)));
 
   log.Add(QStringLiteral(" "));
   const QString summary = SummaryLine(counts);
@@ -269,111 +244,42 @@ void CheckReleaseMode::RunCheck(RunScope& run, const QByteArray& sfv_path) {
   listed.Add(QStringLiteral("---"));
 }
 
-void CheckReleaseMode::ListChecking::LineRead(RunProgress& progress, std::uint64_t bytes_consumed) {
-  // The number of entries is not known before the end, so the run's progress
-  // is the share of the list read, refined by the current file's percent.
-  if (list_size > 0) {
-    progress.Span(std::min(1.0, static_cast<double>(line_start) / list_size),
-                  std::min(1.0, static_cast<double>(bytes_consumed) / list_size));
-  }
-  line_start = bytes_consumed;
-}
-
-void CheckReleaseMode::ShowResult(ListChecking& checking) {
-  checking.log.ReplaceLast(checking.result_line);
-  form_.PumpMessages();
-}
-
-void CheckReleaseMode::CheckSfvLines(RunScope& run, ByteSource& source, ListChecking& checking) {
-  WorkPool& readers = run.Readers(checking.directory);
-  LineReader reader(source, kCheckReleaseRules.reading);
-  std::string line;
-  while (reader.Next(line)) {
-    checking.LineRead(form_.run_progress(), reader.bytes_consumed());
-    const LineOutcome outcome = ClassifyLine(std::move(line), kCheckReleaseRules);
-    if (outcome.kind != LineKind::kEntry) continue;
-    // Looked at once per line: a file whose check has begun is finished.
-    if (form_.AbortRequested == 0) {
-      checking.result_line = CheckEntry(outcome, checking.names, checking.directory,
-                                        checking.counts, checking.log, checking.listed, readers);
+void CheckReleaseMode::CheckEntries(const SfvToCheck& list, StatusPaneWriter& log,
+                                    StatusPaneWriter& listed, ReleaseCounts& counts,
+                                    double list_size) {
+  // The list's bytes with the window's events handled before each block is
+  // read: a line without a line end can run for gigabytes, and the reader
+  // skips what it does not keep block by block, so Abort and repaints stay live.
+  ListEntryReader entries(list, [this] { form_.PumpMessages(); });
+  WindowReadProgress bar(form_, ProgressTarget::kCheckReleaseBar);
+  ReleaseCheckReporter reporter(form_, bar, log, listed, counts, list_size);
+  SharedNameResolver names;  // each folder listed at most once per run
+  try {
+    // The files are read ahead on the checker's threads, and their lines
+    // shown here in list order.
+    OrderedChecker checker(DefaultReaderCount(list.directory), reporter, &bar,
+                           DefaultRangeReaderCount());
+    for (GroupLine entry;;) {
+      bool more = false;
+      try {
+        more = entries.Next(entry);
+      } catch (const FileError&) {
+        checker.Drain();  // the lines before the failure are shown first
+        throw;
+      }
+      // Looked at between files: the files read ahead are dropped unseen.
+      if (!more || form_.AbortRequested != 0) break;
+      // A line that holds no entry is passed over here, as comments are.
+      if (entry.kind == GroupLine::Kind::kNoEntry) continue;
+      checker.Add(
+          reporter.Queue(list.directory, std::move(entry), entries.bytes_consumed(), names));
     }
-    ShowResult(checking);
+    if (form_.AbortRequested == 0) checker.Drain();
+  } catch (const ReleaseCheckReporter::Aborted&) {
   }
-}
-
-void CheckReleaseMode::CheckDigestLines(ByteSource& source, const ChecksumListFormat& format,
-                                        ListChecking& checking) {
-  DigestLineReader reader(source, format);
-  DigestListJudge judge;
-  DigestLine line;
-  while (reader.Next(line)) {
-    checking.LineRead(form_.run_progress(), reader.bytes_consumed());
-    if (line.kind == DigestLineKind::kComment) continue;
-    // Looked at once per line: a file whose check has begun is finished.
-    if (form_.AbortRequested == 0) checking.result_line = CheckDigestEntry(line, judge, checking);
-    ShowResult(checking);
+  // After an Abort the remaining lines are read, neither checked, counted nor shown.
+  for (GroupLine rest; entries.Next(rest);) {
   }
-}
-
-QString CheckReleaseMode::CheckDigestEntry(const DigestLine& line, DigestListJudge& judge,
-                                           ListChecking& checking) {
-  const QString name = LeftCharacters(OneLineName(ShownName(line.name)), kPaneNameCharacters);
-  checking.log.Add(EntryProcessingLine(name));
-  form_.PumpMessages();
-  ++checking.counts.processed;
-  if (line.kind == DigestLineKind::kNotSupported) {
-    ++checking.counts.not_checked;
-    return NotSupportedResultLine(name, ShownName(line.tag));
-  }
-
-  const std::vector<DigestAlgorithm> algorithms = judge.AlgorithmsFor(line);
-  DigestSet digests(algorithms);
-  if (const std::optional<ListedNameResolver::Found> found =
-          checking.names.Find(checking.directory, line.name)) {
-    FileDigests(found->path, found->facts, digests, ProgressTarget::kCheckReleaseBar,
-                form_.crc_hooks());
-  }
-  // Not found, no regular file, or gone before it was read.
-  if (!digests.finished()) {
-    ++checking.counts.missing;
-    checking.listed.Add(MissingListLine(name));
-    return MissingDigestResultLine(name, TagText(algorithms.front()));
-  }
-  const DigestListJudge::Verdict verdict = judge.Judge(line, digests);
-  const QString hex = QString::fromStdString(DigestHex(*digests.Result(verdict.algorithm)));
-  if (verdict.good) return GoodDigestResultLine(name, TagText(verdict.algorithm), hex);
-  ++checking.counts.bad;
-  checking.listed.Add(BadListLine(name, digests.size()));
-  return BadDigestResultLine(name, TagText(verdict.algorithm), hex);
-}
-
-QString CheckReleaseMode::CheckEntry(const LineOutcome& entry, ListedNameResolver& names,
-                                     const std::string& directory, ReleaseCounts& counts,
-                                     StatusPaneWriter& log, StatusPaneWriter& listed,
-                                     WorkPool& readers) {
-  const QString name = LeftCharacters(ShownName(entry.name), kPaneNameCharacters);
-  log.Add(EntryProcessingLine(name));
-  form_.PumpMessages();
-  ++counts.processed;
-
-  const ListedFileCheck check = CheckListedFile(
-      names, directory, entry, [this, &readers](const std::string& file, const FileFacts& facts) {
-        return FileCrc32(file, facts, ProgressTarget::kCheckReleaseBar, form_.crc_hooks(),
-                         &readers);
-      });
-  switch (check.state) {
-    case ListedFileState::kGood:
-      return GoodResultLine(name, check.crc);
-    case ListedFileState::kBad:
-      ++counts.bad;
-      listed.Add(BadListLine(name, posix_file::OpenedFileSize(check.path)));
-      return BadResultLine(name, check.crc);
-    case ListedFileState::kMissing:
-      break;
-  }
-  ++counts.missing;
-  listed.Add(MissingListLine(name));
-  return MissingResultLine(name);
 }
 
 }  // namespace zelvo::desk

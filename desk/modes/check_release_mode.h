@@ -17,19 +17,10 @@
 
 #include "modes/check_release_rules.h"
 #include "window/status_pane.h"
-#include "zelvo/digest_lines.h"
-#include "zelvo/digest_list_check.h"
-#include "zelvo/file_search.h"
-#include "zelvo/line_classifier.h"
-#include "zelvo/line_reader.h"
-
-namespace zelvo {
-class WorkPool;
-}
+#include "zelvo/sfv_tree.h"
 
 namespace zelvo::desk {
 
-class RunProgress;
 class RunScope;
 class StatusPaneWriter;
 class Tmainform;
@@ -64,39 +55,13 @@ class CheckReleaseMode : public QObject {
   void ConnectHandlers();
   // The click during a run: asks the run to stop after its current file.
   void RequestAbort();
-  // What the reading of one list file shares between its lines.
-  struct ListChecking {
-    StatusPaneWriter& log;
-    StatusPaneWriter& listed;
-    ReleaseCounts& counts;
-    const std::string& directory;  // where listed names are looked for
-    double list_size = 0;          // bytes, 0 when not known
-    std::uint64_t line_start = 0;
-    ListedNameResolver names{};  // each folder listed at most once per run
-    // Kept from one line to the next: after an Abort it stays in place.
-    QString result_line{};
-    // A line was read, the list used up to `bytes_consumed`: the run's progress.
-    void LineRead(RunProgress& progress, std::uint64_t bytes_consumed);
-  };
-
   // From the counters' reset to "---". Throws FileError.
   void RunCheck(RunScope& run, const QByteArray& sfv_path);
-  // The entry lines of an SFV, or of a digest list (never rewritten), each
-  // checked and shown in turn. Throw FileError.
-  void CheckSfvLines(RunScope& run, ByteSource& source, ListChecking& checking);
-  void CheckDigestLines(ByteSource& source, const ChecksumListFormat& format,
-                        ListChecking& checking);
-  // The result line in place of the "Processing" line.
-  void ShowResult(ListChecking& checking);
-  // Checks the file an entry line names in `directory`, lists it in Status2b
-  // when it is bad or missing, and returns its result line. Throws FileError.
-  QString CheckEntry(const LineOutcome& entry, ListedNameResolver& names,
-                     const std::string& directory, ReleaseCounts& counts, StatusPaneWriter& log,
-                     StatusPaneWriter& listed, WorkPool& readers);
-  // The same for a digest list's line: its file read once for every digest
-  // the line may be in (`judge` keeps the list's choice), or a line whose
-  // algorithm is not supported counted as not checked. Throws FileError.
-  QString CheckDigestEntry(const DigestLine& line, DigestListJudge& judge, ListChecking& checking);
+  // The entries of `list`, an SFV or a digest list (never rewritten), each
+  // checked and shown in turn, until its end or an Abort. `list_size`: its
+  // bytes, 0 when not known. Throws FileError.
+  void CheckEntries(const SfvToCheck& list, StatusPaneWriter& log, StatusPaneWriter& listed,
+                    ReleaseCounts& counts, double list_size);
 
   Tmainform& form_;
   // The Abort click found the focus on the button it disables: the focus

@@ -7,6 +7,7 @@
 #include "modes/check_release_rules.h"
 #include "modes/check_single_rules.h"
 #include "modes/create_rules.h"
+#include "modes/single_check_reporter.h"
 #include "window/accessibility.h"
 #include "window/art_pixmap.h"
 #include "window/colors.h"
@@ -21,6 +22,7 @@
 #include "window/status_pane.h"
 #include "window/status_pane_saving.h"
 #include "window/status_writer.h"
+#include "window/window_read_progress.h"
 #include "zelvo/crc32.h"
 #include "zelvo/digest.h"
 #include "zelvo/digest_lines.h"
@@ -29,6 +31,8 @@
 #include "zelvo/file_search.h"
 #include "zelvo/line_end_repair.h"
 #include "zelvo/line_reader.h"
+#include "zelvo/ordered_checker.h"
+#include "zelvo/reader_count.h"
 
 namespace zelvo::desk {
 namespace {
@@ -237,10 +241,13 @@ void CheckSingleMode::StartWithTargets(const QList<QByteArray>& paths) {
   form_.cmdLabel3Click();
   form_.Guarded([this, &paths] {
     if (form_.operation_lock().busy()) return;  // one long operation at a time
-    // An SFV file among the files is what they are checked against, not a target.
+    // A checksum list among the files (by its name or its content) is what
+    // they are checked against, not a target.
     QList<QByteArray> files;
     QList<QByteArray> given_sfv_files;
-    for (const QByteArray& path : paths) (IsSfvPath(path) ? given_sfv_files : files) << path;
+    for (const QByteArray& path : paths) {
+      (IsChecksumListFile(path) ? given_sfv_files : files) << path;
+    }
     QByteArray sfv;
     if (given_sfv_files.size() == 1 && IsExistingFile(given_sfv_files.first().toStdString())) {
       sfv = given_sfv_files.first();
@@ -298,9 +305,6 @@ void CheckSingleMode::SingleCheckNowClick() {
 void CheckSingleMode::CheckTargets(RunScope& run, const QByteArray& sfv_path,
                                    const QList<QByteArray>& targets) {
   const std::string sfv = sfv_path.toStdString();
-  int tested = 0;
-  int failed = 0;
-  int not_checked = 0;
   StatusPaneWriter& pane = run.pane(0);
   pane.Clear();
   // An SFV, or a digest list (SHA256SUMS, .md5, ...): its name, else its first lines, tell.
@@ -310,46 +314,29 @@ void CheckSingleMode::CheckTargets(RunScope& run, const QByteArray& sfv_path,
   // disk) is read as it stands; bare LFs end lines all the same. A digest
   // list is never rewritten: some of its readers take no CR LF.
   if (!digest_list) RepairLineEnds(sfv, [this] { form_.PumpMessages(); });
-  WorkPool& readers = run.Readers(SplitPath(sfv).directory);
-  DigestListJudge judge;
-
-  for (const QByteArray& target : targets) {
-    form_.run_progress().FileOf(static_cast<std::size_t>(tested),
-                                static_cast<std::size_t>(targets.size()));
-    const QByteArray fs_name = BareName(target);
-    const QString name = LeftCharacters(DisplayPath(fs_name), kStatusNameCharacters);
-    pane.Add(TargetProcessingLine(name));
-    form_.PumpMessages();
-
-    const std::string path = target.toStdString();
-    QString result;
-    if (digest_list) {
-      const DigestTargetCheck check =
-          CheckAgainstDigestList(sfv, format, judge, path, fs_name.toStdString());
-      if (check.verdict == TargetVerdict::kNotChecked) {
-        ++not_checked;
-      } else if (check.verdict != TargetVerdict::kGood) {
-        ++failed;
+  WindowReadProgress bar(form_, ProgressTarget::kCheckSingleBar);
+  SingleCheckReporter reporter(form_, bar, pane, sfv, format,
+                               static_cast<std::size_t>(targets.size()));
+  {
+    // The targets are read ahead on the checker's threads, and their lines
+    // shown here in target order.
+    OrderedChecker checker(DefaultReaderCount(SplitPath(sfv).directory), reporter, &bar,
+                           DefaultRangeReaderCount());
+    for (const QByteArray& target : targets) {
+      std::optional<CheckTask> task;
+      try {
+        task = reporter.Queue(target);
+      } catch (const FileError&) {
+        checker.Drain();  // the targets before the failure are shown first
+        throw;
       }
-      result = ResultLine(check.verdict, name, DisplayPath(QByteArray::fromStdString(check.tag)));
-    } else {
-      std::optional<std::uint32_t> crc =
-          FileCrc32(path, ProgressTarget::kCheckSingleBar, form_.crc_hooks(), &readers);
-      // A target that is not there (or is no regular file) has no CRC, and is never good.
-      if (*crc == kMissingFileCrc && !IsExistingFile(path)) crc.reset();
-      // The SFV is read from its start for every target and closed before the result shows.
-      const TargetVerdict verdict = [&] {
-        FileByteSource source(sfv);
-        return LookUpTarget(source, fs_name.toStdString(), crc);
-      }();
-      if (verdict != TargetVerdict::kGood) ++failed;
-      result = ResultLine(verdict, name);
+      checker.Add(std::move(*task));
     }
-
-    pane.ReplaceLast(result);
-    form_.PumpMessages();
-    ++tested;
+    checker.Drain();
   }
+  const int tested = reporter.tested();
+  const int failed = reporter.failed();
+  const int not_checked = reporter.not_checked();
 
   pane.Add(QString());
   const QString summary = SummaryLine(tested, failed, not_checked);
@@ -357,29 +344,6 @@ void CheckSingleMode::CheckTargets(RunScope& run, const QByteArray& sfv_path,
   const QString not_every_file = NotEveryFileCheckedLine(not_checked);
   if (!not_every_file.isEmpty()) pane.Add(not_every_file);
   run.SetSummary(not_every_file.isEmpty() ? summary : summary + u'\n' + not_every_file);
-}
-
-CheckSingleMode::DigestTargetCheck CheckSingleMode::CheckAgainstDigestList(
-    const std::string& list_path, const ChecksumListFormat& format, DigestListJudge& judge,
-    const std::string& path, const std::string& name) {
-  // The list is read from its start for every target and closed before the
-  // target is read; the first line that names the target decides.
-  const std::optional<DigestLine> line = [&] {
-    FileByteSource source(list_path);
-    DigestLineReader reader(source, format);
-    return FindDigestLineOf(reader, name);
-  }();
-  if (!line) return {TargetVerdict::kNotListed, {}};
-  if (line->kind == DigestLineKind::kNotSupported) return {TargetVerdict::kNotChecked, line->tag};
-  // One read for every digest the line may be in.
-  DigestSet digests(judge.AlgorithmsFor(*line));
-  const FileFacts facts = LookAtFile(path);
-  if (facts.regular) {
-    FileDigests(path, facts, digests, ProgressTarget::kCheckSingleBar, form_.crc_hooks());
-  }
-  // A target that is not there (or is no regular file) is never good.
-  if (!digests.finished()) return {TargetVerdict::kBad, {}};
-  return {judge.Judge(*line, digests).good ? TargetVerdict::kGood : TargetVerdict::kBad, {}};
 }
 
 }  // namespace zelvo::desk

@@ -54,11 +54,11 @@ class CheckSingleMode : public QObject {
 
   // For a start from outside the window (the file managers' "Check against
   // SFV file"): shows this mode with the regular files of `paths` as targets.
-  // When exactly one of them is an SFV file (by its extension), it is the SFV
-  // file and no target; with none, when the targets' folder holds exactly one
-  // SFV file, that one. Either way the check runs at once; otherwise (several
-  // SFV files given, none or several in the folder) the SFV files given are no
-  // targets and the mode waits for the user to choose one.
+  // When exactly one of them is a checksum list (by its name or its content:
+  // IsChecksumListFile), it is the list and no target; with none, when the targets' folder holds
+  // exactly one SFV file, that one. Either way the check runs at once; otherwise (several SFV files
+  // given, none or several in the folder) the SFV files given are no targets and the mode waits for
+  // the user to choose one.
   void StartWithTargets(const QList<QByteArray>& paths);
 
   // Event handlers.
@@ -80,18 +80,6 @@ class CheckSingleMode : public QObject {
   // Steps 3 to 7 of a run: every target checked against the SFV (or digest
   // list) at `sfv_path`. Throws FileError; what Status3 shows by then stays.
   void CheckTargets(RunScope& run, const QByteArray& sfv_path, const QList<QByteArray>& targets);
-
-  struct DigestTargetCheck {
-    TargetVerdict verdict = TargetVerdict::kNotListed;
-    std::string tag;  // kNotChecked: the algorithm as the line writes it
-  };
-  // The target at `path`, named `name`, against the first line of the digest
-  // list at `list_path` whose name ends in `name` (any letter case, after "/"
-  // or "\"): read once for every digest that line may be in, and only when a
-  // line names it. Throws FileError.
-  DigestTargetCheck CheckAgainstDigestList(const std::string& list_path,
-                                           const ChecksumListFormat& format, DigestListJudge& judge,
-                                           const std::string& path, const std::string& name);
 
   Tmainform& form_;
   FileBrowser* browser_ = nullptr;

@@ -1,6 +1,7 @@
 #include "window/drop_target.h"
 
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QTimer>
 #include <QWidget>
@@ -47,6 +48,16 @@ bool IsSfvPath(const QByteArray& path) {
 
 bool IsChecksumListPath(const QByteArray& path) {
   return IsChecksumListName(std::string_view(path.constData(), std::size_t(path.size())));
+}
+
+bool IsChecksumListFile(const QByteArray& path) {
+  if (IsChecksumListPath(path)) return true;
+  QFile file(QFile::decodeName(path));
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  // Enough for a long comment header; a binary file's first line is cut off.
+  const QByteArray head = file.read(64 * 1024);
+  return IsChecksumListContent(std::string_view(path.constData(), std::size_t(path.size())),
+                               std::string_view(head.constData(), std::size_t(head.size())));
 }
 
 DropTarget::DropTarget(QWidget* control, Accepts accepts, Handler handler)

@@ -49,4 +49,8 @@ bool IsSfvPath(const QByteArray& path);
 // IsChecksumListName for the bytes of a path.
 bool IsChecksumListPath(const QByteArray& path);
 
+// True when the file at `path` is a checksum list by its name or by the start
+// of its content (IsChecksumListContent); false for one that cannot be read.
+bool IsChecksumListFile(const QByteArray& path);
+
 }  // namespace zelvo::desk

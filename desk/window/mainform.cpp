@@ -13,6 +13,7 @@
 #include "window/app_title.h"
 #include "window/art_pixmap.h"
 #include "window/button_keys.h"
+#include "window/checksum_file_filter.h"
 #include "window/colors.h"
 #include "window/focus_ring.h"
 #include "window/fonts.h"
@@ -114,7 +115,8 @@ const FileDialogSettings Tmainform::OpenDialog1{
 };
 const FileDialogSettings Tmainform::OpenDialog2{
     .title = QStringLiteral("Select SFV File"),
-    .filter = QStringLiteral("SFV Files (*.sfv);;All Files (*)"),
+    .filter = QStringLiteral("SFV Files (*.sfv);;") + ChecksumFilesFilter() +
+              QStringLiteral(";;All Files (*)"),
     .initial_file = QStringLiteral("*.sfv"),
     .default_suffix = QString(),
     .save = false,

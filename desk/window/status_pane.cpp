@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -45,6 +46,7 @@ void StatusPane::setPlainText(const QString& text) {
   text_.clear();
   starts_.assign(1, 0);
   utf16_size_ = 0;
+  widths_.clear();
   AppendText(text);
   anchor_ = position_ = Place{};
   UpdateScrollBar();
@@ -68,6 +70,9 @@ QString StatusPane::blockText(qsizetype block) const {
 }
 
 void StatusPane::AppendText(const QString& text) {
+  // The open last block grows: counted out, then in again with the new blocks.
+  const qsizetype last = blockCount() - 1;
+  CountWidths(last, last + 1, -1);
   const QByteArray bytes = text.toUtf8();
   text_.insert(text_.end(), bytes.begin(), bytes.end());
   utf16_size_ += text.size();
@@ -77,6 +82,34 @@ void StatusPane::AppendText(const QString& text) {
     ++at;
     if (c == '\n') starts_.push_back(at);
   }
+  CountWidths(last, blockCount(), +1);
+}
+
+qreal StatusPane::BlockWidth(qsizetype block) const {
+  const qsizetype begin = starts_[block];
+  const qsizetype end = BlockEnd(block);
+  if (begin == end) return 0;
+  if (fixed_advance_ > 0 && std::all_of(text_.begin() + begin, text_.begin() + end,
+                                        [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    return static_cast<qreal>(end - begin) * fixed_advance_;
+  }
+  QTextLayout layout(blockText(block), font());
+  LayOut(layout);
+  return layout.lineAt(0).naturalTextWidth();
+}
+
+void StatusPane::CountWidths(qsizetype from, qsizetype to, int change) {
+  for (qsizetype block = from; block < to; ++block) {
+    const int width = static_cast<int>(std::ceil(BlockWidth(block)));
+    if (width == 0) continue;
+    qsizetype& count = widths_[width];
+    count += change;
+    if (count <= 0) widths_.erase(width);
+  }
+}
+
+int StatusPane::LeftScroll() const {
+  return horizontalScrollBar()->value();
 }
 
 void StatusPane::appendLines(const QStringList& lines) {
@@ -84,10 +117,8 @@ void StatusPane::appendLines(const QStringList& lines) {
   const qsizetype at = utf16_size_;
   const bool open_line = BlockEnd(blockCount() - 1) > starts_.back();
   if (open_line) AppendText(QStringLiteral("\n"));
-  for (const QString& line : lines) {
-    AppendText(line);
-    AppendText(QStringLiteral("\n"));
-  }
+  // In one piece: each new line is measured once.
+  AppendText(lines.join(u'\n') + u'\n');
   // The caret goes behind the new line, as after typing it, and the end is shown.
   const Place end{blockCount() - 1, 0};
   anchor_ = position_ = end;
@@ -110,9 +141,14 @@ void StatusPane::deleteLastLine() {
     cut = starts_[last] - 1;
   }
   const QString removed = QString::fromUtf8(std::string(text_.begin() + cut, text_.end()));
+  // The blocks from the one the cut falls in are counted again after it.
+  const qsizetype first_cut =
+      last > 0 && starts_[last] == static_cast<qsizetype>(text_.size()) ? last - 1 : last;
+  CountWidths(first_cut, blockCount(), -1);
   text_.resize(cut);
   utf16_size_ -= removed.size();
   if (last > 0) starts_.pop_back();
+  CountWidths(first_cut, blockCount(), +1);
   ClampSelection();
   UpdateScrollBar();
   viewport()->update();
@@ -244,8 +280,8 @@ QRect StatusPane::characterRect(qsizetype offset) const {
   QTextLayout layout(blockText(place.block), font());
   LayOut(layout);
   const QTextLine line = layout.lineAt(0);
-  const qreal left = line.cursorToX(static_cast<int>(place.column));
-  const qreal right = line.cursorToX(static_cast<int>(place.column) + 1);
+  const qreal left = line.cursorToX(static_cast<int>(place.column)) - LeftScroll();
+  const qreal right = line.cursorToX(static_cast<int>(place.column) + 1) - LeftScroll();
   const QRect row = blockRect(place.block);
   return QRectF(left, row.top(), std::max<qreal>(right - left, 1), row.height()).toAlignedRect();
 }
@@ -284,6 +320,10 @@ void StatusPane::UpdateFont() {
   LayOut(probe);
   row_height_ = std::max<qreal>(1, probe.lineAt(0).height());
   ascent_ = probe.lineAt(0).ascent();
+  fixed_advance_ = QFontInfo(font()).fixedPitch() ? probe.lineAt(0).naturalTextWidth() : 0;
+  // Every line's width is counted again in the new font.
+  widths_.clear();
+  CountWidths(0, blockCount(), +1);
   UpdateScrollBar();
   viewport()->update();
 }
@@ -309,6 +349,13 @@ void StatusPane::UpdateScrollBar() {
   QScrollBar* bar = verticalScrollBar();
   bar->setRange(0, static_cast<int>(std::min<qsizetype>(blockCount() - fit, INT_MAX)));
   bar->setPageStep(static_cast<int>(std::max<qsizetype>(fit, 1)));
+  // Horizontally: only while a line is wider than the rows' room.
+  const int widest = widths_.empty() ? 0 : widths_.rbegin()->first + 2 * kMargin;
+  QScrollBar* across = horizontalScrollBar();
+  across->setRange(0, std::max(0, widest - viewport()->width()));
+  across->setPageStep(viewport()->width());
+  across->setSingleStep(std::max(
+      1, static_cast<int>(std::ceil(fixed_advance_ > 0 ? fixed_advance_ : row_height_ / 2))));
 }
 
 void StatusPane::ScrollToEnd() {
@@ -334,7 +381,7 @@ StatusPane::Place StatusPane::PlaceAt(const QPoint& point) const {
   }
   QTextLayout layout(blockText(block), font());
   LayOut(layout);
-  return Place{block, layout.lineAt(0).xToCursor(point.x())};
+  return Place{block, layout.lineAt(0).xToCursor(point.x() + LeftScroll())};
 }
 
 void StatusPane::paintEvent(QPaintEvent* event) {
@@ -346,6 +393,7 @@ void StatusPane::paintEvent(QPaintEvent* event) {
   const Place to = std::max(anchor_, position_);
   const qsizetype first = verticalScrollBar()->value();
   const qreal top = first == 0 ? kMargin : 0;
+  const qreal left = -LeftScroll();
   const int bottom = event->rect().bottom();
   for (qsizetype block = first; block < blockCount(); ++block) {
     const qreal y = top + static_cast<qreal>(block - first) * row_height_;
@@ -365,12 +413,12 @@ void StatusPane::paintEvent(QPaintEvent* event) {
       if (block != to.block) {
         // A selected line end shows as a space's width of highlight, as in a text edit.
         const QTextLine line = layout.lineAt(0);
-        const qreal x = line.naturalTextWidth() + kMargin;
+        const qreal x = left + line.naturalTextWidth() + kMargin;
         painter.fillRect(QRectF(x, y, QFontMetricsF(font()).horizontalAdvance(u' '), row_height_),
                          colours.brush(group, QPalette::Highlight));
       }
     }
-    layout.draw(&painter, QPointF(0, y), selection);
+    layout.draw(&painter, QPointF(left, y), selection);
   }
 }
 
@@ -456,7 +504,7 @@ StatusPane* MakeStatusPane(QWidget* parent, int left, int top, int width, int he
   auto* pane = new StatusPane(parent);
   pane->setGeometry(left, top, width, height);
   pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   pane->setFrameShape(QFrame::NoFrame);
   pane->setFont(PixelFont(QStringLiteral("Courier New"), 11));
   SetColorInAllGroups(pane, QPalette::Base, kNavy);

@@ -1,4 +1,6 @@
-// Status panes: read-only, multi-line, no wrap, white "Courier New" on navy.
+// Status panes: read-only, multi-line, no wrap, white "Courier New" on navy;
+// a line wider than the pane is reached by a horizontal scroll bar, shown
+// only while one is.
 //
 // A pane of a long run holds a line for each file, a million of them at
 // times, so it keeps its text as UTF-8 in blocks of its own (a quarter of what
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <deque>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -92,6 +95,13 @@ class StatusPane : public QAbstractScrollArea {
   };
 
   void AppendText(const QString& text);
+  // The width `block` is drawn in; for a fixed-pitch font and an ASCII line,
+  // its length times one character's (nothing laid out).
+  qreal BlockWidth(qsizetype block) const;
+  // Counts the widths of blocks [from, to) in (or out of) widths_.
+  void CountWidths(qsizetype from, qsizetype to, int change);
+  // How far the rows are scrolled to the left, in pixels.
+  int LeftScroll() const;
   QString TextBetween(Place from, Place to) const;
   qsizetype OffsetOf(Place place) const;
   Place PlaceOf(qsizetype offset) const;
@@ -121,6 +131,11 @@ class StatusPane : public QAbstractScrollArea {
   bool selecting_ = false;
   qreal row_height_ = 1;
   qreal ascent_ = 0;
+  // A fixed-pitch font's advance (0 when it is not fixed-pitch).
+  qreal fixed_advance_ = 0;
+  // How many blocks are drawn in each width (whole pixels, rounded up): the
+  // widest one is the last, and a removed line is counted out.
+  std::map<int, qsizetype> widths_;
 };
 
 // An offset as screen readers count it (in int); a pane never holds 2^31 characters in practice.

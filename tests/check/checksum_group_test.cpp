@@ -59,17 +59,21 @@ TEST(ChecksumGroupTest, OneFileForEveryPathToIt) {
 }
 
 // Which files of a group share a read, and which digests each read
-// computes: the plan summed up as "file: digests [+crc] xN" per shared file.
+// computes: the plan summed up as "file: digests [+crc] xN" per shared file
+// ("file -U:" for its read with universal newlines).
 std::string Summary(const GroupPlan& plan, const std::string& dir) {
   std::string text;
   for (const char* name : {"x", "y"}) {
-    const std::size_t at = plan.Find(KeyOfFile(dir + "/" + name));
-    if (at == kNoFile) continue;
-    const SharedFile& file = plan.shared[at];
-    text += std::string(name) + ":";
-    for (A digest : file.Digests()) text += " " + std::string(DigestName(digest));
-    if (file.needs_crc) text += " +crc";
-    text += " x" + std::to_string(file.lines) + "; ";
+    for (const bool universal : {false, true}) {
+      const std::size_t at = plan.Find(KeyOfFile(dir + "/" + name, universal));
+      if (at == kNoFile) continue;
+      const SharedFile& file = plan.shared[at];
+      EXPECT_EQ(file.universal_newlines, universal);
+      text += std::string(name) + (universal ? " -U:" : ":");
+      for (A digest : file.Digests()) text += " " + std::string(DigestName(digest));
+      if (file.needs_crc) text += " +crc";
+      text += " x" + std::to_string(file.lines) + "; ";
+    }
   }
   return text;
 }
@@ -77,7 +81,7 @@ std::string Summary(const GroupPlan& plan, const std::string& dir) {
 TEST(ChecksumGroupTest, PlanTable) {
   const std::string md5x = DigestOf(A::kMd5, "x"), md5y = DigestOf(A::kMd5, "y");
   const std::string shax = DigestOf(A::kSha256, "x"), shay = DigestOf(A::kSha256, "y");
-  const std::string sha1y = DigestOf(A::kSha1, "y");
+  const std::string sha1x = DigestOf(A::kSha1, "x"), sha1y = DigestOf(A::kSha1, "y");
   const struct {
     const char* what;
     std::vector<std::pair<std::string, std::string>> lists;  // name, contents
@@ -98,6 +102,13 @@ TEST(ChecksumGroupTest, PlanTable) {
        {{"a.sha1", sha1y + "  y\n" + sha1y + "  ./y\n"}},
        "y: sha1 x2; "},
       {"a digest list naming no file: nothing to read", {{"a.md5", md5x + "  nothing\n"}}, ""},
+      {"shasum -U lines: a read of their own, apart from the plain lines' read",
+       {{"a.sha1", sha1x + "  x\n" + sha1x + " Ux\n"},
+        {"b.sha1", sha1x + " Ux\n" + sha1x + "  x\n"}},
+       "x: sha1 x2; x -U: sha1 x2; "},
+      {"further columns and a CRC column: their digests and the CRC ride with the shared read",
+       {{"a.md5", "x 8CDC1683 " + md5x + "\n"}, {"b.md5", "x  " + md5x + "  " + shax + "\n"}},
+       "x: md5 sha256 +crc x2; "},
   };
   for (const auto& c : cases) {
     TempDir dir;

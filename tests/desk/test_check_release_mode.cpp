@@ -3,6 +3,7 @@
 // aborts, SFV files of our own tool and of the peers, an SFV that cannot be
 // repaired in place, and a run that an error ends.
 #include <dirent.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +108,7 @@ class CheckReleaseModeTest : public QObject, private ModeTestWindow {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
   void init();
   void cleanup();
 
@@ -124,6 +126,7 @@ class CheckReleaseModeTest : public QObject, private ModeTestWindow {
   void noEntryLines();
   void relativePathAndCurrentDirectory();
   void abortDuringLargeFile();
+  void abortWithReadsAhead();
   void abortDuringFirstPump();
   void keyboardStartsAndAborts();
   void abortWhileSkippingLongLine();
@@ -144,6 +147,24 @@ class CheckReleaseModeTest : public QObject, private ModeTestWindow {
 
   CheckReleaseMode* mode_ = nullptr;
 };
+
+// The runs read on two CPUs at most, and ctest gives this test the byte-wise
+// CRC kernel: a 64 MiB file then takes long enough for the window to pump
+// while it is read (the fast kernels on every CPU read it in a few
+// milliseconds), and files behind it are still read ahead.
+void CheckReleaseModeTest::initTestCase() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  QCOMPARE(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    CPU_SET(cpu, &two);
+    ++kept;
+  }
+  QCOMPARE(sched_setaffinity(0, sizeof two, &two), 0);
+}
 
 void CheckReleaseModeTest::init() {
   QVERIFY(OpenWindow(QStringLiteral("check")));
@@ -543,6 +564,59 @@ void CheckReleaseModeTest::keyboardStartsAndAborts() {
   QVERIFY(focus_left_disabled_button);
   QVERIFY(mode_->ChA_CheckNow->isEnabled());
   QVERIFY(mode_->ChA_CheckNow->hasFocus());
+}
+
+// The Abort comes while a large file is shown and read, with the files
+// behind it read ahead on the other threads: the shown file is finished and
+// counted, and nothing of a file read ahead is shown or counted (a bad, a
+// missing and a good one among them).
+void CheckReleaseModeTest::abortWithReadsAhead() {
+  WriteFile(Path("rel/first.r00"), "123456789");
+  QByteArray big(64 * 1024 * 1024, '\0');
+  for (qsizetype i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>(i / 4096);
+  WriteFile(Path("rel/big.r01"), big);
+  big.clear();
+  const std::uint32_t big_crc =
+      zelvo::FileCrc32(QFile::encodeName(Path("rel/big.r01")).toStdString());
+  QList<QByteArray> lines{"first.r00 CBF43926",
+                          "big.r01 " + QByteArray::number(big_crc, 16).rightJustified(8, '0')};
+  // Batches of files the other threads read while the big one is read.
+  for (int i = 0; i < 300; ++i) {
+    const QByteArray name = "ahead" + QByteArray::number(i).rightJustified(3, '0') + ".r02";
+    WriteFile(Path("rel/" + QString::fromLatin1(name)), "123456789");
+    lines << name + (i % 3 == 0 ? " CBF43926" : i % 3 == 1 ? " 00000000" : "");
+  }
+  lines << "gone.r03 00000000";
+
+  bool clicked = false;
+  QStringList shown_at_click;
+  QTimer poll;
+  poll.setInterval(0);
+  connect(&poll, &QTimer::timeout, this, [&] {
+    const int percent = form_->Gauge2->progress();
+    if (clicked || percent <= 0 || percent >= 100) return;
+    clicked = true;
+    shown_at_click = Log();
+    mode_->ChA_CheckNow->click();
+  });
+  poll.start();
+  RunWith(CrLfLines(lines));
+  poll.stop();
+
+  QVERIFY(clicked);
+  QCOMPARE(shown_at_click.last(), QStringLiteral("Processing big.r01..."));
+  QCOMPARE(Log(),
+           RunLines("set.sfv",
+                    {QStringLiteral("first.r00 ... local CRC32 = 0xCBF43926 ... match  -> "
+                                    "file is GOOD"),
+                     QStringLiteral("big.r01 ... local CRC32 = 0x%1 ... match  -> file is GOOD")
+                         .arg(QString::asprintf("%08X", big_crc))},
+                    Summary(2, 2, 0, 0)));
+  QCOMPARE(Listed(), QStringList{"---"});
+  QVERIFY(dialogs_->shown.empty());
+  QCOMPARE(form_->Gauge2->progress(), 100);  // the shown file's
+  QVERIFY(mode_->ChA_CheckNow->isEnabled());
+  QVERIFY(!form_->operation_lock().busy());
 }
 
 void CheckReleaseModeTest::abortDuringFirstPump() {

@@ -256,7 +256,7 @@ void CheckSingleModeTest::sfvFromDialogMovesTheBrowser() {
   const auto& settings = dialogs_->file_dialogs_run.back();
   QCOMPARE(settings.title, QStringLiteral("Select SFV File"));
   QCOMPARE(settings.initial_file, QStringLiteral("*.sfv"));
-  QCOMPARE(settings.filter, QStringLiteral("SFV Files (*.sfv);;All Files (*)"));
+  QCOMPARE(settings.filter, Tmainform::OpenDialog3.filter);  // with the Checksum Files filter
   QVERIFY(settings.default_suffix.isEmpty());
   QVERIFY(!settings.save);
   QCOMPARE(mode_->SingleSFVName->text(), Path("rel/set.sfv"));

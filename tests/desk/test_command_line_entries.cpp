@@ -267,27 +267,45 @@ void CommandLineEntriesTest::checkFiles_data() {
   QTest::addColumn<QStringList>("sfv_files");
   QTest::addColumn<QStringList>("given");  // the SFV files among the arguments
   QTest::addColumn<QString>("sfv");        // the one checked against; empty: no run
-  QTest::newRow("one SFV file") << QStringList{"rel.SFV"} << QStringList{} << "rel.SFV";
-  QTest::newRow("two SFV files") << QStringList{"rel.sfv", "more.sfv"} << QStringList{}
-                                 << QString();
-  QTest::newRow("none") << QStringList{} << QStringList{} << QString();
+  QTest::addColumn<QByteArray>("lines");   // the lists' text; empty: SFV lines
+  QTest::newRow("one SFV file") << QStringList{"rel.SFV"} << QStringList{} << "rel.SFV"
+                                << QByteArray();
+  QTest::newRow("two SFV files") << QStringList{"rel.sfv", "more.sfv"} << QStringList{} << QString()
+                                 << QByteArray();
+  QTest::newRow("none") << QStringList{} << QStringList{} << QString() << QByteArray();
   QTest::newRow("one SFV file given")
-      << QStringList{"rel.sfv", "more.sfv"} << QStringList{"rel.sfv"} << "rel.sfv";
+      << QStringList{"rel.sfv", "more.sfv"} << QStringList{"rel.sfv"} << "rel.sfv" << QByteArray();
   QTest::newRow("one SFV file given, upper case")
-      << QStringList{"rel.SFV"} << QStringList{"rel.SFV"} << "rel.SFV";
+      << QStringList{"rel.SFV"} << QStringList{"rel.SFV"} << "rel.SFV" << QByteArray();
   QTest::newRow("two SFV files given")
-      << QStringList{"rel.sfv", "more.sfv"} << QStringList{"rel.sfv", "more.sfv"} << QString();
+      << QStringList{"rel.sfv", "more.sfv"} << QStringList{"rel.sfv", "more.sfv"} << QString()
+      << QByteArray();
+  // Lists whose names tell nothing, known by their content.
+  QTest::newRow("an SFV given by another name")
+      << QStringList{"rel.lst"} << QStringList{"rel.lst"} << "rel.lst" << QByteArray();
+  QTest::newRow("a digest list given by another name")
+      << QStringList{"checks"} << QStringList{"checks"} << "checks"
+      << QByteArray(
+             "25f9e794323b453885f5181f1b624d0b  cd1.r00\n"
+             "25f9e794323b453885f5181f1b624d0b  cd1.r01\n");
+  QTest::newRow("a digest list named for its algorithm")
+      << QStringList{"MD5SUMS"} << QStringList{"MD5SUMS"} << "MD5SUMS"
+      << QByteArray(
+             "25f9e794323b453885f5181f1b624d0b  cd1.r00\n"
+             "25f9e794323b453885f5181f1b624d0b  cd1.r01\n");
 }
 
 void CommandLineEntriesTest::checkFiles() {
   QFETCH(QStringList, sfv_files);
   QFETCH(QStringList, given);
   QFETCH(QString, sfv);
+  QFETCH(QByteArray, lines);
   const bool runs = !sfv.isEmpty();
   WriteFile(Path("rel/cd1.r00"), kCheckData);
   WriteFile(Path("rel/cd1.r01"), "damaged");
   for (const QString& name : sfv_files) {
-    WriteFile(Path("rel/" + name), "cd1.r00 CBF43926\r\ncd1.r01 CBF43926\r\n");
+    WriteFile(Path("rel/" + name),
+              lines.isEmpty() ? QByteArray("cd1.r00 CBF43926\r\ncd1.r01 CBF43926\r\n") : lines);
   }
   QStringList arguments{"--check-files", Path("rel/cd1.r00")};
   for (const QString& name : given) arguments << Path("rel/" + name);

@@ -204,6 +204,34 @@ void DigestListChecksTest::releaseListForms_data() {
                      Bad("bad.bin", "SHA256", Hex(A::kSha256, "damaged"))}
       << QStringList{"BAD    : bad.bin (filesize 7)"}
       << "[ 2 files processed ] - [ 1 good ] - [ 1 bad ] - [ 0 missing ]";
+  // The forms of rhash, xxhsum, hashdeep and shasum, through the same readers.
+  const QByteArray crc_good = "cbf43926";
+  QTest::newRow("rhash --bsd --crc32")
+      << "list"
+      << QByteArray("CRC32 (good.bin) = " + crc_good + "\nCRC32 (bad.bin) = " + crc_good + "\n")
+      << QStringList{Good("good.bin", "CRC32", crc_good), Bad("bad.bin", "CRC32", "dcc8afeb")}
+      << QStringList{"BAD    : bad.bin (filesize 7)"}
+      << "[ 2 files processed ] - [ 1 good ] - [ 1 bad ] - [ 0 missing ]";
+  QTest::newRow("rhash --simple --crc32")
+      << "list" << QByteArray(crc_good + "  good.bin\n")
+      << QStringList{Good("good.bin", "CRC32", crc_good)} << QStringList{}
+      << "[ 1 files processed ] - [ 1 good ] - [ 0 bad ] - [ 0 missing ]";
+  // Good only when every column matches: bad.bin's MD5 is right, its SHA-256 is not.
+  QTest::newRow("rhash --md5 --sha256")
+      << "list"
+      << QByteArray("good.bin  " + md5_good + "  " + sha_good + "\nbad.bin  " +
+                    HexBytes(A::kMd5, "damaged") + "  " + sha_good + "\n")
+      << QStringList{Good("good.bin", "MD5", md5_good),
+                     Bad("bad.bin", "MD5", Hex(A::kMd5, "damaged"))}
+      << QStringList{"BAD    : bad.bin (filesize 7)"}
+      << "[ 2 files processed ] - [ 1 good ] - [ 1 bad ] - [ 0 missing ]";
+  QTest::newRow("hashdeep")
+      << "list"
+      << QByteArray("%%%% HASHDEEP-1.0\n%%%% size,md5,sha256,filename\n## comment\n9," + md5_good +
+                    "," + sha_good + ",good.bin\n8," + md5_good + "," + sha_good + ",my song.mp3\n")
+      << QStringList{Good("good.bin", "MD5", md5_good), Bad("my song.mp3", "MD5", md5_good)}
+      << QStringList{"BAD    : my song.mp3 (filesize 9)"}
+      << "[ 2 files processed ] - [ 1 good ] - [ 1 bad ] - [ 0 missing ]";
 }
 
 void DigestListChecksTest::releaseListForms() {

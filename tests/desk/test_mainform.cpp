@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include "app/desk_builder.h"
 #include "platform/web_opener.h"
 #include "scripted_dialogs.h"
+#include "window/checksum_file_filter.h"
 #include "window/fonts.h"
 #include "window/glow.h"
 #include "window/mainform.h"
@@ -109,6 +111,8 @@ class MainformTest : public QObject {
   void fileDialogs_data();
   void fileDialogs();
 
+  void checksumFilesFilter_data();
+  void checksumFilesFilter();
   void modeSwitching_data();
   void modeSwitching();
   void switchHidesInOrderAndRaises_data();
@@ -324,11 +328,11 @@ void MainformTest::fileDialogs_data() {
                                << "*.nfo"
                                << "nfo" << false << true;
   QTest::newRow("OpenDialog2") << Tmainform::OpenDialog2 << "Select SFV File"
-                               << "SFV Files (*.sfv);;All Files (*)"
+                               << "SFV Files (*.sfv);;" + ChecksumFilesFilter() + ";;All Files (*)"
                                << "*.sfv"
                                << "" << false << true;
   QTest::newRow("OpenDialog3") << Tmainform::OpenDialog3 << "Select SFV File"
-                               << "SFV Files (*.sfv);;All Files (*)"
+                               << "SFV Files (*.sfv);;" + ChecksumFilesFilter() + ";;All Files (*)"
                                << "*.sfv"
                                << "" << false << true;
 }
@@ -347,6 +351,38 @@ void MainformTest::fileDialogs() {
   QCOMPARE(settings.default_suffix, suffix);
   QCOMPARE(settings.save, save);
   QCOMPARE(settings.must_exist, mustExist);
+}
+
+void MainformTest::checksumFilesFilter_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<bool>("shown");
+  QTest::newRow("SFV") << "rel.sfv" << true;
+  QTest::newRow("extension") << "rel.md5" << true;
+  QTest::newRow("extension of a newer algorithm") << "rel.sha3-256" << true;
+  QTest::newRow("BLAKE3") << "rel.b3" << true;
+  QTest::newRow("list name") << "SHA256SUMS" << true;
+  QTest::newRow("list name with .txt") << "SHA512SUMS.txt" << true;
+  QTest::newRow("Fedora") << "Fedora-Workstation-39-x86_64-CHECKSUM" << true;
+  QTest::newRow("Gentoo") << "stage3-amd64.tar.xz.DIGESTS" << true;
+  QTest::newRow("an image") << "disc.iso" << false;
+  QTest::newRow("a text") << "notes.txt" << false;
+}
+
+void MainformTest::checksumFilesFilter() {
+  QFETCH(QString, name);
+  QFETCH(bool, shown);
+  // Matched as the file dialogs match their patterns on Linux.
+  const QString filter = ChecksumFilesFilter();
+  QVERIFY(filter.startsWith("Checksum Files (") && filter.endsWith(')'));
+  const QStringList patterns = filter.mid(16, filter.size() - 17).split(u' ');
+  bool matched = false;
+  for (const QString& pattern : patterns) {
+    matched =
+        matched || QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern))
+                       .match(name)
+                       .hasMatch();
+  }
+  QCOMPARE(matched, shown);
 }
 
 void MainformTest::modeSwitching_data() {

@@ -34,6 +34,8 @@ class WindowLayerTest : public QObject {
   void statusLines();
   void statusPaneShowsItsEnd();
   void statusPaneCopiesItsLines();
+  void statusPaneScrollsToAWideLine_data();
+  void statusPaneScrollsToAWideLine();
   void deleteLastLineOfTextSetDirectly();
 
   void gaugeClamps_data();
@@ -70,7 +72,7 @@ void WindowLayerTest::statusPaneStyle() {
   QVERIFY(pane->isReadOnly());
   QCOMPARE(pane->wordWrapMode(), QTextOption::NoWrap);
   QCOMPARE(pane->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  QCOMPARE(pane->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  QCOMPARE(pane->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
   QCOMPARE(pane->frameShape(), QFrame::NoFrame);
   QCOMPARE(pane->font().family(), QStringLiteral("Courier New"));
   QCOMPARE(pane->font().pixelSize(), 11);
@@ -144,6 +146,59 @@ void WindowLayerTest::statusPaneCopiesItsLines() {
   QCOMPARE(pane->selectedText(), QString::fromUtf8("BAD    : a.r01\n\nMISSING: \u00e9.r02\n"));
   pane->copy();
   QCOMPARE(QApplication::clipboard()->text(), pane->toPlainText());
+}
+
+void WindowLayerTest::statusPaneScrollsToAWideLine_data() {
+  QTest::addColumn<QStringList>("operations");  // "+text" appends, "-" deletes the last, "clear"
+  QTest::addColumn<int>("wide");                // the wide line's block; -1: none, no bar
+
+  const QString wide =
+      QStringLiteral("BAD       : ") + QString(60, u'x') + QStringLiteral(" (end)");
+  const QString wide_accents =
+      QString::fromUtf8("GOOD      : ") + QString(60, QChar(0xE9)) + QStringLiteral(" (end)");
+  QTest::newRow("short lines") << QStringList{"+GOOD : a.r00", "+BAD  : a.r01"} << -1;
+  QTest::newRow("a wide line") << QStringList{"+GOOD : a.r00", "+" + wide, "+BAD  : a.r01"} << 1;
+  QTest::newRow("a wide line, not ASCII") << QStringList{"+a", "+" + wide_accents} << 1;
+  QTest::newRow("a wide line replaced")
+      << QStringList{"+a", "+" + wide, "-", "+GOOD : a.r00"} << -1;
+  QTest::newRow("a wide line cleared") << QStringList{"+" + wide, "clear", "+a"} << -1;
+  QTest::newRow("a wide line set directly") << QStringList{"=first\n" + wide} << 1;
+}
+
+// A line wider than the pane is reached by a horizontal bar, shown only then;
+// the end of the line is drawn, and found by the pointer, where the bar leads.
+void WindowLayerTest::statusPaneScrollsToAWideLine() {
+  QFETCH(QStringList, operations);
+  QFETCH(int, wide);
+  StatusPane* pane = MakeStatusPane(window_.get(), 0, 0, 300, 80);
+  window_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  for (const QString& operation : operations) {
+    if (operation == "clear") {
+      ClearStatus(pane);
+    } else if (operation == "-") {
+      DeleteLastStatusLine(pane);
+    } else if (operation.startsWith(u'=')) {
+      pane->setPlainText(operation.mid(1));
+    } else {
+      AddStatusLine(pane, operation.mid(1));
+    }
+  }
+  QScrollBar* bar = pane->horizontalScrollBar();
+  QCoreApplication::processEvents();  // the bars are shown or hidden on the event loop
+  QCOMPARE(bar->isVisible(), wide >= 0);
+  if (wide < 0) return;
+  QVERIFY(bar->maximum() > 0);
+  qsizetype last = 0;  // the offset of the wide line's last character
+  for (qsizetype block = 0; block <= wide; ++block) last += pane->blockText(block).size() + 1;
+  last -= 2;
+  QCOMPARE(pane->textBetween(last, last + 1), QStringLiteral(")"));
+  // Not in view before the bar is moved, in view once it is at its end.
+  QVERIFY(pane->characterRect(last).left() >= pane->viewport()->width());
+  bar->setValue(bar->maximum());
+  const QRect shown = pane->characterRect(last);
+  QVERIFY2(pane->viewport()->rect().contains(shown), qPrintable(QString::number(shown.left())));
+  QCOMPARE(pane->offsetAt(shown.center()), last);
 }
 
 // A pane whose text was set directly has no line end after its last line.

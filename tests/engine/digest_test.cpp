@@ -453,6 +453,39 @@ TEST(DigestSet, CrcOfTheCheckString) {
   EXPECT_EQ(set.crc32(), 0xCBF43926u);  // the CRC-32 check value
 }
 
+// shasum -U's reading: CR LF and a lone CR are LF, wherever the blocks split
+// them; the CRC-32 and the size stay those of the bytes as read.
+TEST(DigestSet, UniversalNewlinesReadCrAsLf) {
+  struct Row {
+    std::vector<std::string> blocks;
+    std::string as_read;  // what the digest must be of
+  };
+  const std::vector<Row> kRows = {
+      {{"a\r\nb\r\n"}, "a\nb\n"},       {{"a\rb\r"}, "a\nb\n"},
+      {{"a\r", "\nb"}, "a\nb"},    // CR LF split between blocks
+      {{"a\r", "", "b"}, "a\nb"},  // a lone CR before an empty block
+      {{"a\r\r\nb"}, "a\n\nb"},    // CR, then CR LF
+      {{"a\n\rb\n"}, "a\n\nb\n"},  // LF CR is two line ends
+      {{"no line end"}, "no line end"},
+  };
+  const std::vector<A> sha1 = {A::kSha1};
+  for (const Row& row : kRows) {
+    DigestSet set(sha1, true, true);
+    std::string bytes;
+    for (const std::string& block : row.blocks) {
+      set.Update(block);
+      bytes += block;
+    }
+    set.Finish();
+    EXPECT_EQ(DigestHex(*set.Result(A::kSha1)), DigestOf(A::kSha1, row.as_read)) << bytes;
+    EXPECT_EQ(set.size(), bytes.size());
+    DigestSet plain({}, true);
+    plain.Update(bytes);
+    plain.Finish();
+    EXPECT_EQ(set.crc32(), plain.crc32());
+  }
+}
+
 // The reference tools on generated files. A tool that is not installed is
 // reported and skipped.
 struct Tool {

@@ -4,7 +4,8 @@
 # entry (valid), the AppStream metainfo (valid), the MIME package, the icons in
 # each size and scalable, the file-manager actions (Dolphin service menus,
 # executable; Nemo actions), the man pages (gzipped; they render without
-# warnings), each package's copyright file and changelog. A release build has
+# warnings), the console tools' shell completions, each package's copyright
+# file and changelog. A release build has
 # Debian's compiler flags and keeps no build folder in its programs. Where
 # lintian is installed, the two Debian packages that cpack makes (zelvo-tools,
 # zelvo) must draw no error and no warning from it, and hold what they should.
@@ -37,6 +38,9 @@ expected=(
   share/kio/servicemenus/zelvo-sfvdesk.desktop share/kio/servicemenus/zelvo-sfvdesk-check.desktop
   share/nemo/actions/zelvo-check-release.nemo_action share/nemo/actions/zelvo-create-sfv.nemo_action
   share/nemo/actions/zelvo-check-files.nemo_action
+  share/bash-completion/completions/sfvmake share/bash-completion/completions/sfvverify
+  share/zsh/vendor-completions/_sfvmake share/zsh/vendor-completions/_sfvverify
+  share/fish/vendor_completions.d/sfvmake.fish share/fish/vendor_completions.d/sfvverify.fish
 )
 for size in 16 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/zelvo-sfvdesk.png")
@@ -221,8 +225,13 @@ if command -v lintian >/dev/null && command -v cpack >/dev/null; then
   # links no Qt and needs no fonts, and takes the tools over from an older zelvo.
   contents=$(dpkg-deb -c "$tools_deb" | awk '{print $6}' | grep -v '/$')
   [[ $(sort <<<"$contents") == "$(printf '%s\n' ./usr/bin/sfvmake ./usr/bin/sfvverify \
+    ./usr/share/bash-completion/completions/sfvmake ./usr/share/bash-completion/completions/sfvverify \
     ./usr/share/doc/zelvo-tools/changelog.Debian.gz ./usr/share/doc/zelvo-tools/copyright \
-    ./usr/share/man/man1/sfvmake.1.gz ./usr/share/man/man1/sfvverify.1.gz)" ]] ||
+    ./usr/share/fish/vendor_completions.d/sfvmake.fish \
+    ./usr/share/fish/vendor_completions.d/sfvverify.fish \
+    ./usr/share/man/man1/sfvmake.1.gz ./usr/share/man/man1/sfvverify.1.gz \
+    ./usr/share/zsh/vendor-completions/_sfvmake ./usr/share/zsh/vendor-completions/_sfvverify |
+    sort)" ]] ||
     fail "zelvo-tools holds: $contents"
   depends=$(dpkg-deb -f "$tools_deb" Depends)
   # The digest libraries and GPGME (which brings gpg) come in through the

@@ -159,8 +159,32 @@ TEST(DigestListDetect, ByNameThenByFirstLine) {
        std::nullopt,
        {}},
       {"list", "XXH3_2d06800538d394c2  a\n", ChecksumListKind::kDigest, std::nullopt, {A::kXxh3}},
-      // 16 digits untagged is no digest line for an unnamed file.
-      {"list", "ef46db3751d8e999  a\n", ChecksumListKind::kSfv, std::nullopt, {}},
+      // 8 and 16 digits before two blanks or " *" (xxhsum -H0, -H1, rhash
+      // --simple --crc32); a line that is an SFV line too stays an SFV's.
+      {"list",
+       "ef46db3751d8e999  a\n",
+       ChecksumListKind::kDigest,
+       std::nullopt,
+       {A::kXxh64, A::kXxh3}},
+      {"list", "02cc5d05 *a b\n", ChecksumListKind::kDigest, std::nullopt, {A::kXxh32}},
+      {"list", "02cc5d05 a\n", ChecksumListKind::kSfv, std::nullopt, {}},
+      {"list", "02cc5d05  1A2B3C4D\n", ChecksumListKind::kSfv, std::nullopt, {}},
+      // rhash's name-first columns and hashdeep's header.
+      {"list",
+       "a  d41d8cd98f00b204e9800998ecf8427e\n",
+       ChecksumListKind::kDigest,
+       std::nullopt,
+       {A::kMd5, A::kXxh128}},
+      {"list",
+       "a 1A2B3C4D d41d8cd98f00b204e9800998ecf8427e\n",
+       ChecksumListKind::kDigest,
+       std::nullopt,
+       {A::kMd5, A::kXxh128}},
+      {"list",
+       "%%%% HASHDEEP-1.0\n%%%% size,md5,filename\n0,d41d8cd98f00b204e9800998ecf8427e,a\n",
+       ChecksumListKind::kDigest,
+       std::nullopt,
+       {}},
       {"release.txt", "cd1.r00 1A2B3C4D\n", ChecksumListKind::kSfv, std::nullopt, {}},
       {"release.txt", "; only comments\n", ChecksumListKind::kSfv, std::nullopt, {}},
       {"release.txt", "", ChecksumListKind::kSfv, std::nullopt, {}},
@@ -793,6 +817,108 @@ TEST(DigestListWrapping, SectionCommentsNameTheAlgorithm) {
                                                      {A::kBlake2b, A::kSha512},
                                                      {A::kSha512, A::kBlake2b},
                                                      {A::kSha512, A::kBlake2b}}));
+}
+
+}  // namespace
+}  // namespace zelvo
+
+namespace zelvo {
+namespace {
+
+using A = DigestAlgorithm;
+using K = DigestLineKind;
+
+// The lines of rhash, xxhsum and shasum beyond one digest: further columns,
+// a CRC-32, shasum's modes.
+TEST(DigestLine, FormsOfOtherTools) {
+  const std::string md5(kMd5Empty);
+  const std::string sha(kSha256Empty);
+  const std::string sha1 = "da39a3ee5e6b4b0d3255bfef95601890afd80709";
+  struct Row {
+    std::string line;
+    std::optional<A> named;
+    K kind;
+    std::string name;
+    std::optional<A> first;            // the likeliest algorithm of its digest
+    std::vector<std::string> further;  // the further columns' digests
+    std::optional<std::uint32_t> crc;  // the CRC-32 listed
+    bool crc_or_digest = false;
+    bool universal = false;
+    std::string tag = "";
+  };
+  const std::vector<Row> kRows = {
+      {"CRC32 (a b) = CBF43926", {}, K::kEntry, "a b", {}, {}, 0xCBF43926u, false, false, "CRC32"},
+      {"crc32 (a) = cbf43926", A::kMd5, K::kEntry, "a", {}, {}, 0xCBF43926u, false, false, "crc32"},
+      {"cbf43926  a", {}, K::kEntry, "a", A::kXxh32, {}, 0xCBF43926u, true},
+      {"cbf43926 *a", {}, K::kEntry, "a", A::kXxh32, {}, 0xCBF43926u, true},
+      {"cbf43926  a", A::kXxh32, K::kEntry, "a", A::kXxh32, {}, {}},
+      {"a b  " + md5 + "  " + sha, {}, K::kEntry, "a b", A::kMd5, {sha}, {}},
+      {"a b 1A2B3C4D " + md5, {}, K::kEntry, "a b", A::kMd5, {}, 0x1A2B3C4Du},
+      {"a b " + md5, A::kMd5, K::kEntry, "a b", A::kMd5, {}, {}},
+      {"a 1A2B3C4D", A::kMd5, K::kComment, "", {}, {}, {}},  // an SFV line
+      {"SHA256 a = " + sha, {}, K::kComment, "", {}, {}, {}},
+      {sha1 + " Ua b", {}, K::kEntry, "a b", A::kSha1, {}, {}, false, true},
+      {sha1 + "  Ua", {}, K::kEntry, "Ua", A::kSha1, {}, {}},
+      {sha1 + " ^a", {}, K::kNotSupported, "a", {}, {}, {}, false, false, "shasum's bits mode (^)"},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.line);
+    const DigestLine got = ParseDigestLine(row.line, row.named);
+    EXPECT_EQ(got.kind, row.kind);
+    EXPECT_EQ(got.name, row.name);
+    EXPECT_EQ(got.tag, row.tag);
+    if (row.kind != K::kEntry) continue;
+    EXPECT_EQ(got.algorithms.empty() ? std::nullopt : std::optional(got.algorithms.front()),
+              row.first);
+    std::vector<std::string> further;
+    for (const ListedDigest& digest : got.further.digests) further.push_back(Hex(digest.digest));
+    EXPECT_EQ(further, row.further);
+    EXPECT_EQ(got.further.crc, row.crc);
+    EXPECT_EQ(got.further.crc_or_digest, row.crc_or_digest);
+    EXPECT_EQ(got.further.universal_newlines, row.universal);
+  }
+}
+
+// hashdeep's lists: the header names the columns, "## " lines are comments,
+// the name is all after the last digest (commas too); a line that does not
+// fit the columns is reported.
+TEST(DigestLineReader, HashdeepColumns) {
+  const std::string md5(kMd5Empty);
+  const std::string sha(kSha256Empty);
+  const std::string tiger(48, '0');
+  const std::string list = "%%%% HASHDEEP-1.0\n%%%% size,md5,sha256,filename\n## Invoked\n## \n0," +
+                           md5 + "," + sha + ",dir/a, b.bin\nx," + md5 + "," + sha + ",c\n0," +
+                           md5 + ",d\n";
+  const ChecksumListFormat format = DetectChecksumList("list", list);
+  EXPECT_EQ(format.kind, ChecksumListKind::kDigest);
+  MemoryByteSource source(list);
+  DigestLineReader reader(source, format);
+  std::vector<DigestLine> lines;
+  for (DigestLine line; reader.Next(line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 7u);
+  for (int i : {0, 1, 2, 3}) {
+    EXPECT_EQ(lines[i].kind, K::kComment) << i;
+    EXPECT_EQ(lines[i].note, DigestLineNote::kNone) << i;
+  }
+  EXPECT_EQ(lines[4].kind, K::kEntry);
+  EXPECT_EQ(lines[4].name, "dir/a, b.bin");
+  EXPECT_EQ(lines[4].algorithms, std::vector<A>{A::kMd5});
+  EXPECT_EQ(Hex(lines[4].digest), md5);
+  ASSERT_EQ(lines[4].further.digests.size(), 1u);
+  EXPECT_EQ(lines[4].further.digests[0].algorithms, std::vector<A>{A::kSha256});
+  EXPECT_EQ(lines[4].further.size, 0u);
+  for (int i : {5, 6}) EXPECT_EQ(lines[i].note, DigestLineNote::kNotAChecksumLine) << i;
+
+  // Only digests this suite cannot compute: not supported, named.
+  const std::string only_tiger = "%%%% HASHDEEP-1.0\n%%%% size,tiger,filename\n1," + tiger + ",a\n";
+  MemoryByteSource tiger_source(only_tiger);
+  DigestLineReader tiger_reader(tiger_source, DetectChecksumList("list", only_tiger));
+  DigestLine line;
+  while (tiger_reader.Next(line) && line.kind == K::kComment) {
+  }
+  EXPECT_EQ(line.kind, K::kNotSupported);
+  EXPECT_EQ(line.name, "a");
+  EXPECT_EQ(line.tag, "tiger");
 }
 
 }  // namespace

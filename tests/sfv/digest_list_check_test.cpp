@@ -2,6 +2,7 @@
 // the algorithm a list settles on, and which line names a given file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,66 @@ TEST(ChecksumListFormatOrSfv, AFileThatCannotBeReadIsTakenForAnSfv) {
   EXPECT_EQ(ChecksumListFormatOrSfv(dir / "SHA256SUMS").kind, ChecksumListKind::kDigest);
   EXPECT_EQ(ChecksumListFormatOrSfv(dir / "none").kind, ChecksumListKind::kSfv);
   EXPECT_EQ(ChecksumListFormatOrSfv(dir.path()).kind, ChecksumListKind::kSfv);  // a folder
+}
+
+// A line listing more than one digest is good only when every column, its
+// CRC-32 and its size match; eight digits alone are good as XXH32 or CRC-32.
+TEST(DigestListJudge, EveryFurtherCheckMustHold) {
+  const std::string bytes = "ab\r\nc";
+  const std::string md5 = DigestOf(A::kMd5, bytes);
+  const std::string sha256 = DigestOf(A::kSha256, bytes);
+  const std::string xxh32 = DigestOf(A::kXxh32, bytes);
+  const std::string sha1_lf = DigestOf(A::kSha1, "ab\nc");
+  std::string crc(8, '0');
+  {
+    DigestSet set({}, true);
+    set.Update(bytes);
+    set.Finish();
+    std::snprintf(crc.data(), crc.size() + 1, "%08x", static_cast<unsigned>(set.crc32()));
+  }
+  const std::string wrong_md5(32, '0');
+  const std::string wrong_sha(64, '0');
+  struct Row {
+    std::string line;
+    bool good;
+    bool by_crc;
+  };
+  const std::vector<Row> kRows = {
+      {"a  " + md5 + "  " + sha256, true, false},
+      {"a  " + md5 + "  " + wrong_sha, false, false},
+      {"a  " + wrong_md5 + "  " + sha256, false, false},
+      {"a " + crc + " " + md5, true, false},
+      {"a 00000000 " + md5, false, false},
+      {"CRC32 (a) = " + crc, true, true},
+      {"CRC32 (a) = 00000000", false, true},
+      {crc + "  a", true, true},
+      {xxh32 + "  a", true, false},
+      {"00000000  a", false, false},
+      {sha1_lf + " Ua", true, false},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.line);
+    const DigestLine line = ParseDigestLine(row.line);
+    ASSERT_EQ(line.kind, K::kEntry);
+    DigestListJudge judge;
+    DigestSet digests(judge.AlgorithmsFor(line), NeedsCrc(line.further),
+                      line.further.universal_newlines);
+    digests.Update(bytes);
+    digests.Finish();
+    const DigestListJudge::Verdict verdict = judge.Judge(line, digests);
+    EXPECT_EQ(verdict.good, row.good);
+    EXPECT_EQ(verdict.by_crc, row.by_crc);
+  }
+  // hashdeep's size: the digests match, the size does not.
+  DigestLine sized = ParseDigestLine("a  " + md5);
+  DigestListJudge judge;
+  DigestSet digests(judge.AlgorithmsFor(sized));
+  digests.Update(bytes);
+  digests.Finish();
+  sized.further.size = bytes.size();
+  EXPECT_TRUE(judge.Judge(sized, digests).good);
+  sized.further.size = bytes.size() + 1;
+  EXPECT_FALSE(judge.Judge(sized, digests).good);
 }
 
 }  // namespace

@@ -56,6 +56,17 @@ TEST(MakeOptionsTest, TakesOptionsAnywhereBeforeTheirEnd) {
   }
 }
 
+// -r's --exclude (repeated, in order) and --follow.
+TEST(MakeOptionsTest, TakesTheWalksRules) {
+  const auto parsed =
+      ParseMakeOptions({"-r", "--exclude", "*.bak", "x", "--follow", "--exclude=cd?/old", "*"});
+  ASSERT_TRUE(std::holds_alternative<MakeOptions>(parsed)) << std::get<std::string>(parsed);
+  const MakeOptions& options = std::get<MakeOptions>(parsed);
+  EXPECT_EQ(options.excluded, (std::vector<std::string>{"*.bak", "cd?/old"}));
+  EXPECT_TRUE(options.follow);
+  EXPECT_EQ(options.arguments, (std::vector<std::string>{"x", "*"}));
+}
+
 TEST(MakeOptionsTest, RefusesWhatItDoesNotKnow) {
   const std::string names =
       "crc32, md5, sha1, sha224, sha256, sha384, sha512, blake2b, xxh32, xxh64, xxh3, xxh128, "
@@ -79,6 +90,10 @@ TEST(MakeOptionsTest, RefusesWhatItDoesNotKnow) {
       // The argument after -a is its algorithm, whatever it looks like.
       {{"-a", "--help", "x", "*"}, "Unknown algorithm: --help (one of " + names + ")"},
       {{"-r", "-a", "md5", "x", "cd1/*"}, "With -r a mask has no folder part: cd1/*"},
+      {{"--exclude", "*.bak", "x", "*"}, "--exclude goes with -r"},
+      {{"x", "*", "--follow"}, "--follow goes with -r"},
+      {{"-r", "x", "*", "--exclude"}, "Option --exclude needs a pattern"},
+      {{"-r", "--exclude=", "x", "*"}, "Option --exclude needs a pattern"},
   };
   for (const auto& [args, reason] : cases) {
     const auto parsed = ParseMakeOptions(args);
@@ -105,8 +120,10 @@ TEST(MakeOptionsTest, HelpNamesEveryOptionTaken) {
   for (const std::string& option : MakeLongOptions()) {
     const std::vector<std::string> args = {std::string(option), "md5", "x", "*"};
     const std::vector<std::string> tagged = {"-a", "md5", std::string(option), "x", "*"};
+    const std::vector<std::string> walked = {"-r", std::string(option), "md5", "x", "*"};
     EXPECT_TRUE(std::holds_alternative<MakeOptions>(ParseMakeOptions(args)) ||
-                std::holds_alternative<MakeOptions>(ParseMakeOptions(tagged)))
+                std::holds_alternative<MakeOptions>(ParseMakeOptions(tagged)) ||
+                std::holds_alternative<MakeOptions>(ParseMakeOptions(walked)))
         << option;
     const std::string named = " " + std::string(option) + " ";  // alone or after its letter
     EXPECT_NE(help.find(named), std::string_view::npos) << option;

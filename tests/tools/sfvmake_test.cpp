@@ -177,6 +177,40 @@ TEST_F(SfvMakeTest, TreeInOneSfv) {
   EXPECT_EQ(EntryLines(ReadFile(dir_ / "cd1/flat.sfv")), (Lines{"a.r00 352441C2"}));
 }
 
+// -r --exclude leaves files and folders out; --follow lists a linked folder
+// outside by the link's path, and a folder two links lead to once.
+TEST_F(SfvMakeTest, TreeExcludesAndFollows) {
+  for (const char* folder : {"cd1", "cd1/old", "elsewhere"}) {
+    ASSERT_EQ(::mkdir((dir_ / folder).c_str(), 0755), 0);
+  }
+  MakeFile(dir_ / "a.dat", "abc");
+  MakeFile(dir_ / "a.bak", "abc");
+  MakeFile(dir_ / "cd1/b.dat", "x");
+  MakeFile(dir_ / "cd1/old/c.dat", "x");
+  MakeFile(dir_ / "elsewhere/e.dat", "x");
+  ASSERT_EQ(::symlink("../elsewhere", (dir_ / "cd1/link").c_str()), 0);
+  ASSERT_EQ(::symlink("elsewhere", (dir_ / "twice").c_str()), 0);
+  ASSERT_EQ(::symlink("..", (dir_ / "cd1/up").c_str()), 0);
+  struct Case {
+    std::vector<std::string> args;
+    Lines entries;
+  };
+  const std::vector<Case> cases = {
+      {{"-r", "--exclude", "*.bak", "--exclude", "cd1/old", "x.sfv", "*"},
+       {"a.dat 352441C2", "cd1/b.dat 8CDC1683", "elsewhere/e.dat 8CDC1683"}},
+      {{"-r", "--exclude=elsewhere", "--exclude=*.bak", "--follow", "x.sfv", "*"},
+       {"a.dat 352441C2", "cd1/b.dat 8CDC1683", "cd1/link/e.dat 8CDC1683",
+        "cd1/old/c.dat 8CDC1683"}},
+      {{"-r", "--exclude=cd1", "--follow", "x.sfv", "*.dat"},
+       {"a.dat 352441C2", "elsewhere/e.dat 8CDC1683"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(Make(c.args).status, 0);
+    EXPECT_EQ(EntryLines(ReadFile(dir_ / "x.sfv")), c.entries);
+  }
+}
+
 TEST_F(SfvMakeTest, OptionsInFrontAndNamesAfterTheirEnd) {
   MakeFile(dir_ / "a.dat", "abc");
   MakeFile(dir_ / "-b.dat", "x");

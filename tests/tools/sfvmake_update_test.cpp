@@ -185,7 +185,7 @@ TEST_F(SfvMakeUpdateTest, ListsItCannotExtendAreLeftAsTheyWere) {
        "x.txt",
        "%%%% HASHDEEP-1.0\n%%%% size,md5,filename\n## Invoked from: /\n3," + md5 + ",/case.bin\n",
        {},
-       "Cannot update x.txt: a line that is no SFV line.\n"},
+       "Cannot update x.txt: a line that is no checksum line.\n"},
       {"PAR2",
        "x.par2",
        std::string("PAR2\0PKT\x40\0\0\0", 12),

@@ -171,8 +171,8 @@ TEST_F(SfvVerifyNamesTest, UnlistedFiles) {
 }
 
 // -u looks into the subfolders an SFV's lines name as sfvmake -r walks: a
-// link to a folder elsewhere (here to one like /etc) is not looked into,
-// though the file a line names through it is checked.
+// link to a folder elsewhere (here to one like /etc) is not looked into but
+// with --follow, though the file a line names through it is checked.
 TEST_F(SfvVerifyNamesTest, UnlistedNotThroughLinksToFolders) {
   Folder("etc");
   Folder("release");
@@ -199,9 +199,12 @@ TEST_F(SfvVerifyNamesTest, UnlistedNotThroughLinksToFolders) {
       {{"-rqu", "release"},
        "UNLISTED: release/sub/b.r00\nChecked 1 SFV file: 3 good, 0 bad, 0 missing, 0 unreadable; "
        "3 bytes read in S seconds (R MB/s)\n"},
+      {{"-rqu", "--follow", "release"},
+       "UNLISTED: release/sub/b.r00\nUNLISTED: release/sub/etclink/passwd\nChecked 1 SFV file: 3 "
+       "good, 0 bad, 0 missing, 0 unreadable; 3 bytes read in S seconds (R MB/s)\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0]);
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
     const RunResult result = Verify(c.args);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, c.output);

@@ -110,6 +110,35 @@ TEST_F(SfvVerifyOptionsTest, TreeRuns) {
   }
 }
 
+// --exclude passes over lists and folders; --follow takes the link to a/
+// only where the walk has not been into a/ already.
+TEST_F(SfvVerifyOptionsTest, TreeRunsExcludeAndFollow) {
+  const std::string a_sections =
+      "Processing SFV: a/b.sfv...\n"
+      "Checking file x.txt ... GOOD!\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {{"-r", "--exclude", "c", "--exclude=*.SFV", "."},
+       kTitle + a_sections + "All tested files were good!\n" +
+           "Checked 1 SFV file: 1 good, 0 bad, 0 missing, 0 unreadable; 1 bytes read in S "
+           "seconds (R MB/s)\n"},
+      {{"-r", "--follow", "."}, kTitle + kTreeSections + kTreeSummary},  // a/ once
+      {{"-r", "--follow", "--exclude", "a", "--exclude", "A.SFV", "."},
+       kTitle + "Processing SFV: link/b.sfv...\nChecking file x.txt ... GOOD!\n" +
+           "Processing SFV: link/c/z.Sfv...\nChecking file x.txt ... BAD!\n" +
+           "There were bad files!\n" +
+           "Checked 2 SFV files: 1 good, 1 bad, 0 missing, 0 unreadable; 2 bytes read in S "
+           "seconds (R MB/s)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(Verify(c.args).output, c.output);
+  }
+}
+
 // A missing file is named as its line names it: an absolute name as it stands.
 TEST_F(SfvVerifyOptionsTest, QuietRunNamesAMissingAbsoluteName) {
   MakeFile(dir_ / "a/abs.sfv", dir_ / "gone.txt 00000000\r\nmissing.txt 00000000\r\n");

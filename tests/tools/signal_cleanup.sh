@@ -36,7 +36,7 @@ check_left() {  # <what> <status> <expected status>
   if [[ ${#problems[@]} -eq 0 ]]; then
     echo "ok   $1"
   else
-    fail "$1: ${problems[*]}"
+    fail "$1: ${problems[*]}; its output ends: $(tail -c 300 out.txt 2>&1 | tr '\r\n' '  ')"
   fi
   find . -maxdepth 1 -name '.zelvo-*.part' -delete
 }

@@ -54,6 +54,17 @@ TEST(VerifyOptionsTest, TakesOptionsFromTheFront) {
   }
 }
 
+// -r's --exclude (repeated, in order) and --follow.
+TEST(VerifyOptionsTest, TakesTheWalksRules) {
+  const auto parsed =
+      ParseVerifyOptions({"--exclude=*.bak", "m", "--follow", "-r", "--exclude", "old/*"});
+  ASSERT_TRUE(std::holds_alternative<VerifyOptions>(parsed)) << std::get<std::string>(parsed);
+  const VerifyOptions& options = std::get<VerifyOptions>(parsed);
+  EXPECT_EQ(options.excluded, (std::vector<std::string>{"*.bak", "old/*"}));
+  EXPECT_TRUE(options.follow);
+  EXPECT_EQ(options.arguments, (std::vector<std::string>{"m"}));
+}
+
 TEST(VerifyOptionsTest, RefusesWhatItDoesNotKnow) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"-x.sfv"}, "Unknown option: -x.sfv"},
@@ -67,6 +78,9 @@ TEST(VerifyOptionsTest, RefusesWhatItDoesNotKnow) {
       {{"-j4x", "m"}, "Option -j needs a number from 1 to 256, not 4x"},
       {{"-j", "-2", "m"}, "Option -j needs a number from 1 to 256, not -2"},
       {{"-j", "99999999999", "m"}, "Option -j needs a number from 1 to 256, not 99999999999"},
+      {{"--exclude", "*.bak", "m.sfv"}, "--exclude goes with -r"},
+      {{"-e", "--follow", "m"}, "--follow goes with -r"},
+      {{"-r", "m", "--exclude"}, "Option --exclude needs a pattern"},
   };
   for (const auto& [args, reason] : cases) {
     const auto parsed = ParseVerifyOptions(args);
@@ -90,11 +104,14 @@ TEST(VerifyOptionsTest, HelpNamesEveryOptionTaken) {
   }
   EXPECT_GE(taken, 3);  // -r, -q, -j at least: the probe itself works
   for (const std::string& option : VerifyLongOptions()) {
-    // Alone, or with a number for the option that takes one (--jobs).
+    // Alone, or with a number for the option that takes one (--jobs), or
+    // after -r (the walk's --exclude and --follow).
     EXPECT_TRUE(
         std::holds_alternative<VerifyOptions>(ParseVerifyOptions({std::string(option), "x.sfv"})) ||
         std::holds_alternative<VerifyOptions>(
-            ParseVerifyOptions({std::string(option), "2", "x.sfv"})))
+            ParseVerifyOptions({std::string(option), "2", "x.sfv"})) ||
+        std::holds_alternative<VerifyOptions>(
+            ParseVerifyOptions({"-r", std::string(option), "2", "x.sfv"})))
         << option;
     // Alone or after its letter; its help after it, or on the next line when it is long.
     const std::string named = " " + std::string(option);

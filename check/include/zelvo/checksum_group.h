@@ -41,11 +41,12 @@ struct GroupLine {
   LineOutcome entry;                        // the name as listed (escapes undone)
   std::vector<DigestAlgorithm> algorithms;  // kDigest: what its digest may be in
   DigestBytes digest;                       // kDigest
+  FurtherChecks further;                    // kDigest: what else the line lists
   std::string tag;                          // kNotSupported: the algorithm as written
   std::size_t file = kNoFile;               // in GroupPlan::shared, or kNoFile, kFindLater
   // The line's number in its list, from 1 (a PAR2 index: the file's place in the set).
   std::uint64_t number = 0;
-  // A PAR2 index: the file's size, checked beside its digest.
+  // The file's size, checked beside its digest (a PAR2 index, a hashdeep list).
   std::optional<std::uint64_t> size;
   DigestLineNote note = DigestLineNote::kNone;  // kNoEntry: why it holds none
 };
@@ -58,8 +59,9 @@ struct GroupList {
 
 // A file's key within a group: a 128-bit BLAKE3 of its path without its "."
 // parts, so that two paths a hostile list makes up cannot stand for one file.
+// `universal_newlines`: the file as shasum -U reads it, a file of its own.
 using FileKey = std::array<std::uint8_t, 16>;
-FileKey KeyOfFile(const std::string& path);
+FileKey KeyOfFile(const std::string& path, bool universal_newlines = false);
 
 // A file two or more lines of the group name, found as a check finds it: its
 // first line reads it, with every digest the lines may be in.
@@ -67,7 +69,9 @@ struct SharedFile {
   FileKey key{};
   std::uint32_t digests = 0;  // a bit per DigestAlgorithm its lines may be in
   std::uint32_t lines = 0;    // the lines of the group that name it
-  bool needs_crc = false;     // an SFV line names it: the CRC rides along
+  bool needs_crc = false;     // an SFV line or a CRC column names it: the CRC rides along
+  // Read with CR LF and CR as LF (shasum -U lines): a file of its own.
+  bool universal_newlines = false;
   std::vector<DigestAlgorithm> Digests() const;
 };
 
@@ -81,7 +85,9 @@ struct GroupPlan {
   std::size_t Find(const FileKey& key) const;
 };
 
-// A digest list's entry or not-supported line as a group line (no file found yet).
+// A digest list's entry or not-supported line as a group line (no file found
+// yet). A line of a CRC-32 alone is checked as an SFV line is: its CRC
+// stands in `entry.text`.
 GroupLine GroupLineOf(DigestLine&& digest);
 
 // Reads every list of `lists` (each by the reader its kind needs) and finds
@@ -108,6 +114,11 @@ struct FileRead {
   std::optional<std::uint64_t> size;  // the bytes read, where a line checks its size
   const DigestBytes* Result(DigestAlgorithm algorithm) const;
 };
+
+// The digests the read of a digest line's file computes: `main` (what its
+// own digest may be in) and those of its further checks.
+std::vector<DigestAlgorithm> ReadAlgorithms(const GroupLine& line,
+                                            std::vector<DigestAlgorithm> main);
 
 // The read `digests` (a set fed with one file) stands for, with the results
 // of `algorithms` and the CRC `crc`.

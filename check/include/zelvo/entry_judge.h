@@ -17,8 +17,12 @@ enum class Verdict : unsigned char {
 
 // The verdict on `line` by `read`. An SFV line is good when the CRC read
 // stands in its text; a digest line when one of its candidate algorithms
-// read matches, and `settled` keeps which one did for the list's later lines.
-// A line that gives a size (a PAR2 index) is bad when the read's differs.
-Verdict JudgeEntry(const GroupLine& line, const FileRead& read, DigestListJudge& settled);
+// read matches, and `settled` keeps which one did for the list's later lines,
+// and every further check of the line holds. A line that gives a size (a PAR2
+// index, a hashdeep list) is bad when the read's differs.
+// `algorithm`, when given, is set for a digest line judged good or bad by its
+// digest: the algorithm that matched, or for a bad file the first tried.
+Verdict JudgeEntry(const GroupLine& line, const FileRead& read, DigestListJudge& settled,
+                   DigestAlgorithm* algorithm = nullptr);
 
 }  // namespace zelvo

@@ -6,6 +6,8 @@
 // index (its MD5 and size); comments and other lines are passed over.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -27,9 +29,11 @@ inline constexpr std::string_view kDamagedPar2Index = "damaged PAR2 packets were
 class ListEntryReader {
  public:
   // Opens `list` (its directory and name) and reads it by the reader its
-  // kind needs. Throws FileError; for a PAR2 file without a valid File
-  // Description packet, FileError::NotOfItsForm with kNotAPar2Index.
-  explicit ListEntryReader(const SfvToCheck& list);
+  // kind needs; `before_read`, when set, is called before each block of a
+  // list read by its lines (a window handles its events there: a line may
+  // run for gigabytes). Throws FileError; for a PAR2 file without a valid
+  // File Description packet, FileError::NotOfItsForm with kNotAPar2Index.
+  explicit ListEntryReader(const SfvToCheck& list, std::function<void()> before_read = {});
   ListEntryReader(const ListEntryReader&) = delete;
   ListEntryReader& operator=(const ListEntryReader&) = delete;
 
@@ -37,9 +41,26 @@ class ListEntryReader {
   // FileError when the file cannot be read on, and at the end of a PAR2
   // index whose damaged packets were skipped (kDamagedPar2Index).
   bool Next(GroupLine& line);
+  // How much of the list has been read up to the end of the last entry.
+  std::uint64_t bytes_consumed() const;
 
  private:
-  std::optional<FileByteSource> source_;
+  // The file's bytes, with the hook called before each block.
+  class HookedSource : public ByteSource {
+   public:
+    HookedSource(const std::string& path, std::function<void()> before_read)
+        : file_(path), before_read_(std::move(before_read)) {}
+    std::size_t Read(char* buffer, std::size_t size) override {
+      if (before_read_) before_read_();
+      return file_.Read(buffer, size);
+    }
+
+   private:
+    FileByteSource file_;
+    std::function<void()> before_read_;
+  };
+
+  std::optional<HookedSource> source_;
   std::optional<LineReader> sfv_;              // an SFV
   std::unique_ptr<DigestLineReader> digests_;  // a digest list
   std::optional<std::vector<Par2File>> par2_;  // a PAR2 index's files

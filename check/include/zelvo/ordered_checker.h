@@ -44,6 +44,8 @@ struct CheckTask {
   // Whether the CRC rides along in that read (outcome.crc); a caller that
   // needs the digests alone saves its cost.
   bool digests_with_crc = true;
+  // The digests are of the file with CR LF and CR read as LF (shasum -U).
+  bool universal_newlines = false;
   // False: nothing is read; the reporter knows the outcome already (the
   // file was read for an earlier task, or the line names nothing to read).
   bool reads = true;
@@ -63,7 +65,8 @@ struct CheckOutcome {
 class CheckReporter {
  public:
   virtual ~CheckReporter() = default;
-  // The task is the next to be reported.
+  // The task is the next to be reported. May throw to end the run: the
+  // task is then neither read on nor reported.
   virtual void Begin(const CheckTask& task) = 0;
   // Its outcome. May throw to end the run.
   virtual void End(const CheckTask& task, const CheckOutcome& outcome) = 0;

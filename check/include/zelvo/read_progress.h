@@ -19,6 +19,12 @@ class ReadProgress {
                     Clock::time_point now) = 0;
   // Removes what is shown.
   virtual void Erase() = 0;
+  // How often the adding thread, waiting for a file's result, looks again.
+  virtual Clock::duration Interval() const { return kInterval; }
+  // The adding thread waits for a result, or is between two blocks of a file
+  // it reads itself: a window handles its events here. May throw to end the
+  // run (the file read is then stopped).
+  virtual void Waiting() {}
 };
 
 }  // namespace zelvo

@@ -1,6 +1,6 @@
 // Finds the checksum files (SFV and digest files) under a folder: depth
-// first, each folder's entries in byte order, never through a symbolic link
-// to a folder, at any depth.
+// first, each folder's entries in byte order, through a symbolic link to a
+// folder only when the rules follow links (TreeRules), at any depth.
 #pragma once
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include "zelvo/digest.h"
 #include "zelvo/digest_lines.h"
 #include "zelvo/file_error.h"
+#include "zelvo/tree_rules.h"
 
 namespace zelvo {
 
@@ -57,10 +58,12 @@ void SetKindByContent(SfvToCheck& list);
 // for every folder that cannot be read, `root` included, then goes on. Each
 // folder is opened within its parent's descriptor, so a folder swapped for a
 // link during the walk is not followed; the walk holds a bounded number of
-// descriptors and goes back up through "..", checking it reaches the folder
-// it came from.
+// descriptors and goes back up through ".." (by the folder's path when it
+// came through a link), checking it reaches the folder it came from. Files
+// and folders `rules` excludes are passed over, a folder's whole tree with it.
 void WalkChecksumTree(const std::string& root, const std::function<void(const SfvToCheck&)>& found,
-                      const std::function<void(const FileError&)>& unreadable);
+                      const std::function<void(const FileError&)>& unreadable,
+                      const TreeRules& rules = {});
 
 // In what order a folder's entries come.
 enum class WalkOrder {
@@ -76,6 +79,7 @@ enum class WalkOrder {
 void WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted,
               const std::function<void(const SfvToCheck&)>& found,
               const std::function<void(const FileError&)>& unreadable,
-              WalkOrder order = WalkOrder::kByName, bool folder_lists = false);
+              WalkOrder order = WalkOrder::kByName, bool folder_lists = false,
+              const TreeRules& rules = {});
 
 }  // namespace zelvo

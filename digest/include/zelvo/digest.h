@@ -63,8 +63,11 @@ std::string DigestOf(DigestAlgorithm algorithm, std::string_view bytes);
 // same bytes: a checker reads each file once and hands every block to this.
 class DigestSet {
  public:
-  // Algorithms named twice are computed once.
-  explicit DigestSet(std::span<const DigestAlgorithm> algorithms, bool with_crc32 = false);
+  // Algorithms named twice are computed once. With `universal_newlines`,
+  // the digests (not the CRC-32, nor size()) are of the bytes with every CR LF
+  // and every other CR read as LF, as shasum -U reads a file.
+  explicit DigestSet(std::span<const DigestAlgorithm> algorithms, bool with_crc32 = false,
+                     bool universal_newlines = false);
 
   void Update(const void* data, std::size_t size);
   void Update(std::string_view bytes) { Update(bytes.data(), bytes.size()); }
@@ -84,8 +87,14 @@ class DigestSet {
     Digest digest;
     DigestBytes result;
   };
+  // Feeds the digests `data` with its line ends read as LF.
+  void UpdateUniversal(const char* data, std::size_t size);
+
   std::vector<Entry> entries_;
   bool with_crc32_;
+  bool universal_newlines_;
+  bool after_cr_ = false;  // the last block fed ended in a CR
+  std::string folded_;     // a block with its line ends read as LF
   bool finished_ = false;
   std::uint32_t crc32_ = 0;
   std::uint64_t size_ = 0;

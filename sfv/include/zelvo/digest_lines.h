@@ -5,11 +5,15 @@
 // Line forms read:
 //   untagged  [\]HEX  NAME   HEX *NAME   HEX NAME   HEX<tab>NAME   XXH3_HEX  NAME
 //   tagged    [\]ALGO (NAME) = HEX       ALGO(NAME)= HEX   (BSD, coreutils --tag,
-//             OpenSSL, xxhsum, rhash --bsd, shasum --tag)
+//             OpenSSL, xxhsum, rhash --bsd, shasum --tag; CRC32 (NAME) = HEX)
+//   name first  NAME  HEX  HEX ...  NAME HEX  (rhash's columns and its --sfv with digests)
+//   shasum    HEX UNAME (universal newlines), HEX ^NAME (bits: not checked)
+//   hashdeep  SIZE,HEX,...,NAME under its "%%%% size,md5,..." header
 // A leading `\` means the name holds coreutils' escapes `\\`, `\n` and `\r`.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +81,13 @@ ChecksumListFormat DetectChecksumList(std::string_view file_name, std::string_vi
 // FileError when the file cannot be opened or read.
 ChecksumListFormat DetectChecksumListFile(const std::string& path);
 
+// Whether a file given among others is a checksum list to check them
+// against: its name says so (IsChecksumListName), or `head`, its first bytes,
+// reads as one: its first line that is neither empty nor a comment is an SFV
+// line, a digest line DetectChecksumList knows, hashdeep's header or the start
+// of a signed list. A lone signature is none.
+bool IsChecksumListContent(std::string_view file_name, std::string_view head);
+
 enum class DigestLineKind {
   kEntry,         // names a file and the digest it should have
   kComment,       // empty, "#" or ";" first, or a line that is no entry (see `note`)
@@ -90,6 +101,30 @@ enum class DigestLineNote {
   kOutsideSignedPart,  // text before or after the signed part of a signed list
 };
 
+// One more digest a line lists, in one of `algorithms`.
+struct ListedDigest {
+  std::vector<DigestAlgorithm> algorithms;  // the likeliest first
+  DigestBytes digest;
+};
+
+// What a line lists beyond its one digest; empty for nearly every line.
+struct FurtherChecks {
+  // rhash's and hashdeep's further columns: each must match too.
+  std::vector<ListedDigest> digests;
+  // A CRC-32 the line lists (rhash's "CRC32 (NAME) = HEX", its CRC column).
+  std::optional<std::uint32_t> crc;
+  // `crc` is another reading of the line's own digest, not a further check:
+  // eight digits alone are XXH32 (xxhsum -H0) or CRC-32 (rhash --simple).
+  bool crc_or_digest = false;
+  // The file's size in bytes (hashdeep).
+  std::optional<std::uint64_t> size;
+  // shasum -U: the digests are of the file with CR LF and CR read as LF (a
+  // way to read the file rather than a check: empty() leaves it out).
+  bool universal_newlines = false;
+
+  bool empty() const { return digests.empty() && !crc && !size; }
+};
+
 struct DigestLine {
   DigestLineKind kind = DigestLineKind::kComment;
   // kEntry, kNotSupported: the file name, escapes undone (bytes; UTF-8 when
@@ -101,10 +136,15 @@ struct DigestLine {
   // BLAKE2b). A checker computes each in the same read and keeps the first
   // that matches for the rest of the file.
   std::vector<DigestAlgorithm> algorithms;
-  // kEntry: the digest's bytes, in the order the line prints them.
+  // kEntry: the digest's bytes, in the order the line prints them. Both
+  // this and `algorithms` are empty for a line of a CRC-32 alone
+  // (further.crc holds it).
   DigestBytes digest;
+  // kEntry: what else the line lists.
+  FurtherChecks further;
   // The algorithm as the line writes it: the tag of a tagged line (kEntry,
-  // kNotSupported), empty for untagged lines.
+  // kNotSupported), empty for untagged lines; for kNotSupported, what cannot
+  // be checked.
   std::string tag;
   // The line as read, without its line end.
   std::string text;
@@ -119,6 +159,8 @@ DigestLine ParseDigestLine(std::string_view line,
 
 // Bytes of a line that are kept; a longer line fits no form (a comment).
 inline constexpr std::size_t kDigestLineByteLimit = 65536;
+
+struct HashdeepColumns;
 
 // Reads a digest file line by line through the shared line reader: a UTF-8
 // byte-order mark is skipped, a UTF-16 file (byte-order mark FF FE or FE FF)
@@ -159,6 +201,7 @@ class DigestLineReader {
   Part part_ = Part::kBefore;
   bool after_signify_comment_ = false;
   std::optional<DigestAlgorithm> section_algorithm_;  // from a "# ALGO HASH" comment
+  std::shared_ptr<const HashdeepColumns> hashdeep_;   // a hashdeep list's columns
   std::string buffer_;
 };
 

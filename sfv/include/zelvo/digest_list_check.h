@@ -15,6 +15,10 @@
 
 namespace zelvo {
 
+// `main` and the algorithms of every digest in `further`, each once.
+std::vector<DigestAlgorithm> WithFurtherAlgorithms(std::vector<DigestAlgorithm> main,
+                                                   const FurtherChecks& further);
+
 // The judging of one list's entry lines. Where a line's digest fits several
 // algorithms (32 digits: MD5 or XXH128), each is computed in the same read and
 // the line is good when one of them matches; the first that matches is then
@@ -24,14 +28,18 @@ class DigestListJudge {
   // The algorithms to compute for a line whose digest may be in `candidates`,
   // in the order they are tried.
   std::vector<DigestAlgorithm> AlgorithmsFor(std::span<const DigestAlgorithm> candidates) const;
+  // ... and those of every further digest the line lists.
   std::vector<DigestAlgorithm> AlgorithmsFor(const DigestLine& line) const {
-    return AlgorithmsFor(line.algorithms);
+    return WithFurtherAlgorithms(AlgorithmsFor(line.algorithms), line.further);
   }
 
   struct Verdict {
     bool good = false;
     // The algorithm that matched; for a bad file, the first of AlgorithmsFor.
     DigestAlgorithm algorithm = DigestAlgorithm::kMd5;
+    // The line's CRC-32 told, not `algorithm`: a line of a CRC-32 alone, or
+    // eight digits that matched as a CRC-32.
+    bool by_crc = false;
   };
   // What a read computed: the result of an algorithm, nullptr when not computed.
   using Results = std::function<const DigestBytes*(DigestAlgorithm)>;
@@ -39,16 +47,27 @@ class DigestListJudge {
   // results of its file's read; an algorithm not computed never matches.
   Verdict Judge(std::span<const DigestAlgorithm> candidates, const DigestBytes& digest,
                 const Results& results);
-  // Judges `digests`, finished and holding AlgorithmsFor(line), against the
-  // entry `line`.
-  Verdict Judge(const DigestLine& line, const DigestSet& digests) {
-    return Judge(line.algorithms, line.digest,
-                 [&digests](DigestAlgorithm algorithm) { return digests.Result(algorithm); });
-  }
+  // Judges `digests`, finished and holding AlgorithmsFor(line) (and the
+  // CRC-32 where NeedsCrc(line)), against the entry `line`: its digest and
+  // every further check.
+  Verdict Judge(const DigestLine& line, const DigestSet& digests);
 
  private:
   std::vector<DigestAlgorithm> settled_;
 };
+
+// Whether the read of a line's file needs its CRC-32.
+inline bool NeedsCrc(const FurtherChecks& further) {
+  return further.crc.has_value();
+}
+
+// Whether a line holds for its file, `digest_good` telling whether its own
+// digest matched: every further digest matches one of its algorithms
+// (`results`), a listed CRC-32 and size equal `crc` and `size`. Where the
+// CRC-32 is another reading of the digest, either matching is enough.
+bool FurtherChecksHold(bool digest_good, const FurtherChecks& further,
+                       const DigestListJudge::Results& results, std::uint32_t crc,
+                       std::uint64_t size);
 
 // Whether `line` (an entry or a line of an algorithm not supported) names the
 // file `file_name` (a bare name): the last part of the line's name, after its
