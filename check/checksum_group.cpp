@@ -3,7 +3,7 @@
 #include <limits.h>
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstring>
 
 #include "zelvo/digest_list_check.h"
 #include "zelvo/list_entries.h"
@@ -17,94 +17,130 @@ std::string PathKey(const std::string& path) {
   return path.starts_with('/') ? "/" + WithoutDotParts(path) : WithoutDotParts(path);
 }
 
+std::uint32_t BitsOf(const std::vector<DigestAlgorithm>& algorithms) {
+  static_assert(static_cast<unsigned>(DigestAlgorithm::kSha512_256) < 32, "a bit per algorithm");
+  std::uint32_t bits = 0;
+  for (const DigestAlgorithm algorithm : algorithms) bits |= 1u << static_cast<unsigned>(algorithm);
+  return bits;
+}
+
+// Counts the lines naming each file: one record per line found, merged by
+// key whenever the records fill what was set aside for them, so that memory
+// follows the files named, not the lines.
 class Planner {
  public:
   explicit Planner(SharedNameResolver& names) : names_(names) {}
 
   GroupPlan Plan(const std::vector<SfvToCheck>& lists) {
+    GroupPlan plan;
     for (const SfvToCheck& where : lists) {
-      GroupList& list = plan_.lists.emplace_back();
-      list.directory = where.directory;
-      list.name = where.name;
-      list.kind = where.kind;
+      plan.lists.push_back({where.directory, where.name, where.kind});
       try {
         ListEntryReader entries(where);
         for (GroupLine line; entries.Next(line);) {
-          GroupLine& kept = list.lines.emplace_back(std::move(line));
-          if (kept.kind == GroupLine::Kind::kSfv || kept.kind == GroupLine::Kind::kDigest) {
-            Find(kept, list.directory,
-                 where.names_also_here && kept.kind == GroupLine::Kind::kDigest);
+          if (line.kind == GroupLine::Kind::kSfv || line.kind == GroupLine::Kind::kDigest) {
+            Count(line, where.directory,
+                  where.names_also_here && line.kind == GroupLine::Kind::kDigest);
           }
         }
       } catch (const FileError&) {
-        list.error = std::current_exception();
+        // Its check reads it again and reports why it cannot.
       }
     }
-    return std::move(plan_);
+    Merge();
+    std::erase_if(records_, [](const SharedFile& file) { return file.lines < 2; });
+    records_.shrink_to_fit();
+    plan.shared = std::move(records_);
+    return plan;
   }
 
  private:
-  // Finds the file of `line` and adds what the line needs of its read;
-  // `also_here`: in the current folder too (FindListedFile).
-  void Find(GroupLine& line, const std::string& directory, bool also_here) {
-    // A name too long to look up as it stands is left to the check's own
-    // folder-by-folder lookup.
-    if (directory.size() + line.entry.name.size() >= PATH_MAX) {
-      line.file = kFindLater;
-      return;
+  // `also_here`: looked for in the current folder too (FindListedFile).
+  void Count(const GroupLine& line, const std::string& directory, bool also_here) {
+    bool later = false;
+    const std::optional<ListedNameResolver::Found> found =
+        FindLineFile(names_, directory, line, also_here, later);
+    if (!found) return;
+    if (records_.size() == records_.capacity() && records_.size() >= 2 * merged_) {
+      Merge();
+      merged_ = records_.size();
     }
-    // A name another line of the group gave in the same folder is not
-    // looked up again.
-    std::string listed = directory;
-    listed.push_back(also_here ? '\1' : '\0');
-    listed += line.entry.name;
     // A line read with universal newlines needs a read of its own.
     const bool universal = line.further.universal_newlines;
-    if (universal) listed.append("\0U", 2);
-    const auto [named, new_name] = names_seen_.try_emplace(std::move(listed), kNoFile);
-    if (new_name) {
-      std::optional<ListedNameResolver::Found> found;
-      try {
-        found = FindListedFile(names_, directory, line.entry.name, also_here);
-      } catch (const FileError&) {
-        found = std::nullopt;
-        named->second = kFindLater;
-      }
-      if (found) {
-        std::string key = PathKey(found->path);
-        if (universal) key.append("\0U", 2);
-        const auto [at, added] = files_.try_emplace(std::move(key), plan_.files.size());
-        if (added) {
-          plan_.files.push_back({std::move(found->path), found->facts, {}, 0, false, universal});
-        }
-        named->second = at->second;
+    std::uint32_t digests = BitsOf(line.algorithms);
+    for (const ListedDigest& further : line.further.digests) digests |= BitsOf(further.algorithms);
+    records_.push_back({KeyOfFile(found->path, universal), digests, 1,
+                        line.kind == GroupLine::Kind::kSfv || NeedsCrc(line.further), universal});
+  }
+
+  // One record per key, in order of the keys.
+  void Merge() {
+    std::sort(records_.begin(), records_.end(),
+              [](const SharedFile& a, const SharedFile& b) { return a.key < b.key; });
+    auto kept = records_.begin();
+    for (auto at = records_.begin(); at != records_.end(); ++at) {
+      if (at != records_.begin() && at->key == (kept - 1)->key) {
+        SharedFile& into = *(kept - 1);
+        into.digests |= at->digests;
+        into.lines += at->lines;
+        into.needs_crc = into.needs_crc || at->needs_crc;
+      } else {
+        *kept++ = *at;
       }
     }
-    line.file = named->second;
-    if (line.file == kNoFile || line.file == kFindLater) return;
-    GroupFile& file = plan_.files[line.file];
-    ++file.lines;
-    if (line.kind == GroupLine::Kind::kSfv || NeedsCrc(line.further)) file.needs_crc = true;
-    const auto add = [&file](DigestAlgorithm algorithm) {
-      if (std::find(file.digests.begin(), file.digests.end(), algorithm) == file.digests.end()) {
-        file.digests.push_back(algorithm);
-      }
-    };
-    for (const DigestAlgorithm algorithm : line.algorithms) add(algorithm);
-    for (const ListedDigest& further : line.further.digests) {
-      for (const DigestAlgorithm algorithm : further.algorithms) add(algorithm);
-    }
+    records_.erase(kept, records_.end());
   }
 
   SharedNameResolver& names_;
-  GroupPlan plan_;
-  std::unordered_map<std::string, std::size_t> files_;  // path key -> plan_.files
-  // Folder, NUL (or 1 when also looked for here), name as listed ->
-  // plan_.files, kNoFile or kFindLater.
-  std::unordered_map<std::string, std::size_t> names_seen_;
+  std::vector<SharedFile> records_;
+  std::size_t merged_ = 0;  // records left by the last merge
 };
 
 }  // namespace
+
+FileKey KeyOfFile(const std::string& path, bool universal_newlines) {
+  Digest digest(DigestAlgorithm::kBlake3);
+  digest.Update(PathKey(path));
+  // No path holds a NUL: the suffix keeps the two reads of one file apart.
+  if (universal_newlines) digest.Update(std::string_view("\0U", 2));
+  const DigestBytes bytes = digest.Finish();
+  FileKey key{};
+  std::memcpy(key.data(), bytes.data(), std::min(bytes.size(), key.size()));
+  return key;
+}
+
+std::vector<DigestAlgorithm> SharedFile::Digests() const {
+  std::vector<DigestAlgorithm> algorithms;
+  for (unsigned bit = 0; bit < 32; ++bit) {
+    if ((digests >> bit & 1u) != 0) algorithms.push_back(static_cast<DigestAlgorithm>(bit));
+  }
+  return algorithms;
+}
+
+std::size_t GroupPlan::Find(const FileKey& key) const {
+  const auto at =
+      std::lower_bound(shared.begin(), shared.end(), key,
+                       [](const SharedFile& file, const FileKey& k) { return file.key < k; });
+  return at != shared.end() && at->key == key ? static_cast<std::size_t>(at - shared.begin())
+                                              : kNoFile;
+}
+
+std::optional<ListedNameResolver::Found> FindLineFile(SharedNameResolver& names,
+                                                      const std::string& directory,
+                                                      const GroupLine& line, bool also_here,
+                                                      bool& later) {
+  later = false;
+  if (directory.size() + line.entry.name.size() >= PATH_MAX) {
+    later = true;
+    return std::nullopt;
+  }
+  try {
+    return FindListedFile(names, directory, line.entry.name, also_here);
+  } catch (const FileError&) {
+    later = true;
+    return std::nullopt;
+  }
+}
 
 GroupLine GroupLineOf(DigestLine&& digest, std::uint64_t number) {
   GroupLine line;

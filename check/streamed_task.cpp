@@ -1,7 +1,5 @@
 #include "zelvo/streamed_task.h"
 
-#include <limits.h>
-
 #include <optional>
 #include <utility>
 
@@ -12,6 +10,18 @@ namespace zelvo {
 
 CheckTask StreamedTask(const std::string& directory, GroupLine& line, SharedNameResolver& names,
                        const DigestListJudge& judge, bool also_here) {
+  bool later = false;
+  std::optional<ListedNameResolver::Found> found;
+  // A digest line's file is found here; an SFV line's by the check.
+  if (line.kind == GroupLine::Kind::kDigest) {
+    found = FindLineFile(names, directory, line, also_here, later);
+  }
+  return StreamedTask(directory, line, names, judge, std::move(found), later);
+}
+
+CheckTask StreamedTask(const std::string& directory, GroupLine& line, SharedNameResolver& names,
+                       const DigestListJudge& judge, std::optional<ListedNameResolver::Found> found,
+                       bool later) {
   // The task names the file; the line keeps the text it is judged by.
   CheckTask task{directory, {line.entry.kind, line.entry.name, {}}, &names};
   if (line.kind == GroupLine::Kind::kNotSupported || line.kind == GroupLine::Kind::kNoEntry) {
@@ -26,13 +36,7 @@ CheckTask StreamedTask(const std::string& directory, GroupLine& line, SharedName
   task.universal_newlines = line.further.universal_newlines;
   // A name too long to look up as it stands, or in a folder that cannot be
   // read, is looked up by the check, which reports what it meets.
-  if (directory.size() + line.entry.name.size() >= PATH_MAX) return task;
-  std::optional<ListedNameResolver::Found> found;
-  try {
-    found = FindListedFile(names, directory, line.entry.name, also_here);
-  } catch (const FileError&) {
-    return task;
-  }
+  if (later) return task;
   if (!found) {
     line.file = kNoFile;
     task.reads = false;  // missing

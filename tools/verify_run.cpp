@@ -13,6 +13,7 @@
 #include <set>
 #include <utility>
 
+#include "unlisted_folders.h"
 #include "zelvo/ascii_case.h"
 #include "zelvo/atomic_file.h"
 #include "zelvo/crc32.h"
@@ -60,7 +61,7 @@ VerifyRun::ActivePlan VerifyRun::MakePlan(const std::vector<SfvToCheck>& lists) 
   // A list alone shares no file with another: it is checked as it is read.
   if (digests && lists.size() > 1) {
     plan.group = PlanGroup(lists, names_);
-    plan.files.resize(plan.group.files.size());
+    plan.reads = SharedReads(plan.group.shared.size());
   }
   return plan;
 }
@@ -172,20 +173,16 @@ void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
                 JsonSignatureOf(signed_by, options_.require_signature));
   }
   const auto [plan, list] = PlannedList(sfv, directory);
-  if (list != nullptr) {
-    CheckPlanned(*plan, *list);
-    return;
-  }
   SfvToCheck here = sfv;
   here.directory = directory;
-  CheckStream(here);
+  CheckStream(here, list != nullptr ? plan : nullptr);
 }
 
-// A list that no plan holds (a group of one list) is checked as it is read:
-// memory does not grow with its length. Its SFV lines are found by the
+// Every list is checked as it is read (a planned one read again): memory
+// does not grow with its length. A lone list's SFV lines are found by the
 // check, on the reading threads; its digest lines are found here, so that
 // the batches know the sizes. Every verdict is the judge's.
-void VerifyRun::CheckStream(const SfvToCheck& list) {
+void VerifyRun::CheckStream(const SfvToCheck& list, ActivePlan* plan) {
   judge_ = {};
   bool guessed_line_added = false;
   ListEntryReader entries(list);
@@ -199,7 +196,7 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
     }
     if (!more) break;
     Turn turn;
-    GroupLine& line = turn.own_line.emplace(std::move(entry));
+    GroupLine& line = turn.line = std::move(entry);
     // While no line has settled the list's algorithm, one line is judged
     // (read again for the other candidates where the likeliest did not
     // match) before the next is added: later files are read once.
@@ -208,7 +205,9 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
         std::exchange(guessed_line_added, true)) {
       checker_.Drain();
     }
-    CheckTask task = StreamedTask(list.directory, line, names_, judge_, list.names_also_here);
+    CheckTask task = plan != nullptr
+                         ? PlanSharedLine(*plan, list.directory, line, turn, list.names_also_here)
+                         : StreamedTask(list.directory, line, names_, judge_, list.names_also_here);
     if (PassedOverAsMissing(line, task)) continue;
     if (line.kind != GroupLine::Kind::kNoEntry) checked_any_ = true;
     turns_.push_back(std::move(turn));
@@ -219,6 +218,41 @@ void VerifyRun::CheckStream(const SfvToCheck& list) {
     ReportUnlisted(list.directory,
                    list.kind == ChecksumListKind::kDigest ? list.name : std::string());
   }
+}
+
+CheckTask VerifyRun::PlanSharedLine(ActivePlan& plan, const std::string& directory, GroupLine& line,
+                                    Turn& turn, bool also_here) {
+  const bool entry = line.kind == GroupLine::Kind::kSfv || line.kind == GroupLine::Kind::kDigest;
+  bool later = false;
+  std::optional<ListedNameResolver::Found> found;
+  if (entry) {
+    found = FindLineFile(names_, directory, line,
+                         also_here && line.kind == GroupLine::Kind::kDigest, later);
+  }
+  const std::size_t shared =
+      found ? plan.group.Find(KeyOfFile(found->path, line.further.universal_newlines)) : kNoFile;
+  if (shared == kNoFile) {
+    // No other line of the group names the file: checked as in a list alone.
+    return StreamedTask(directory, line, names_, judge_, std::move(found), later);
+  }
+  line.file = shared;
+  turn.plan = &plan;
+  if (!plan.reads.TakeRead(shared, found->path)) {
+    // An earlier line's task reads it.
+    CheckTask task{directory, {line.entry.kind, line.entry.name, {}}, &names_};
+    task.reads = false;
+    return task;
+  }
+  // The file is read as found, with every digest the group's lines need:
+  // its name is not looked up again (a CRC alone is read in ranges).
+  const SharedFile& file = plan.group.shared[shared];
+  turn.reads_file = true;
+  CheckTask task{directory,      {line.entry.kind, line.entry.name, {}},
+                 &names_,        std::move(found->path),
+                 found->facts,   AT_FDCWD,
+                 file.Digests(), file.needs_crc};
+  task.universal_newlines = file.universal_newlines;
+  return task;
 }
 
 bool VerifyRun::PassedOverAsMissing(const GroupLine& line, const CheckTask& task) {
@@ -268,51 +302,6 @@ std::pair<VerifyRun::ActivePlan*, const GroupList*> VerifyRun::PlannedList(
   return {nullptr, nullptr};
 }
 
-void VerifyRun::CheckPlanned(ActivePlan& plan, const GroupList& list) {
-  judge_ = {};
-  for (const GroupLine& line : list.lines) {
-    CheckTask task{list.directory, line.entry, &names_};
-    Turn turn{&plan, &line};
-    const bool in_plan = line.file < plan.group.files.size();
-    if (!in_plan && PassedOverAsMissing(line, task)) continue;
-    if (line.kind != GroupLine::Kind::kNoEntry) checked_any_ = true;
-    if (line.kind == GroupLine::Kind::kNotSupported || line.kind == GroupLine::Kind::kNoEntry) {
-      task.reads = false;
-    } else if (!in_plan) {
-      if (line.kind == GroupLine::Kind::kSfv) {
-        // Looked up again by the check, as in a list checked alone.
-      } else if (line.file == kNoFile) {
-        task.reads = false;  // missing
-      } else {
-        task.digests = ReadAlgorithms(line, line.algorithms);  // looked up again by the check
-        task.digests_with_crc = NeedsCrc(line.further);
-        task.universal_newlines = line.further.universal_newlines;
-      }
-    } else if (ActivePlan::FileTurns& turns = plan.files[line.file]; !turns.read_added) {
-      // The file found by the plan is read as found: its name is not looked
-      // up again (a CRC alone is read in ranges).
-      const GroupFile& file = plan.group.files[line.file];
-      turns.read_added = true;
-      turn.reads_file = true;
-      // Made whole: GCC 12 takes the engaging of a moved task's crc_of for a
-      // use of an uninitialised string.
-      task = CheckTask{list.directory, line.entry, &names_,      file.path,
-                       file.facts,     AT_FDCWD,   file.digests, file.needs_crc};
-      task.universal_newlines = file.universal_newlines;
-    } else {
-      task.reads = false;  // an earlier line's task reads it
-    }
-    turns_.push_back(turn);
-    checker_.Add(std::move(task));
-  }
-  checker_.Drain();
-  if (list.error) std::rethrow_exception(list.error);
-  if (options_.unlisted) {
-    ReportUnlisted(list.directory,
-                   list.kind == ChecksumListKind::kDigest ? list.name : std::string());
-  }
-}
-
 namespace {
 
 // A verdict as the lines print it (a line that is not checked never gets here).
@@ -325,18 +314,6 @@ ListedFileState StateOf(Verdict verdict) {
     default:
       return ListedFileState::kMissing;
   }
-}
-
-// A folder part of a listed name that stays below the SFV's folder.
-bool IsSubfolder(std::string_view folder) {
-  if (folder.empty() || folder.front() == '/') return false;
-  for (std::string_view rest = folder; !rest.empty();) {
-    const std::size_t slash = rest.find('/');
-    const std::string_view part = rest.substr(0, slash);
-    if (part.empty() || part == "." || part == "..") return false;
-    rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
-  }
-  return true;
 }
 
 }  // namespace
@@ -353,8 +330,8 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
   // What every SFV of the folder names, each name found as the check finds
   // it: the paths of the files it stands for.
   std::set<std::string> listed;
-  // below `directory`. A walk of these folders takes options_.follow
-  // (--follow) for links to folders, as the tree walk does.
+  // The folders below `directory` holding listed files: one reached through
+  // a link to a folder is looked into only with --follow, as the walk does.
   std::set<std::string> folders{""};
   std::vector<FoundEntry> lists;
   try {
@@ -373,7 +350,7 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
     if (!path || !path->starts_with(directory)) return;
     const std::string below = WithoutDotParts(std::string_view(*path).substr(directory.size()));
     const std::string folder = SplitPath(below).directory;
-    if (IsSubfolder(folder)) folders.insert(folder);
+    if (IsUnlistedFolder(directory, folder, options_.follow)) folders.insert(folder);
     listed.emplace(below);
   };
   for (const FoundEntry& found : lists) {
@@ -610,7 +587,7 @@ void VerifyRun::ReportNotChecked(const CheckTask& task, const std::string& why,
 
 void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
   if (!turns_.empty()) {
-    const Turn turn = std::move(turns_.front());  // a lone list's line goes with it
+    const Turn turn = std::move(turns_.front());  // its line goes with it
     turns_.pop_front();
     EndListLine(task, outcome, turn);
     return;
@@ -664,24 +641,23 @@ void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, 
     if (task.crc_of) opened = *task.crc_of;  // found when it was added
     bytes_ += outcome.result.bytes;
   } else if (line.file != kNoFile) {
-    const GroupFile& file = turn.plan->group.files[line.file];
-    ActivePlan::FileTurns& turns = turn.plan->files[line.file];
+    const SharedFile& file = turn.plan->group.shared[line.file];
     if (turn.reads_file) {
-      turns.error = outcome.error;
+      FileRead first;
       if (outcome.digests) {
-        turns.read = ReadOfDigests(*outcome.digests, file.digests, outcome.crc);
-        turns.read.size = outcome.result.bytes;
+        first = ReadOfDigests(*outcome.digests, file.Digests(), outcome.crc);
+        first.size = outcome.result.bytes;
       } else {
-        turns.read.crc = outcome.crc;
-        turns.read.found = outcome.crc != kMissingFileCrc || IsExistingFile(file.path);
+        first.crc = outcome.crc;
+        first.found = outcome.crc != kMissingFileCrc || IsExistingFile(*task.crc_of);
       }
+      turn.plan->reads.Keep(line.file, file, first, outcome.error);
       bytes_ += outcome.result.bytes;
     }
-    failure = turns.error;
-    opened = file.path;
-    read = turns.read;
-    // The last line naming the file lets its digests go.
-    if (++turns.reported == file.lines) turns.read = {};
+    SharedReads::Held held = turn.plan->reads.Report(line.file, file);
+    failure = std::move(held.error);
+    opened = std::move(held.path);
+    read = std::move(held.read);
   }
   if (failure) {
     ReportReadFailure(task, failure, &line);

@@ -24,6 +24,7 @@
 #include "zelvo/digest_list_check.h"
 #include "zelvo/ordered_checker.h"
 #include "zelvo/sfv_tree.h"
+#include "zelvo/shared_reads.h"
 
 namespace zelvo {
 
@@ -79,25 +80,19 @@ class VerifyRun : public CheckReporter {
     // Tree runs: the folder's lists as the walk hands them out; expired once
     // the walk has left the folder.
     std::weak_ptr<const std::vector<SfvToCheck>> folder;
-    struct FileTurns {
-      bool read_added = false;   // a task reads it
-      std::size_t reported = 0;  // its lines reported so far
-      FileRead read;             // what that read gave, for the lines after the first
-      std::exception_ptr error;  // or why it could not be read
-    };
-    std::vector<FileTurns> files;  // by GroupPlan::files; empty for a folder of SFV files only
+    SharedReads reads;  // by GroupPlan::shared
   };
   // A line of a planned list handed to the checker, in the order they are reported.
   struct Turn {
     ActivePlan* plan = nullptr;
-    const GroupLine* line = nullptr;
     bool reads_file = false;  // its task reads the file for every line naming it
-    std::optional<GroupLine> own_line = std::nullopt;  // a lone list's line, in place of `line`
+    GroupLine line;
   };
 
   // `sfv`'s lines, opened in `directory` (its own, or "" within its folder).
   void CheckList(const SfvToCheck& sfv, const std::string& directory);
-  void CheckStream(const SfvToCheck& list);
+  // `list`'s lines as they are read; `plan`: the group's plan holding it.
+  void CheckStream(const SfvToCheck& list, ActivePlan* plan = nullptr);
   // The plan `sfv` is to be checked from, with its list; none when no plan
   // holds it (an SFV is then checked as it is read).
   std::pair<ActivePlan*, const GroupList*> PlannedList(const SfvToCheck& sfv,
@@ -105,7 +100,12 @@ class VerifyRun : public CheckReporter {
   // The plan of `lists`: read now when a digest file is among them, else one
   // without lists (each SFV is read as it is checked).
   ActivePlan MakePlan(const std::vector<SfvToCheck>& lists);
-  void CheckPlanned(ActivePlan& plan, const GroupList& list);
+  // The task of a planned list's line (in `directory`): a file the plan
+  // shares is read by its first line, for every line naming it, and any
+  // other is read as in a list alone; `also_here`: the list's names are
+  // looked for in the current folder too.
+  CheckTask PlanSharedLine(ActivePlan& plan, const std::string& directory, GroupLine& line,
+                           Turn& turn, bool also_here);
   // The outcome of a list's line, planned or streamed: the judge's verdict,
   // counted and printed.
   void EndListLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn);
@@ -114,9 +114,7 @@ class VerifyRun : public CheckReporter {
                      const GroupLine& line, const FileRead& read);
   // A line of a list that holds no entry, where it should be said.
   void ReportNoEntry(const GroupLine& line);
-  static const GroupLine& LineOf(const Turn& turn) {
-    return turn.own_line ? *turn.own_line : *turn.line;
-  }
+  static const GroupLine& LineOf(const Turn& turn) { return turn.line; }
   // --ignore-missing: `line`'s file does not exist, so the line is passed over.
   bool PassedOverAsMissing(const GroupLine& line, const CheckTask& task);
   // A line whose file could not be checked for `why`: counted and printed.

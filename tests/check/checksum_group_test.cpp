@@ -13,6 +13,8 @@
 #include "zelvo/checksum_group.h"
 #include "zelvo/digest.h"
 #include "zelvo/digest_list_check.h"
+#include "zelvo/list_entries.h"
+#include "zelvo/shared_reads.h"
 
 namespace zelvo::testing {
 namespace {
@@ -36,43 +38,42 @@ TEST(ChecksumGroupTest, OneFileForEveryPathToIt) {
   SharedNameResolver names;
   const GroupPlan plan = PlanGroup(lists, names);
 
-  ASSERT_EQ(plan.files.size(), 1u);
-  EXPECT_EQ(plan.files[0].lines, 4u);
-  EXPECT_EQ(plan.files[0].digests, (std::vector<A>{A::kMd5, A::kSha256}));
-  ASSERT_EQ(plan.lists.size(), 4u);
-  const std::vector<GroupLine>& one = plan.lists[0].lines;
+  ASSERT_EQ(plan.shared.size(), 1u);
+  EXPECT_EQ(plan.Find(KeyOfFile(dir.path() + "/a/x")), 0u);
+  EXPECT_EQ(plan.Find(KeyOfFile(dir.path() + "/./a//x")), 0u);
+  EXPECT_EQ(plan.Find(KeyOfFile(dir.path() + "/a/gone")), kNoFile);
+  EXPECT_EQ(plan.shared[0].lines, 4u);
+  EXPECT_EQ(plan.shared[0].Digests(), (std::vector<A>{A::kMd5, A::kSha256}));
+  EXPECT_TRUE(plan.shared[0].needs_crc);
+  ASSERT_EQ(plan.lists.size(), 4u);  // the list that cannot be read is reported at its turn
+
+  // Each list is read again as it is checked.
+  ListEntryReader entries(lists[0]);
+  std::vector<GroupLine> one;
+  for (GroupLine line; entries.Next(line);) one.push_back(std::move(line));
   ASSERT_EQ(one.size(), 3u);
-  EXPECT_EQ(one[0].file, 0u);
-  EXPECT_EQ(one[1].file, kNoFile);
+  EXPECT_EQ(one[0].entry.name, "x");
   EXPECT_EQ(one[2].kind, GroupLine::Kind::kNotSupported);
   EXPECT_EQ(one[2].tag, "BLAKE2s-256");
   EXPECT_EQ(one[2].entry.name, "x");
-  EXPECT_EQ(plan.lists[1].lines.size(), 2u);
-  ASSERT_EQ(plan.lists[2].lines.size(), 1u);
-  EXPECT_EQ(plan.lists[2].lines[0].kind, GroupLine::Kind::kSfv);
-  EXPECT_EQ(plan.lists[2].lines[0].entry.text, "a/x 8CDC1683");
-  EXPECT_FALSE(plan.lists[2].error);
-  EXPECT_TRUE(plan.lists[3].error);  // reported at its turn
 }
 
-// Which entries of a group share a read, and which digests each read computes:
-// the plan summed up as "file: digests [+crc] xN" per file read, then each
-// list's lines as the file each names ("-" for none).
-std::string Summary(const GroupPlan& plan) {
+// Which files of a group share a read, and which digests each read
+// computes: the plan summed up as "file: digests [+crc] xN" per shared file
+// ("file -U:" for its read with universal newlines).
+std::string Summary(const GroupPlan& plan, const std::string& dir) {
   std::string text;
-  for (const GroupFile& file : plan.files) {
-    text += file.path.substr(file.path.rfind('/') + 1) + ":";
-    for (A digest : file.digests) text += " " + std::string(DigestName(digest));
-    if (file.needs_crc) text += " +crc";
-    text += " x" + std::to_string(file.lines) + "; ";
-  }
-  for (const GroupList& list : plan.lists) {
-    text += list.name + " [";
-    for (const GroupLine& line : list.lines) {
-      if (&line != &list.lines.front()) text += " ";
-      text += line.file == kNoFile ? "-" : std::to_string(line.file);
+  for (const char* name : {"x", "y"}) {
+    for (const bool universal : {false, true}) {
+      const std::size_t at = plan.Find(KeyOfFile(dir + "/" + name, universal));
+      if (at == kNoFile) continue;
+      const SharedFile& file = plan.shared[at];
+      EXPECT_EQ(file.universal_newlines, universal);
+      text += std::string(name) + (universal ? " -U:" : ":");
+      for (A digest : file.Digests()) text += " " + std::string(DigestName(digest));
+      if (file.needs_crc) text += " +crc";
+      text += " x" + std::to_string(file.lines) + "; ";
     }
-    text += "] ";
   }
   return text;
 }
@@ -80,29 +81,35 @@ std::string Summary(const GroupPlan& plan) {
 TEST(ChecksumGroupTest, PlanTable) {
   const std::string md5x = DigestOf(A::kMd5, "x"), md5y = DigestOf(A::kMd5, "y");
   const std::string shax = DigestOf(A::kSha256, "x"), shay = DigestOf(A::kSha256, "y");
-  const std::string sha1y = DigestOf(A::kSha1, "y");
+  const std::string sha1x = DigestOf(A::kSha1, "x"), sha1y = DigestOf(A::kSha1, "y");
   const struct {
     const char* what;
     std::vector<std::pair<std::string, std::string>> lists;  // name, contents
     std::string plan;
   } cases[] = {
-      {"an SFV alone: the CRC of each file",
+      {"an SFV naming each file once: nothing shared, each checked as in a list alone",
        {{"a.sfv", "x 8CDC1683\r\ny 00000000\r\ngone 00000000\r\n"}},
-       "x: +crc x1; y: +crc x1; a.sfv [0 1 -] "},
+       ""},
       {"an SFV and a SHA256SUMS of the same file: one read, the CRC riding along",
        {{"a.sfv", "x 8CDC1683\r\n"}, {"SHA256SUMS", shax + "  x\n"}},
-       "x: sha256 +crc x2; a.sfv [0] SHA256SUMS [0] "},
+       "x: sha256 +crc x2; "},
       {"two digest lists of two files, an SFV of one: each file read once with both digests",
        {{"a.md5", md5x + "  x\n" + md5y + "  y\n"},
         {"b.sha256", shax + "  x\n" + shay + "  y\n"},
         {"c.sfv", "y 00000000\r\n"}},
-       "x: md5 sha256 x2; y: md5 sha256 +crc x3; a.md5 [0 1] b.sha256 [0 1] c.sfv [1] "},
+       "x: md5 sha256 x2; y: md5 sha256 +crc x3; "},
       {"a file listed twice by one list: one read for both lines",
        {{"a.sha1", sha1y + "  y\n" + sha1y + "  ./y\n"}},
-       "y: sha1 x2; a.sha1 [0 0] "},
-      {"a digest list naming no file: nothing to read",
-       {{"a.md5", md5x + "  nothing\n"}},
-       "a.md5 [-] "},
+       "y: sha1 x2; "},
+      {"a digest list naming no file: nothing to read", {{"a.md5", md5x + "  nothing\n"}}, ""},
+      {"shasum -U lines: a read of their own, apart from the plain lines' read",
+       {{"a.sha1", sha1x + "  x\n" + sha1x + " Ux\n"},
+        {"b.sha1", sha1x + " Ux\n" + sha1x + "  x\n"}},
+       "x: sha1 x2; x -U: sha1 x2; "},
+      {"further columns and a CRC column: their digests and the CRC ride with the shared read",
+       {{"a.md5", "x 8CDC1683 " + md5x + "\n"}, {"b.md5", "x  " + md5x + "  " + shax + "\n"}},
+       // A group's one read computes every candidate of a column's length.
+       "x: md5 sha256 blake3 sha3-256 sha512-256 +crc x2; "},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -115,7 +122,36 @@ TEST(ChecksumGroupTest, PlanTable) {
       SetKindByName(lists.back());
     }
     SharedNameResolver names;
-    EXPECT_EQ(Summary(PlanGroup(lists, names)), c.plan) << c.what;
+    EXPECT_EQ(Summary(PlanGroup(lists, names), dir.path()), c.plan) << c.what;
+  }
+}
+
+// A shared file's read is held for the lines after the first, as it was
+// read (a digest the read did not compute stays absent), until the last.
+TEST(ChecksumGroupTest, SharedReadsHeldUntilTheLastLine) {
+  SharedFile shared;
+  shared.digests = 1u << static_cast<unsigned>(A::kMd5) | 1u << static_cast<unsigned>(A::kSha256);
+  shared.lines = 2;
+  SharedReads reads(2);
+  EXPECT_TRUE(reads.TakeRead(1, "a/x"));
+  EXPECT_FALSE(reads.TakeRead(1, "./a//x"));
+  FileRead read;
+  read.found = true;
+  read.crc = 0x8CDC1683;
+  read.digests = {{A::kSha256, DigestBytes(32, 0x33)}};
+  reads.Keep(1, shared, read, nullptr);
+  for (int line = 0; line < 3; ++line) {
+    const SharedReads::Held held = reads.Report(1, shared);
+    const bool kept = line < 2;  // a line more than the plan counted finds no read
+    EXPECT_EQ(held.read.found, kept);
+    EXPECT_EQ(held.path, kept ? "a/x" : "");
+    EXPECT_EQ(held.read.crc, kept ? 0x8CDC1683u : 0u);
+    EXPECT_EQ(held.read.Result(A::kMd5), nullptr);
+    const DigestBytes* sha = held.read.Result(A::kSha256);
+    ASSERT_EQ(sha != nullptr, kept);
+    if (sha != nullptr) {
+      EXPECT_EQ(*sha, DigestBytes(32, 0x33));
+    }
   }
 }
 

@@ -170,6 +170,47 @@ TEST_F(SfvVerifyNamesTest, UnlistedFiles) {
       << result.output;
 }
 
+// -u looks into the subfolders an SFV's lines name as sfvmake -r walks: a
+// link to a folder elsewhere (here to one like /etc) is not looked into but
+// with --follow, though the file a line names through it is checked.
+TEST_F(SfvVerifyNamesTest, UnlistedNotThroughLinksToFolders) {
+  Folder("etc");
+  Folder("release");
+  Folder("release/sub");
+  for (const char* name :
+       {"etc/hostname", "etc/passwd", "release/a.r00", "release/sub/b.r00", "release/sub/c.r00"}) {
+    MakeFile(dir_ / name, "x");
+  }
+  ASSERT_EQ(::symlink((dir_ / "etc").c_str(), (dir_ / "release/sub/etclink").c_str()), 0);
+  MakeFile(dir_ / "release/r.sfv",
+           "a.r00 8CDC1683\r\nsub/c.r00 8CDC1683\r\nsub/etclink/hostname 8CDC1683\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {{"-u", "release/r.sfv"},
+       kTitle +
+           "Processing SFV: r.sfv...\nChecking file a.r00 ... GOOD!\nChecking file sub/c.r00 ... "
+           "GOOD!\nChecking file sub/etclink/hostname ... GOOD!\nUNLISTED: release/sub/b.r00\nAll "
+           "tested files were "
+           "good!\n"},
+      {{"-qu", "release/r.sfv"}, "UNLISTED: release/sub/b.r00\nAll tested files were good!\n"},
+      {{"-rqu", "release"},
+       "UNLISTED: release/sub/b.r00\nChecked 1 SFV file: 3 good, 0 bad, 0 missing, 0 unreadable; "
+       "3 bytes read in S seconds (R MB/s)\n"},
+      {{"-rqu", "--follow", "release"},
+       "UNLISTED: release/sub/b.r00\nUNLISTED: release/sub/etclink/passwd\nChecked 1 SFV file: 3 "
+       "good, 0 bad, 0 missing, 0 unreadable; 3 bytes read in S seconds (R MB/s)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const RunResult result = Verify(c.args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, c.output);
+  }
+}
+
 // -e takes a name as the user wrote it: no other letter case, no trimming.
 TEST_F(SfvVerifyNamesTest, EmbeddedNamesAsWritten) {
   MakeFile(dir_ / "[Grp] Show - 01 [8CDC1683].mkv", "x");

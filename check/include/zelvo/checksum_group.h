@@ -1,9 +1,11 @@
 // The checksum files of one group (a run's arguments, or one folder of a
-// tree) read before any of them is checked, so that a file several of them
-// list is read once, with every digest their lines need; the CRC-32 rides
-// along in that read when an SFV of the group names the file too. Data only: nothing here prints.
+// tree) read once before any of them is checked, and again as each is
+// checked, so that a file several of them list is read once, with every
+// digest their lines need; the CRC-32 rides along in that read when an SFV
+// of the group names the file too. Data only: nothing here prints.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -42,7 +44,7 @@ struct GroupLine {
   FurtherChecks further;                    // kDigest: what else the line lists
   std::string tag;                          // kNotSupported: the algorithm as written
   bool section_named = false;               // kDigest: a comment above named the likeliest
-  std::size_t file = kNoFile;               // in GroupPlan::files, or kNoFile, kFindLater
+  std::size_t file = kNoFile;               // in GroupPlan::shared, or kNoFile, kFindLater
   // The line's number in its list, from 1 (a PAR2 index: the file's place in the set).
   std::uint64_t number = 0;
   // The file's size, checked beside its digest (a PAR2 index, a hashdeep list).
@@ -54,24 +56,34 @@ struct GroupList {
   std::string directory;  // where it was opened and its names resolve
   std::string name;
   ChecksumListKind kind = ChecksumListKind::kSfv;
-  std::vector<GroupLine> lines;  // its entry, not-supported and no-entry lines, in order
-  std::exception_ptr error;      // set when it could be read only up to `lines` (a FileError)
 };
 
-// A file the lines of the group name, found as a check finds it.
-struct GroupFile {
-  std::string path;
-  FileFacts facts;
-  std::vector<DigestAlgorithm> digests;  // every algorithm its lines may be in
-  std::size_t lines = 0;                 // the lines of the group that name it
-  bool needs_crc = false;                // an SFV line names it: the CRC rides along
+// A file's key within a group: a 128-bit BLAKE3 of its path without its "."
+// parts, so that two paths a hostile list makes up cannot stand for one file.
+// `universal_newlines`: the file as shasum -U reads it, a file of its own.
+using FileKey = std::array<std::uint8_t, 16>;
+FileKey KeyOfFile(const std::string& path, bool universal_newlines = false);
+
+// A file two or more lines of the group name, found as a check finds it: its
+// first line reads it, with every digest the lines may be in.
+struct SharedFile {
+  FileKey key{};
+  std::uint32_t digests = 0;  // a bit per DigestAlgorithm its lines may be in
+  std::uint32_t lines = 0;    // the lines of the group that name it
+  bool needs_crc = false;     // an SFV line or a CRC column names it: the CRC rides along
   // Read with CR LF and CR as LF (shasum -U lines): a file of its own.
   bool universal_newlines = false;
+  std::vector<DigestAlgorithm> Digests() const;
 };
 
+// What a group's check needs beyond its lists, which it reads again: the
+// files several lines name, by key. Memory grows with those files alone,
+// never with the lines or the length of their names.
 struct GroupPlan {
   std::vector<GroupList> lists;
-  std::vector<GroupFile> files;
+  std::vector<SharedFile> shared;  // in order of their keys
+  // The index in `shared` of the file `key` stands for, or kNoFile.
+  std::size_t Find(const FileKey& key) const;
 };
 
 // A digest list's entry, not-supported or no-entry line as a group line (no
@@ -82,8 +94,18 @@ GroupLine GroupLineOf(DigestLine&& digest, std::uint64_t number = 0);
 // Reads every list of `lists` (each by the reader its kind needs) and finds
 // the files its lines name, in their folders, as an SFV check finds them. A
 // file reached by two names of the same path ("a/x", "./a//x") is one file.
-// A list that cannot be read keeps its error for its turn.
+// A list that cannot be read is passed over: its check reports why.
 GroupPlan PlanGroup(const std::vector<SfvToCheck>& lists, SharedNameResolver& names);
+
+// The file `line` (an entry line of a list in `directory`) names, found as
+// a check finds it (`also_here`: FindListedFile's); none for a name that
+// stands for no file. `later` is set instead for a name too long to look up
+// as it stands, or in a folder that cannot be read: the check looks it up
+// itself and reports what it meets.
+std::optional<ListedNameResolver::Found> FindLineFile(SharedNameResolver& names,
+                                                      const std::string& directory,
+                                                      const GroupLine& line, bool also_here,
+                                                      bool& later);
 
 // What one read of a file gave: kept for every line that names it.
 struct FileRead {

@@ -2,6 +2,7 @@
 // (no plan of a group holds it), for every checker of a lone list.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "zelvo/checksum_group.h"
@@ -22,5 +23,11 @@ namespace zelvo {
 // from its files).
 CheckTask StreamedTask(const std::string& directory, GroupLine& line, SharedNameResolver& names,
                        const DigestListJudge& judge, bool also_here = false);
+
+// The same for a line whose file was looked up already: `found` and `later`
+// as FindLineFile gave them (an SFV line's are not used).
+CheckTask StreamedTask(const std::string& directory, GroupLine& line, SharedNameResolver& names,
+                       const DigestListJudge& judge, std::optional<ListedNameResolver::Found> found,
+                       bool later);
 
 }  // namespace zelvo
