@@ -68,13 +68,16 @@ void CheckEntry(const DigestLine& line) {
 // Judges the entry by a read of the empty file: the algorithms asked for are
 // the line's, and a second read is asked for once at most, for the rest.
 void CheckJudge(zelvo::DigestListJudge& judge, const DigestLine& line) {
-  const std::vector<DigestAlgorithm> first = judge.AlgorithmsFor(line);
+  // A CRC-32 alone (rhash --bsd --crc32) is judged as an SFV line is.
+  if (line.algorithms.empty()) return;
+  const std::vector<DigestAlgorithm> first = judge.AlgorithmsFor(line.algorithms);
   Check(!first.empty() && first.size() <= line.algorithms.size());
   for (const DigestAlgorithm algorithm : first) {
     Check(std::find(line.algorithms.begin(), line.algorithms.end(), algorithm) !=
           line.algorithms.end());
   }
-  zelvo::DigestSet read(first);
+  // The read computes the further columns' digests and the CRC-32 too.
+  zelvo::DigestSet read(judge.AlgorithmsFor(line), zelvo::NeedsCrc(line.further));
   read.Finish();
   int reads = 0;
   const zelvo::DigestListJudge::Verdict verdict =
