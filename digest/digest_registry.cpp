@@ -217,10 +217,9 @@ std::vector<DigestInfo> Blake2bRows(const std::vector<DigestInfo>& hand_rows) {
   std::vector<DigestInfo> rows;
   for (std::size_t bytes = 1; bytes < 64; ++bytes) {
     const std::string bits = std::to_string(8 * bytes);
-    const bool guessed = bytes == 32 || std::none_of(hand_rows.begin(), hand_rows.end(),
-                                                     [bytes](const DigestInfo& row) {
-                                                       return row.size == bytes;
-                                                     });
+    const bool guessed =
+        bytes == 32 || std::none_of(hand_rows.begin(), hand_rows.end(),
+                                    [bytes](const DigestInfo& row) { return row.size == bytes; });
     rows.push_back({static_cast<A>(kFirstBlake2bRow + rows.size()),
                     {"blake2b-" + bits, "BLAKE2b-" + bits},
                     {"BLAKE2b-" + bits},
