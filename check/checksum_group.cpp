@@ -17,10 +17,9 @@ std::string PathKey(const std::string& path) {
   return path.starts_with('/') ? "/" + WithoutDotParts(path) : WithoutDotParts(path);
 }
 
-std::uint32_t BitsOf(const std::vector<DigestAlgorithm>& algorithms) {
-  static_assert(static_cast<unsigned>(DigestAlgorithm::kSha512_256) < 32, "a bit per algorithm");
-  std::uint32_t bits = 0;
-  for (const DigestAlgorithm algorithm : algorithms) bits |= 1u << static_cast<unsigned>(algorithm);
+AlgorithmBits BitsOf(const std::vector<DigestAlgorithm>& algorithms) {
+  AlgorithmBits bits;
+  for (const DigestAlgorithm algorithm : algorithms) bits.set(static_cast<std::size_t>(algorithm));
   return bits;
 }
 
@@ -67,7 +66,7 @@ class Planner {
     }
     // A line read with universal newlines needs a read of its own.
     const bool universal = line.further.universal_newlines;
-    std::uint32_t digests = BitsOf(line.algorithms);
+    AlgorithmBits digests = BitsOf(line.algorithms);
     for (const ListedDigest& further : line.further.digests) digests |= BitsOf(further.algorithms);
     records_.push_back({KeyOfFile(found->path, universal), digests, 1,
                         line.kind == GroupLine::Kind::kSfv || NeedsCrc(line.further), universal});
@@ -111,8 +110,8 @@ FileKey KeyOfFile(const std::string& path, bool universal_newlines) {
 
 std::vector<DigestAlgorithm> SharedFile::Digests() const {
   std::vector<DigestAlgorithm> algorithms;
-  for (unsigned bit = 0; bit < 32; ++bit) {
-    if ((digests >> bit & 1u) != 0) algorithms.push_back(static_cast<DigestAlgorithm>(bit));
+  for (std::size_t bit = 0; bit < digests.size(); ++bit) {
+    if (digests.test(bit)) algorithms.push_back(static_cast<DigestAlgorithm>(bit));
   }
   return algorithms;
 }

@@ -109,7 +109,7 @@ TEST(ChecksumGroupTest, PlanTable) {
       {"further columns and a CRC column: their digests and the CRC ride with the shared read",
        {{"a.md5", "x 8CDC1683 " + md5x + "\n"}, {"b.md5", "x  " + md5x + "  " + shax + "\n"}},
        // A group's one read computes every candidate of a column's length.
-       "x: md5 sha256 blake3 sha3-256 sha512-256 +crc x2; "},
+       "x: md5 sha256 blake3 sha3-256 sha512-256 blake2b-256 +crc x2; "},
   };
   for (const auto& c : cases) {
     TempDir dir;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -66,11 +67,16 @@ FileKey KeyOfFile(const std::string& path, bool universal_newlines = false);
 
 // A file two or more lines of the group name, found as a check finds it: its
 // first line reads it, with every digest the lines may be in.
+// A bit for every row of the digest registry (81 today: the generated
+// BLAKE2b rows reach far past 32); a row past the last bit is refused
+// (std::out_of_range), never folded into another.
+using AlgorithmBits = std::bitset<128>;
+
 struct SharedFile {
   FileKey key{};
-  std::uint32_t digests = 0;  // a bit per DigestAlgorithm its lines may be in
-  std::uint32_t lines = 0;    // the lines of the group that name it
-  bool needs_crc = false;     // an SFV line or a CRC column names it: the CRC rides along
+  AlgorithmBits digests;    // a bit per DigestAlgorithm its lines may be in
+  std::uint32_t lines = 0;  // the lines of the group that name it
+  bool needs_crc = false;   // an SFV line or a CRC column names it: the CRC rides along
   // Read with CR LF and CR as LF (shasum -U lines): a file of its own.
   bool universal_newlines = false;
   std::vector<DigestAlgorithm> Digests() const;
