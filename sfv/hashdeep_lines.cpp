@@ -71,6 +71,8 @@ std::optional<DigestLine> ParseHashdeepLine(std::string_view line, const Hashdee
   if (line.empty()) return std::nullopt;
   entry.name.assign(line);
   if (entry.algorithms.empty()) {
+    // No digest at all (a "size,filename" header): nothing to check it by.
+    if (not_computable.empty()) return std::nullopt;
     // Only digests this suite cannot compute (tiger, whirlpool).
     entry.kind = DigestLineKind::kNotSupported;
     entry.tag = not_computable;

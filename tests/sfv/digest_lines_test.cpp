@@ -910,6 +910,17 @@ TEST(DigestLineReader, HashdeepColumns) {
   EXPECT_EQ(line.kind, K::kNotSupported);
   EXPECT_EQ(line.name, "a");
   EXPECT_EQ(line.tag, "tiger");
+
+  // No digest column at all: nothing to check its lines by (the fuzzer found
+  // a nameless "not supported" line here).
+  const std::string sizes_only = "%%%% HASHDEEP-1.0\n%%%% size,filename\n1,a\n";
+  MemoryByteSource sizes_source(sizes_only);
+  DigestLineReader sizes_reader(sizes_source, DetectChecksumList("list", sizes_only));
+  std::vector<DigestLine> sizes_lines;
+  while (sizes_reader.Next(line)) sizes_lines.push_back(line);
+  ASSERT_FALSE(sizes_lines.empty());
+  EXPECT_EQ(sizes_lines.back().kind, K::kComment);
+  EXPECT_EQ(sizes_lines.back().note, DigestLineNote::kNotAChecksumLine);
 }
 
 }  // namespace
