@@ -17,6 +17,7 @@ if [[ -z ${ZELVO_BENCH_OWN_BUS:-} ]]; then
   exec env ZELVO_BENCH_OWN_BUS=1 dbus-run-session -- bash "$0" "$@"
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/desk_check_rounds.sh"
 
 bench_args "$@"
 desk=$build/desk/sfvdesk
@@ -42,46 +43,10 @@ stdbuf -oL dbus-monitor "type='signal',interface='com.canonical.Unity.LauncherEn
 pids+=($!)
 sleep 0.5
 
-# The launcher's progress from update `1 + $1` on, as "<time> <visible>" lines.
-progress_since() {
-  awk -v from="$1" '/^signal time=/ { split($2, t, "="); at = t[2] }
-    /"progress-visible"/ { getline; if (++n > from) print at, $NF }' bus.log
-}
-
-# One round of the window: prints the seconds from the run's start to its end.
-desk_round() {
-  local before
-  before=$(progress_since 0 | wc -l)
-  "$desk" --check "$work/SHA256SUMS" > desk.log 2>&1 &
-  local pid=$!
-  pids+=("$pid")
-  local span=""
-  for _ in $(seq 12000); do
-    span=$(progress_since "$before" |
-      awk '$2 == "true" && !s { s = $1 } $2 == "false" && s { printf "%.6f", $1 - s; exit }')
-    [[ -n $span ]] && break
-    sleep 0.01
-  done
-  if [[ -z $span ]]; then
-    echo "the run did not end; the window said:" >&2
-    cat desk.log bus.log >&2
-    exit 1
-  fi
-  local read
-  read=$(awk '/^rchar:/ { print $2 }' "/proc/$pid/io")
-  kill "$pid" 2> /dev/null || true
-  wait "$pid" 2> /dev/null || true
-  if ((read < release_bytes || read * 10 >= release_bytes * 11)); then
-    echo "the window read $read bytes of a release of $release_bytes" >&2
-    exit 1
-  fi
-  echo "$span"
-}
-
 desk_times=""
 sum_times=""
 for round in $(seq "$rounds"); do
-  desk_times+=" $(desk_round)"
+  desk_times+=" $(desk_round all "$work/SHA256SUMS" "$release_bytes")"
   sum_times+=" $(seconds_of sha256sum -c --quiet SHA256SUMS)"
   echo "round $round: window $(echo "$desk_times" | awk '{print $NF}') s," \
     "sha256sum -c $(echo "$sum_times" | awk '{print $NF}') s"
