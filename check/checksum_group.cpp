@@ -35,7 +35,7 @@ class Planner {
     for (const SfvToCheck& where : lists) {
       plan.lists.push_back({where.directory, where.name, where.kind});
       try {
-        ListEntryReader entries(where);
+        ListEntryReader entries(where, {}, names_.folder());
         for (GroupLine line; entries.Next(line);) {
           if (line.kind == GroupLine::Kind::kSfv || line.kind == GroupLine::Kind::kDigest) {
             Count(line, where.directory,

@@ -21,11 +21,12 @@ namespace {
 // The console tools have no bar but want the progress hook called.
 constexpr ProgressTarget kWatchedTarget = ProgressTarget::kHookOnly;
 
-// Opens the folder `folder` (a prefix as SplitPath gives it) one part at a
-// time, so that its length does not matter; -1 with errno set on failure.
-int OpenFolderParts(const std::string& folder) {
+// Opens the folder `folder` (a prefix as SplitPath gives it, relative to the
+// open folder `at`) one part at a time, so that its length does not matter;
+// -1 with errno set on failure.
+int OpenFolderParts(int at, const std::string& folder) {
   constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-  int fd = ::open(folder.starts_with('/') ? "/" : ".", kFlags);
+  int fd = ::openat(at, folder.starts_with('/') ? "/" : ".", kFlags);
   for (std::string_view rest = folder; fd >= 0 && !rest.empty();) {
     const std::size_t slash = std::min(rest.find('/'), rest.size());
     const std::string part(rest.substr(0, slash));
@@ -50,12 +51,13 @@ bool IsNoSuchFile(int error) {
 // is looked for. `read(name, facts, folder)` reads the file found and says
 // how it stands (kMissing: gone by then).
 template <class Read>
-EntryResult ReadLongEntry(const std::string& directory, std::string_view listed, Read&& read) {
+EntryResult ReadLongEntry(int at, const std::string& directory, std::string_view listed,
+                          Read&& read) {
   for (const std::string& spelling : ListedNameSpellings(listed)) {
     const std::string path = spelling.starts_with('/') ? spelling : directory + spelling;
     const PathParts parts = SplitPath(path);
     if (parts.name.empty()) continue;
-    const int folder = OpenFolderParts(parts.directory);
+    const int folder = OpenFolderParts(at, parts.directory);
     if (folder < 0) {
       if (IsNoSuchFile(errno)) continue;
       throw FileError(errno, path);
@@ -85,11 +87,11 @@ EntryResult ReadLongEntry(const std::string& directory, std::string_view listed,
 }
 
 // CheckEntry for a name whose path is longer than a path may be.
-EntryResult CheckLongEntry(const std::string& directory, const LineOutcome& entry,
+EntryResult CheckLongEntry(int at, const std::string& directory, const LineOutcome& entry,
                            ReadWatcher* watcher, WorkPool* pool) {
   std::uint32_t crc = 0;
   EntryResult result = ReadLongEntry(
-      directory, entry.name, [&](const std::string& name, const FileFacts& facts, int folder) {
+      at, directory, entry.name, [&](const std::string& name, const FileFacts& facts, int folder) {
         crc = WatchedFileCrc32(name, facts, watcher, pool, folder);
         return LineHoldsCrc(entry.text, crc) ? ListedFileState::kGood : ListedFileState::kBad;
       });
@@ -114,7 +116,7 @@ std::optional<ListedNameResolver::Found> FindListedFile(SharedNameResolver& name
     // not there as it stands and no other letter case can be found, so the
     // file is missing; any other folder error ends the check.
     if (error.error_number() != EACCES ||
-        ::faccessat(AT_FDCWD, error.path().c_str(), X_OK, AT_EACCESS) != 0) {
+        ::faccessat(names.folder(), error.path().c_str(), X_OK, AT_EACCESS) != 0) {
       throw;
     }
   }
@@ -149,15 +151,16 @@ EntryResult ReadListedFileDigests(SharedNameResolver& names, const std::string& 
                                   std::uint32_t& crc) {
   // A tree list may name files deeper than a path may be long.
   if (directory.size() + name.size() >= PATH_MAX) {
-    return ReadLongEntry(
-        directory, name, [&](const std::string& file, const FileFacts& facts, int folder) {
-          crc = WatchedFileDigests(file, facts, watcher, digests, folder);
-          return digests.finished() ? ListedFileState::kGood : ListedFileState::kMissing;
-        });
+    return ReadLongEntry(names.folder(), directory, name,
+                         [&](const std::string& file, const FileFacts& facts, int folder) {
+                           crc = WatchedFileDigests(file, facts, watcher, digests, folder);
+                           return digests.finished() ? ListedFileState::kGood
+                                                     : ListedFileState::kMissing;
+                         });
   }
   std::optional<ListedNameResolver::Found> found = FindListedFile(names, directory, name);
   if (!found || !found->facts.regular) return {};
-  crc = WatchedFileDigests(found->path, found->facts, watcher, digests);
+  crc = WatchedFileDigests(found->path, found->facts, watcher, digests, names.folder());
   // Gone, or no regular file any more, since it was found.
   if (!digests.finished()) return {};
   return {ListedFileState::kGood, found->facts.size, std::move(found->path)};
@@ -167,19 +170,20 @@ EntryResult CheckEntry(SharedNameResolver& names, const std::string& directory,
                        const LineOutcome& entry, ReadWatcher* watcher, WorkPool* pool) {
   // A tree SFV made by sfvmake -r may name files deeper than a path may be long.
   if (directory.size() + entry.name.size() >= PATH_MAX) {
-    return CheckLongEntry(directory, entry, watcher, pool);
+    return CheckLongEntry(names.folder(), directory, entry, watcher, pool);
   }
   const std::optional<ListedNameResolver::Found> found =
       FindListedFile(names, directory, entry.name);
   // The stat that found the file is the only one: the read takes its size.
   const FileFacts facts = found ? found->facts : FileFacts{};
   const std::uint64_t size = facts.size;
-  const auto crc_of = [watcher, &facts, pool](const std::string& file) {
-    return WatchedFileCrc32(file, facts, watcher, pool);
+  const int folder = names.folder();
+  const auto crc_of = [watcher, &facts, pool, folder](const std::string& file) {
+    return WatchedFileCrc32(file, facts, watcher, pool, folder);
   };
   std::optional<std::string> path;
   if (found) path = std::move(found->path);
-  ListedFileCheck check = CheckResolvedFile(std::move(path), entry, crc_of);
+  ListedFileCheck check = CheckResolvedFile(std::move(path), entry, crc_of, folder);
   if (check.state == ListedFileState::kMissing) return {};
   return {check.state, size, std::move(check.path), check.crc};
 }

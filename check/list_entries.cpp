@@ -8,17 +8,18 @@
 
 namespace zelvo {
 
-ListEntryReader::ListEntryReader(const SfvToCheck& list, std::function<void()> before_read) {
+ListEntryReader::ListEntryReader(const SfvToCheck& list, std::function<void()> before_read,
+                                 int folder) {
   const std::string path = list.directory + list.name;
   if (list.kind == ChecksumListKind::kPar2) {
     // Its File Description packets, read whole: a set lists few files.
-    std::optional<Par2Index> index = ReadPar2Index(path);
+    std::optional<Par2Index> index = ReadPar2Index(path, folder);
     if (!index) throw FileError::NotOfItsForm(path, std::string(kNotAPar2Index));
     par2_ = std::move(index->files);
     if (index->damaged) damaged_par2_ = path;
     return;
   }
-  source_.emplace(path, std::move(before_read));
+  source_.emplace(path, std::move(before_read), folder);
   if (list.kind == ChecksumListKind::kSfv) {
     sfv_.emplace(*source_, kVerifyRules.reading);
   } else {

@@ -78,7 +78,7 @@ TaskFile LookAtTaskFile(const CheckTask& task) {
   try {
     auto found = FindListedFile(*task.names, task.directory, task.entry.name);
     if (!found) return {};
-    return {std::move(found->path), found->facts};
+    return {std::move(found->path), found->facts, task.names->folder()};
   } catch (const FileError&) {
     return {};
   }

@@ -44,6 +44,7 @@ CheckTask StreamedTask(const std::string& directory, GroupLine& line, SharedName
   }
   task.crc_of = std::move(found->path);
   task.facts = found->facts;
+  task.crc_of_folder = names.folder();
   return task;
 }
 

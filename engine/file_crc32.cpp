@@ -480,9 +480,9 @@ bool ReadFileBlocks(const std::string& path, const FileFacts& facts, ProgressTar
   return ReadFile(path, facts, target, &hooks, nullptr, folder, false).has_value();
 }
 
-bool IsExistingFile(const std::string& path) {
+bool IsExistingFile(const std::string& path, int folder) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::fstatat(folder, path.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsExistingFileOrThrow(const std::string& path) {

@@ -495,9 +495,9 @@ ChecksumListFormat DetectChecksumList(std::string_view file_name, std::string_vi
   return DetectFromSource(file_name, text, bytes);
 }
 
-ChecksumListFormat DetectChecksumListFile(const std::string& path) {
+ChecksumListFormat DetectChecksumListFile(const std::string& path, int folder) {
   if (EndsWithIgnoringCase(path, ".sfv")) return {};
-  FileByteSource file(path);
+  FileByteSource file(path, folder);
   // The first bytes tell a binary signature; the lines are read on from them.
   std::string head(64, '\0');
   std::size_t got = 0;

@@ -30,16 +30,20 @@ bool IsMissingFolder(int error) {
   return error == ENOENT || error == ENOTDIR;
 }
 
-// Calls `visit(name, dir_fd)` for every entry of the directory, "." and ".."
-// only when `include_dots` is set. A folder that does not exist has no
-// entries; one that cannot be read throws FileError.
+// Calls `visit(name, dir_fd)` for every entry of the directory (relative
+// to the open folder `at`), "." and ".." only when `include_dots` is set. A
+// folder that does not exist has no entries; one that cannot be read throws
+// FileError.
 template <typename Visit>
-void ForEachName(const std::string& directory, bool include_dots, Visit visit) {
+void ForEachName(int at, const std::string& directory, bool include_dots, Visit visit) {
   const std::string path = DirectoryOrCurrent(directory);
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
+  const int fd = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::unique_ptr<DIR, DirCloser> dir(fd >= 0 ? ::fdopendir(fd) : nullptr);
   if (!dir) {
-    if (IsMissingFolder(errno)) return;
-    throw FileError(errno, path);
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    if (IsMissingFolder(error)) return;
+    throw FileError(error, path);
   }
   const int dir_fd = ::dirfd(dir.get());
   for (;;) {
@@ -57,8 +61,9 @@ void ForEachName(const std::string& directory, bool include_dots, Visit visit) {
 // Calls `visit(name, stat)` for every entry that `wanted(name)` accepts;
 // entries that cannot be looked at (dangling links, link cycles) are passed over.
 template <typename Wanted, typename Visit>
-void ForEachEntry(const std::string& directory, bool include_dots, Wanted wanted, Visit visit) {
-  ForEachName(directory, include_dots, [&](const char* name, int dir_fd) {
+void ForEachEntry(int at, const std::string& directory, bool include_dots, Wanted wanted,
+                  Visit visit) {
+  ForEachName(at, directory, include_dots, [&](const char* name, int dir_fd) {
     if (!wanted(std::string_view(name))) return;
     struct stat st {};
     if (::fstatat(dir_fd, name, &st, 0) != 0) {
@@ -104,12 +109,12 @@ PathParts SplitPath(std::string_view path) {
 
 std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::string_view mask,
                                         SearchKinds kinds, const std::vector<EntryKey>& left_out,
-                                        std::vector<std::string>* every_name) {
+                                        std::vector<std::string>* every_name, int folder) {
   std::vector<FoundEntry> found;
   bool every_name_fits = every_name != nullptr;
   if (every_name != nullptr) every_name->clear();
   struct stat dir_stat {};
-  if (::stat(DirectoryOrCurrent(directory).c_str(), &dir_stat) != 0) {
+  if (::fstatat(folder, DirectoryOrCurrent(directory).c_str(), &dir_stat, 0) != 0) {
     if (IsMissingFolder(errno)) return found;
     throw FileError(errno, DirectoryOrCurrent(directory));
   }
@@ -130,7 +135,7 @@ std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::strin
         {std::string(name), is_directory, static_cast<std::uint64_t>(st.st_size), st.st_mtime});
   };
   try {
-    ForEachEntry(directory, include_directories, wanted, take);
+    ForEachEntry(folder, directory, include_directories, wanted, take);
   } catch (const FileError& error) {
     every_name_fits = false;
     // A folder that may be entered but not listed (mode 0711) still yields a
@@ -138,7 +143,7 @@ std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::strin
     const bool plain_name = mask.find_first_of("*?") == std::string_view::npos;
     if (error.error_number() != EACCES || !plain_name || mask.empty() || !wanted(mask)) throw;
     struct stat st {};
-    if (::stat((directory + std::string(mask)).c_str(), &st) != 0) throw;
+    if (::fstatat(folder, (directory + std::string(mask)).c_str(), &st, 0) != 0) throw;
     take(mask, st);
   }
   std::sort(found.begin(), found.end(),
@@ -147,9 +152,11 @@ std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::strin
   return found;
 }
 
-std::optional<EntryKey> KeyOf(const std::string& directory, std::string_view name) {
+std::optional<EntryKey> KeyOf(const std::string& directory, std::string_view name, int folder) {
   struct stat dir_stat {};
-  if (::stat(DirectoryOrCurrent(directory).c_str(), &dir_stat) != 0) return std::nullopt;
+  if (::fstatat(folder, DirectoryOrCurrent(directory).c_str(), &dir_stat, 0) != 0) {
+    return std::nullopt;
+  }
   return EntryKey{dir_stat.st_dev, dir_stat.st_ino, std::string(name)};
 }
 
@@ -169,7 +176,7 @@ const ListedNameResolver::Folder& ListedNameResolver::LookUpIndex(const std::str
   static const Folder kNoFolder;
   const std::string path = DirectoryOrCurrent(directory);
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
+  if (::fstatat(folder_, path.c_str(), &st, 0) != 0) {
     if (IsMissingFolder(errno)) return kNoFolder;
     throw FileError(errno, path);
   }
@@ -185,7 +192,8 @@ const ListedNameResolver::Folder& ListedNameResolver::LookUpIndex(const std::str
     names = std::move(listed->second);
     known_names_.erase(listed);
   } else {
-    ForEachName(directory, false, [&](const char* entry, int) { names.emplace_back(entry); });
+    ForEachName(folder_, directory, false,
+                [&](const char* entry, int) { names.emplace_back(entry); });
   }
   Folder folder;
   folder.reserve(names.size());
@@ -196,7 +204,7 @@ const ListedNameResolver::Folder& ListedNameResolver::LookUpIndex(const std::str
 
 void ListedNameResolver::Know(const std::string& directory, std::vector<std::string> names) {
   struct stat st {};
-  if (names.empty() || ::stat(DirectoryOrCurrent(directory).c_str(), &st) != 0 ||
+  if (names.empty() || ::fstatat(folder_, DirectoryOrCurrent(directory).c_str(), &st, 0) != 0 ||
       !S_ISDIR(st.st_mode)) {
     return;
   }
@@ -238,26 +246,26 @@ bool CanNameAFile(std::string_view name) {
 
 std::optional<ListedNameResolver::Found> ListedNameResolver::Find(const std::string& directory,
                                                                   std::string_view name) {
-  if (std::optional<Found> found = FindAsItStands(directory, name)) return found;
+  if (std::optional<Found> found = FindAsItStands(directory, name, folder_)) return found;
   return FindOtherSpelling(directory, name);
 }
 
 std::optional<ListedNameResolver::Found> ListedNameResolver::FindAsItStands(
-    const std::string& directory, std::string_view name) {
+    const std::string& directory, std::string_view name, int folder) {
   if (!CanNameAFile(name)) return std::nullopt;
   // Most lines name their file exactly: one stat.
   std::string exact(name);
   if (!exact.starts_with('/')) exact.insert(0, directory);
-  const FileFacts facts = LookAtFile(exact);
+  const FileFacts facts = LookAtFileAt(folder, exact);
   if (!facts.regular) return std::nullopt;
   return Found{std::move(exact), facts};
 }
 
 std::optional<ListedNameResolver::Found> ListedNameResolver::FindOtherSpelling(
     const std::string& directory, std::string_view name) {
-  if (std::optional<Found> found = FindOtherExactSpelling(directory, name)) return found;
+  if (std::optional<Found> found = FindOtherExactSpelling(directory, name, folder_)) return found;
   for (const std::string& path : SpellingPaths(directory, name)) {
-    if (std::optional<Found> found = FirstRegular(OtherCases(path))) return found;
+    if (std::optional<Found> found = FirstRegular(OtherCases(path), folder_)) return found;
   }
   return std::nullopt;
 }
@@ -273,12 +281,12 @@ std::vector<std::string> ListedNameResolver::SpellingPaths(const std::string& di
 }
 
 std::optional<ListedNameResolver::Found> ListedNameResolver::FindOtherExactSpelling(
-    const std::string& directory, std::string_view name) {
+    const std::string& directory, std::string_view name, int folder) {
   if (!CanNameAFile(name)) return std::nullopt;
   std::vector<std::string> paths = SpellingPaths(directory, name);
   // The first, the name as it stands, is FindAsItStands.
   if (!paths.empty()) paths.erase(paths.begin());
-  return FirstRegular(paths);
+  return FirstRegular(paths, folder);
 }
 
 std::vector<std::string> ListedNameResolver::OtherCases(const std::string& path) {
@@ -298,9 +306,9 @@ std::vector<std::string> ListedNameResolver::OtherCasesIn(const Folder& folder,
 }
 
 std::optional<ListedNameResolver::Found> ListedNameResolver::FirstRegular(
-    std::span<const std::string> paths) {
+    std::span<const std::string> paths, int folder) {
   for (const std::string& path : paths) {
-    const FileFacts facts = LookAtFile(path);
+    const FileFacts facts = LookAtFileAt(folder, path);
     if (facts.regular) return Found{path, facts};
   }
   return std::nullopt;

@@ -22,11 +22,11 @@ ListedFileCheck CheckListedFile(ListedNameResolver& names, const std::string& di
 }
 
 ListedFileCheck CheckResolvedFile(std::optional<std::string> path, const LineOutcome& entry,
-                                  const CrcOfFile& crc_of) {
+                                  const CrcOfFile& crc_of, int folder) {
   ListedFileCheck check;
   if (!path) return check;
   const std::uint32_t crc = crc_of(*path);
-  if (crc == kMissingFileCrc && !IsExistingFile(*path)) return check;
+  if (crc == kMissingFileCrc && !IsExistingFile(*path, folder)) return check;
   check.state = LineHoldsCrc(entry.text, crc) ? ListedFileState::kGood : ListedFileState::kBad;
   check.crc = crc;
   check.path = std::move(*path);

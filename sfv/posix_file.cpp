@@ -22,8 +22,8 @@ void UniqueFd::Reset() {
   fd_ = -1;
 }
 
-int OpenForReading(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+int OpenForReading(const std::string& path, int folder) {
+  const int fd = ::openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw FileError(errno, path);
   return fd;
 }

@@ -2,6 +2,8 @@
 // named LIST.asc must not block the run), read through one descriptor.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,8 +30,9 @@ class OpenFile {
 };
 
 // Opens `path` for reading when it is a regular file (links followed);
-// otherwise a closed handle and `error` says why.
-OpenFile OpenRegularFile(const std::string& path, std::string& error);
+// otherwise a closed handle and `error` says why. A relative `path` is found
+// in the open folder `folder`.
+OpenFile OpenRegularFile(const std::string& path, std::string& error, int folder = AT_FDCWD);
 
 // Up to `limit` bytes from `offset` of `file`; false on a read error.
 bool ReadAt(const OpenFile& file, std::int64_t offset, std::size_t limit, std::string& bytes);

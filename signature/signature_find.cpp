@@ -55,9 +55,9 @@ std::string_view FirstTextLine(std::string_view text) {
   return {};
 }
 
-SignatureForm FormOfFile(const std::string& path) {
+SignatureForm FormOfFile(const std::string& path, int folder) {
   std::string error;
-  const OpenFile file = OpenRegularFile(path, error);
+  const OpenFile file = OpenRegularFile(path, error, folder);
   std::string head;
   if (!file.is_open() || !ReadAt(file, 0, kHeadSize, head)) return SignatureForm::kNone;
   return FormOfText(head);
@@ -82,13 +82,13 @@ std::vector<std::string> DetachedSignatureNames(std::string_view list_path) {
   return names;
 }
 
-std::vector<FoundSignature> FindSignatures(const std::string& list_path) {
+std::vector<FoundSignature> FindSignatures(const std::string& list_path, int folder) {
   std::vector<FoundSignature> found;
-  if (FormOfFile(list_path) == SignatureForm::kClearSigned) {
+  if (FormOfFile(list_path, folder) == SignatureForm::kClearSigned) {
     found.push_back({SignatureForm::kClearSigned, list_path});
   }
   for (std::string& name : DetachedSignatureNames(list_path)) {
-    const SignatureForm form = FormOfFile(name);
+    const SignatureForm form = FormOfFile(name, folder);
     if (form == SignatureForm::kArmored || form == SignatureForm::kBinary ||
         form == SignatureForm::kSignify) {
       found.push_back({form, std::move(name)});
@@ -97,8 +97,8 @@ std::vector<FoundSignature> FindSignatures(const std::string& list_path) {
   return found;
 }
 
-bool IsSignatureFile(const std::string& path) {
-  const SignatureForm form = FormOfFile(path);
+bool IsSignatureFile(const std::string& path, int folder) {
+  const SignatureForm form = FormOfFile(path, folder);
   return form == SignatureForm::kArmored || form == SignatureForm::kBinary ||
          form == SignatureForm::kSignify;
 }

@@ -458,13 +458,14 @@ const std::string& Verifier::home() {
   return state_->home_path;
 }
 
-Verification Verifier::Verify(const std::string& list_path, const FoundSignature& found) {
+Verification Verifier::Verify(const std::string& list_path, const FoundSignature& found,
+                              int folder) {
   switch (found.form) {
     case SignatureForm::kClearSigned:
-      return VerifyClearSigned(list_path);
+      return VerifyClearSigned(list_path, folder);
     case SignatureForm::kArmored:
     case SignatureForm::kBinary:
-      return VerifyDetached(list_path, found.path);
+      return VerifyDetached(list_path, found.path, folder);
     case SignatureForm::kSignify:
       return NotChecked("signify is not supported");
     case SignatureForm::kNone:
@@ -474,11 +475,11 @@ Verification Verifier::Verify(const std::string& list_path, const FoundSignature
 }
 
 Verification Verifier::VerifyDetached(const std::string& list_path,
-                                      const std::string& signature_path) {
+                                      const std::string& signature_path, int folder) {
   SetUp();
   if (!state_->error.empty()) return NotChecked(state_->error);
   std::string reason;
-  const OpenFile signature_file = OpenRegularFile(signature_path, reason);
+  const OpenFile signature_file = OpenRegularFile(signature_path, reason, folder);
   if (!signature_file.is_open()) {
     return NotChecked("cannot read " + signature_path + ": " + reason);
   }
@@ -490,7 +491,7 @@ Verification Verifier::VerifyDetached(const std::string& list_path,
               signature_bytes)) {
     return NotChecked("cannot read " + signature_path + ": " + std::strerror(errno));
   }
-  const OpenFile list = OpenRegularFile(list_path, reason);
+  const OpenFile list = OpenRegularFile(list_path, reason, folder);
   if (!list.is_open()) return NotChecked("cannot read " + list_path + ": " + reason);
 
   gpgme_data_t made = nullptr;
@@ -506,11 +507,11 @@ Verification Verifier::VerifyDetached(const std::string& list_path,
   return state_->Run(signature.get(), listed.get(), 0);
 }
 
-Verification Verifier::VerifyClearSigned(const std::string& list_path) {
+Verification Verifier::VerifyClearSigned(const std::string& list_path, int folder) {
   SetUp();
   if (!state_->error.empty()) return NotChecked(state_->error);
   std::string reason;
-  const OpenFile list = OpenRegularFile(list_path, reason);
+  const OpenFile list = OpenRegularFile(list_path, reason, folder);
   if (!list.is_open()) return NotChecked("cannot read " + list_path + ": " + reason);
   const std::optional<ByteRange> block = ClearSignedBlock(list);
   if (!block) return NotChecked("not a clear-signed list");

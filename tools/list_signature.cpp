@@ -40,8 +40,9 @@ void ListSignatures::Say(const std::string& line, const std::string& quiet_line)
   }
 }
 
-ListSignatureOutcome ListSignatures::Check(const std::string& path, const std::string& shown) {
-  const std::vector<signature::FoundSignature> found = signature::FindSignatures(path);
+ListSignatureOutcome ListSignatures::Check(const std::string& path, const std::string& shown,
+                                           int folder) {
+  const std::vector<signature::FoundSignature> found = signature::FindSignatures(path, folder);
   if (found.empty()) {
     if (!required_) return {};
     unproven_ = true;
@@ -54,7 +55,7 @@ ListSignatureOutcome ListSignatures::Check(const std::string& path, const std::s
     keys.keyring_files = keyring_files_;
     signature::Verifier verifier(keys);
     for (const signature::FoundSignature& each : found) {
-      signature::Verification checked = verifier.Verify(path, each);
+      signature::Verification checked = verifier.Verify(path, each, folder);
       for (signature::SignatureResult& result : checked.signatures) {
         results.push_back(std::move(result));
       }

@@ -26,8 +26,10 @@ class ListSignatures {
   // now), named `shown` in the -q lines. The keys are set up for this list
   // and removed again before its files are read, so that a run stopped by a
   // signal leaves no temporary GnuPG home behind.
-  // With --json nothing is printed: the caller writes the outcome.
-  ListSignatureOutcome Check(const std::string& path, const std::string& shown);
+  // With --json nothing is printed: the caller writes the outcome. A
+  // relative `path` is found in the open folder `folder`.
+  ListSignatureOutcome Check(const std::string& path, const std::string& shown,
+                             int folder = AT_FDCWD);
 
   // A list's signature was BAD: the run fails whatever its files say.
   bool bad() const { return bad_; }

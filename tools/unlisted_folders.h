@@ -2,6 +2,8 @@
 // `sfvmake -r` walks, so that -u names what a new SFV of the folder would list.
 #pragma once
 
+#include <fcntl.h>
+
 #include <string>
 #include <string_view>
 
@@ -11,7 +13,8 @@ namespace zelvo {
 // SplitPath gives it) are looked at: a folder that stays below `directory`,
 // none of whose parts is a link to a folder unless `follow_links`. A part
 // that cannot be looked at is taken as a folder: its listing reports why.
+// A relative `directory` is found in the open folder `at`.
 bool IsUnlistedFolder(const std::string& directory, std::string_view folder,
-                      bool follow_links = false);
+                      bool follow_links = false, int at = AT_FDCWD);
 
 }  // namespace zelvo

@@ -39,13 +39,10 @@ VerifyRun::VerifyRun(console::Console& out, const VerifyOptions& options)
       progress_(options.status_only || options.json ? nullptr : ProgressLine::ForTerminal()),
       json_(options.json ? std::make_unique<JsonRecords>(out) : nullptr),
       checker_(options.jobs, *this, progress_.get(), options.range_readers),
-      signatures_(out, options) {
-  // A folder that may be entered but not read can still be come back to.
-  if (options.tree) start_folder_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
+      signatures_(out, options) {}
 
 VerifyRun::~VerifyRun() {
-  if (start_folder_ >= 0) ::close(start_folder_);
+  if (embedded_folder_ >= 0) ::close(embedded_folder_);
 }
 
 void VerifyRun::Plan(const std::vector<SfvToCheck>& lists) {
@@ -94,13 +91,11 @@ void VerifyRun::Check(const SfvToCheck& sfv) {
   list_shown_.clear();
 }
 
-// The SFV and the names it lists are opened within its folder, entered by its
-// descriptor: the folder the walk holds, at any depth of the tree.
+// The SFV and the names it lists are opened relative to its folder's
+// descriptor, the one the walk holds, at any depth of the tree; the working
+// directory never changes.
 void VerifyRun::CheckInFolder(const SfvToCheck& sfv) {
-  if (start_folder_ < 0 || ::fchdir(sfv.folder) != 0) {
-    ReportError(FileError(start_folder_ < 0 ? EBADF : errno, sfv.directory + sfv.name));
-    return;
-  }
+  names_.SetFolder(sfv.folder);
   shown_prefix_ = sfv.directory;
   try {
     CheckList(sfv, "");
@@ -108,12 +103,12 @@ void VerifyRun::CheckInFolder(const SfvToCheck& sfv) {
     ReportUnreadableSfv(error);  // named from the start directory
   } catch (...) {
     shown_prefix_.clear();
-    [[maybe_unused]] const int back = ::fchdir(start_folder_);
+    names_.SetFolder(AT_FDCWD);
     throw;
   }
-  shown_prefix_.clear();
   // The later roots of the run are named from the start directory.
-  if (::fchdir(start_folder_) != 0) throw FileError(errno, ".");
+  shown_prefix_.clear();
+  names_.SetFolder(AT_FDCWD);
 }
 
 void VerifyRun::ReportUnreadableSfv(const FileError& error) {
@@ -167,7 +162,8 @@ std::optional<JsonSignature> JsonSignatureOf(const ListSignatureOutcome& outcome
 }  // namespace
 
 void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
-  const ListSignatureOutcome signed_by = signatures_.Check(directory + sfv.name, sfv.shown);
+  const ListSignatureOutcome signed_by =
+      signatures_.Check(directory + sfv.name, sfv.shown, names_.folder());
   if (json_) {
     json_->List(list_shown_, KindName(sfv.kind),
                 JsonSignatureOf(signed_by, options_.require_signature));
@@ -185,7 +181,7 @@ void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
 void VerifyRun::CheckStream(const SfvToCheck& list, ActivePlan* plan) {
   judge_ = {};
   bool guessed_line_added = false;
-  ListEntryReader entries(list);
+  ListEntryReader entries(list, {}, names_.folder());
   for (GroupLine entry;;) {
     bool more = false;
     try {
@@ -249,7 +245,7 @@ CheckTask VerifyRun::PlanSharedLine(ActivePlan& plan, const std::string& directo
   turn.reads_file = true;
   CheckTask task{directory,      {line.entry.kind, line.entry.name, {}},
                  &names_,        std::move(found->path),
-                 found->facts,   AT_FDCWD,
+                 found->facts,   names_.folder(),
                  file.Digests(), file.needs_crc};
   task.universal_newlines = file.universal_newlines;
   return task;
@@ -320,8 +316,9 @@ ListedFileState StateOf(Verdict verdict) {
 
 void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& checked_digests) {
   // Once per folder and run, after the first of its SFVs checked.
+  const int at = names_.folder();
   struct stat folder_st {};
-  if (::stat(directory.empty() ? "." : directory.c_str(), &folder_st) != 0) {
+  if (::fstatat(at, directory.empty() ? "." : directory.c_str(), &folder_st, 0) != 0) {
     ReportError(FileError(errno, directory.empty() ? "." : directory));
     return;
   }
@@ -335,7 +332,7 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
   std::set<std::string> folders{""};
   std::vector<FoundEntry> lists;
   try {
-    lists = SearchDirectory(directory, "*", SearchKinds::kRegularFiles);
+    lists = SearchDirectory(directory, "*", SearchKinds::kRegularFiles, {}, nullptr, at);
   } catch (const FileError& error) {
     ReportError(error);
     return;
@@ -350,7 +347,7 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
     if (!path || !path->starts_with(directory)) return;
     const std::string below = WithoutDotParts(std::string_view(*path).substr(directory.size()));
     const std::string folder = SplitPath(below).directory;
-    if (IsUnlistedFolder(directory, folder, options_.follow)) folders.insert(folder);
+    if (IsUnlistedFolder(directory, folder, options_.follow, at)) folders.insert(folder);
     listed.emplace(below);
   };
   for (const FoundEntry& found : lists) {
@@ -359,18 +356,18 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
     if (!IsTreeListName(found.name) && !checked) continue;
     try {
       if (IsPar2IndexName(found.name)) {
-        if (std::optional<Par2Index> index = ReadPar2Index(directory + found.name)) {
+        if (std::optional<Par2Index> index = ReadPar2Index(directory + found.name, at)) {
           for (const Par2File& file : index->files) list_name(file.name);
         }
         continue;
       }
-      FileByteSource source(directory + found.name);
+      FileByteSource source(directory + found.name, at);
       const std::optional<DigestAlgorithm> named = AlgorithmOfListName(found.name);
       // A name that says no algorithm ("CHECKSUM", "*.DIGESTS") is told by its lines.
       const bool told_by_lines = !named && !checked && !EndsWithIgnoringCase(found.name, ".sfv");
       if (named || checked ||
           (told_by_lines &&
-           DetectChecksumListFile(directory + found.name).kind == ChecksumListKind::kDigest)) {
+           DetectChecksumListFile(directory + found.name, at).kind == ChecksumListKind::kDigest)) {
         DigestLineReader reader(source, named);
         for (DigestLine line; reader.Next(line);) {
           if (line.kind != DigestLineKind::kComment) list_name(line.name);
@@ -392,7 +389,8 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
     std::vector<FoundEntry> files;
     try {
       files = folder.empty() ? std::move(lists)
-                             : SearchDirectory(directory + folder, "*", SearchKinds::kRegularFiles);
+                             : SearchDirectory(directory + folder, "*", SearchKinds::kRegularFiles,
+                                               {}, nullptr, at);
     } catch (const FileError& error) {
       ReportError(error);
       continue;
@@ -401,7 +399,7 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
       if (IsChecksumListName(file.name) || IsTemporaryName(file.name)) continue;
       // An index and its recovery volumes: the set's own files.
       if (EndsWithIgnoringCase(file.name, ".par2")) continue;
-      if (signature::IsSignatureFile(directory + folder + file.name)) continue;
+      if (signature::IsSignatureFile(directory + folder + file.name, at)) continue;
       if (folder.empty() && !checked_digests.empty() && file.name == checked_digests) continue;
       if (!listed.contains(folder + file.name)) unlisted.push_back(directory + folder + file.name);
     }
@@ -418,20 +416,23 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
 }
 
 void VerifyRun::CheckEmbedded(const SfvToCheck& file) {
-  if (file.folder >= 0 && (!in_folder_ || shown_prefix_ != file.directory)) {
+  if (file.folder >= 0 && (embedded_folder_ < 0 || shown_prefix_ != file.directory)) {
     LeaveFolder();  // the files of the folder before are reported first
-    if (start_folder_ < 0 || ::fchdir(file.folder) != 0) {
-      ReportError(FileError(start_folder_ < 0 ? EBADF : errno, file.directory + file.name));
+    // The walk closes its descriptor when it moves on; the queued files are
+    // read after that, so the run keeps a descriptor of its own.
+    embedded_folder_ = ::fcntl(file.folder, F_DUPFD_CLOEXEC, 0);
+    if (embedded_folder_ < 0) {
+      ReportError(FileError(errno, file.directory + file.name));
       return;
     }
-    in_folder_ = true;
+    names_.SetFolder(embedded_folder_);
     shown_prefix_ = file.directory;
   }
   const std::string directory = file.folder >= 0 ? std::string() : file.directory;
   const std::optional<std::string> crc = EmbeddedCrcText(file.name);
   // A name the user typed is taken as written: one that names no file is
   // missing, whatever it holds.
-  const bool missing = file.folder < 0 && !IsExistingFile(directory + file.name);
+  const bool missing = file.folder < 0 && !IsExistingFile(directory + file.name, names_.folder());
   if (!crc && !missing) {
     if (options_.quiet) return;
     checker_.Drain();  // in order with the files before it
@@ -454,16 +455,16 @@ void VerifyRun::CheckEmbedded(const SfvToCheck& file) {
   // The file is read by its exact name: no other letter case, no trimming.
   CheckTask task{directory, std::move(entry), &names_};
   task.crc_of = directory + file.name;
+  task.crc_of_folder = names_.folder();
   checker_.Add(std::move(task));
 }
 
 void VerifyRun::LeaveFolder() {
   checker_.Drain();
-  if (!in_folder_) return;
-  in_folder_ = false;
+  if (embedded_folder_ < 0) return;
   shown_prefix_.clear();
-  names_.Forget();
-  if (::fchdir(start_folder_) != 0) throw FileError(errno, ".");
+  names_.SetFolder(AT_FDCWD);
+  ::close(std::exchange(embedded_folder_, -1));
 }
 
 void VerifyRun::ReportUnreadable(const FileError& error) {
@@ -600,7 +601,8 @@ void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
   GroupLine line;  // an SFV line: the CRC stands in its text
   line.entry = task.entry;
   FileRead read;
-  read.found = outcome.crc != kMissingFileCrc || (task.crc_of && IsExistingFile(*task.crc_of));
+  read.found = outcome.crc != kMissingFileCrc ||
+               (task.crc_of && IsExistingFile(*task.crc_of, task.crc_of_folder));
   read.crc = outcome.crc;
   bytes_ += outcome.result.bytes;
   ReportVerdict(StateOf(JudgeEntry(line, read, judge_)), task, outcome.result.path, line, read);
@@ -649,7 +651,8 @@ void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, 
         first.size = outcome.result.bytes;
       } else {
         first.crc = outcome.crc;
-        first.found = outcome.crc != kMissingFileCrc || IsExistingFile(*task.crc_of);
+        first.found =
+            outcome.crc != kMissingFileCrc || IsExistingFile(*task.crc_of, task.crc_of_folder);
       }
       turn.plan->reads.Keep(line.file, file, first, outcome.error);
       bytes_ += outcome.result.bytes;
@@ -667,7 +670,8 @@ void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, 
   // file is read once more for those.
   const auto read_again = [this, &opened](DigestSet& digests) {
     try {
-      FileDigests(opened, LookAtFile(opened), digests);
+      const int at = names_.folder();
+      FileDigests(opened, LookAtFileAt(at, opened), digests, ProgressTarget::kNone, {}, at);
     } catch (const FileError&) {
       return;  // not read again: the verdict stands
     }

@@ -157,11 +157,9 @@ class VerifyRun : public CheckReporter {
   std::string list_shown_;             // the list being checked, as its heading names it
   SharedNameResolver names_;           // outlives the checker's threads
   OrderedChecker checker_;
-  // Tree runs: the start directory, to come back to after each SFV's folder,
-  // and the prefix of that folder while its SFV is checked.
-  int start_folder_ = -1;
+  // Tree runs: the prefix of the folder whose SFV (or -e files) is checked.
   std::string shown_prefix_;
-  bool in_folder_ = false;                           // -e in a tree walk: entered a walked folder
+  int embedded_folder_ = -1;  // -e in a tree walk: the walked folder's files are opened in
   std::set<std::pair<dev_t, ino_t>> unlisted_done_;  // -u: folders already reported
   std::uint64_t unlisted_ = 0;                       // -u: UNLISTED lines printed
   std::set<std::string> unreadable_sfvs_;            // -u: SFVs reported as unreadable

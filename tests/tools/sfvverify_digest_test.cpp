@@ -280,10 +280,10 @@ TEST_F(SfvVerifyDigestTest, ListsMadeOnWindows) {
   EXPECT_EQ(ReadFile(dir_ / "release.md5"), utf16);
 }
 
-// The openat calls of `args` that open `name`, counted by strace; none where
-// strace cannot trace.
-std::optional<int> OpensOf(const std::string& folder, const std::string& name,
-                           const std::vector<std::string>& args) {
+// The system calls `calls` (strace's list) of sfvverify `args` run in
+// `folder`, as strace logs them; none where strace cannot trace.
+std::optional<std::string> TracedCalls(const std::string& folder, const std::string& calls,
+                                       const std::vector<std::string>& args) {
   const std::optional<std::string> strace = FindProgram("strace");
   if (!strace) return std::nullopt;
   if (RunProgram(*strace, {"-qq", "-e", "trace=none", "true"}, {folder}).status != 0) {
@@ -295,7 +295,7 @@ std::optional<int> OpensOf(const std::string& folder, const std::string& name,
   ::setenv("ASAN_OPTIONS", (saved.empty() ? "" : saved + ":").append("detect_leaks=0").c_str(), 1);
   const TempDir logs;
   const std::string log = logs / "opens.log";
-  std::vector<std::string> traced = {"-f", "-qq", "-e", "trace=openat", "-o", log, kSfvVerify};
+  std::vector<std::string> traced = {"-f", "-qq", "-e", "trace=" + calls, "-o", log, kSfvVerify};
   traced.insert(traced.end(), args.begin(), args.end());
   const RunResult result = RunProgram(*strace, traced, {folder});
   if (before != nullptr) {
@@ -304,7 +304,16 @@ std::optional<int> OpensOf(const std::string& folder, const std::string& name,
     ::unsetenv("ASAN_OPTIONS");
   }
   EXPECT_GE(result.status, 0) << result.output;
-  const std::string calls = ReadFile(log);
+  return ReadFile(log);
+}
+
+// The openat calls of `args` that open `name`, counted by strace; none where
+// strace cannot trace.
+std::optional<int> OpensOf(const std::string& folder, const std::string& name,
+                           const std::vector<std::string>& args) {
+  const std::optional<std::string> traced = TracedCalls(folder, "openat", args);
+  if (!traced) return std::nullopt;
+  const std::string& calls = *traced;
   // "name" or ".../name" as the call names it.
   int opens = 0;
   const std::string end = name + "\"";
@@ -352,6 +361,43 @@ TEST_F(SfvVerifyDigestTest, FileSeveralListsNameIsReadOnce) {
                                "Processing SFV: twice.sfv...\n" + Checked("a.txt", true) +
                                Checked("./a.txt", false) + Heading("SHA256SUMS") +
                                Checked("a.txt", true) + Checked("b c.txt", true) + kBadFiles);
+}
+
+// A tree run never changes its working folder: each list, the files it
+// names and (-e) the files checked by their names are opened relative to the
+// descriptor of their folder, so the path opened is the bare name.
+TEST_F(SfvVerifyDigestTest, TreeRunsOpenFilesWithinTheirFolders) {
+  const std::optional<std::string> sha = Reference("sha256sum", {"a.txt"});
+  if (!sha) GTEST_SKIP() << "needs sha256sum";
+  Folder("tree");
+  Folder("tree/one");
+  Folder("tree/one/two");
+  MakeFile(dir_ / "tree/one/two/a.txt", Contents("a.txt"));
+  MakeFile(dir_ / "tree/one/two/SHA256SUMS", *sha);
+  MakeFile(dir_ / "tree/one/two/a.sfv", "a.txt " + CrcOf("a.txt") + "\r\n");
+  MakeFile(dir_ / "tree/one/two/x.sfv", "a.txt " + CrcOf("a.txt") + "\r\n");
+  const std::string crc_named = "b [" + CrcOf("a.txt") + "].txt";
+  MakeFile(dir_ / ("tree/one/" + crc_named), Contents("a.txt"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string opened;  // a file the run must open by its bare name
+  };
+  const std::vector<Case> cases = {
+      {{"-r", "tree"}, "a.txt"},
+      {{"-ru", "tree"}, "a.txt"},
+      {{"-r", "-j", "4", "tree"}, "SHA256SUMS"},
+      {{"-re", "tree"}, crc_named},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> calls =
+        TracedCalls(dir_.path(), "chdir,fchdir,openat", c.args);
+    if (!calls) GTEST_SKIP() << "strace is missing or cannot trace here";
+    EXPECT_EQ(calls->find("chdir("), std::string::npos) << c.args[0] << "\n" << *calls;
+    EXPECT_NE(calls->find(", \"" + c.opened + "\", O_RDONLY"), std::string::npos)
+        << c.args[0] << "\n"
+        << *calls;
+    EXPECT_EQ(calls->find("\"tree/one/two/a.txt\""), std::string::npos) << *calls;
+  }
 }
 
 // -u: the names digest files list count as listed, and digest files are

@@ -100,7 +100,8 @@ GroupLine GroupLineOf(DigestLine&& digest, std::uint64_t number = 0);
 // Reads every list of `lists` (each by the reader its kind needs) and finds
 // the files its lines name, in their folders, as an SFV check finds them. A
 // file reached by two names of the same path ("a/x", "./a//x") is one file.
-// A list that cannot be read is passed over: its check reports why.
+// A list that cannot be read is passed over: its check reports why. The
+// lists and names are found in the resolver's folder.
 GroupPlan PlanGroup(const std::vector<SfvToCheck>& lists, SharedNameResolver& names);
 
 // The file `line` (an entry line of a list in `directory`) names, found as

@@ -47,9 +47,20 @@ class ReadWatcher {
 // is forgotten), for threads that read files at the same time: every stat is
 // made without a lock, and a folder's index, once listed, is found by its
 // spelling under a shared lock (or none, for the folder a thread asked about
-// last). A run that changes the working folder calls Forget between lists.
+// last). Relative names resolve in the resolver's folder (SetFolder), and the
+// files they stand for are opened there.
 class SharedNameResolver {
  public:
+  // Relative names resolve in the open folder `folder` (AT_FDCWD: the working
+  // directory) from now on; the folders listed so far are dropped. No thread
+  // may be resolving, and `folder` stays open while names are resolved in it.
+  void SetFolder(int folder) {
+    Forget();
+    const std::unique_lock lock(mutex_);
+    names_.SetFolder(folder);
+    folder_ = folder;
+  }
+  int folder() const { return folder_; }
   std::optional<std::string> Resolve(const std::string& directory, std::string_view name) {
     const std::unique_lock lock(mutex_);
     return names_.Resolve(directory, name);
@@ -57,10 +68,12 @@ class SharedNameResolver {
   std::optional<ListedNameResolver::Found> Find(const std::string& directory,
                                                 std::string_view name) {
     if (auto found = FindInListedFolder(directory, name)) return found;
-    if (auto found = ListedNameResolver::FindAsItStands(directory, name)) return found;
-    if (auto found = ListedNameResolver::FindOtherExactSpelling(directory, name)) return found;
+    if (auto found = ListedNameResolver::FindAsItStands(directory, name, folder_)) return found;
+    if (auto found = ListedNameResolver::FindOtherExactSpelling(directory, name, folder_)) {
+      return found;
+    }
     for (const std::string& path : ListedNameResolver::SpellingPaths(directory, name)) {
-      if (auto found = ListedNameResolver::FirstRegular(OtherCases(path))) return found;
+      if (auto found = ListedNameResolver::FirstRegular(OtherCases(path), folder_)) return found;
     }
     return std::nullopt;
   }
@@ -94,7 +107,7 @@ class SharedNameResolver {
     for (const std::string& candidate : candidates) {
       if (candidate == paths.front()) return std::nullopt;  // listed as it stands
     }
-    return ListedNameResolver::FirstRegular(candidates);
+    return ListedNameResolver::FirstRegular(candidates, folder_);
   }
 
   std::vector<std::string> OtherCases(const std::string& path) {
@@ -137,6 +150,7 @@ class SharedNameResolver {
 
   static constexpr std::size_t kMostSpellings = 1024;
   std::atomic<std::uint64_t> id_{NewId()};  // this resolver's folders, until Forget
+  int folder_ = AT_FDCWD;
   std::shared_mutex mutex_;
   ListedNameResolver names_;
   // A folder as spelled -> its index in names_.

@@ -131,8 +131,9 @@ bool ReadFileBlocks(const std::string& path, const FileFacts& facts, ProgressTar
                     const FileCrcHooks& hooks, int folder = AT_FDCWD);
 
 // True when `path` names an existing regular file (links followed). FIFOs,
-// sockets, devices and directories do not count.
-bool IsExistingFile(const std::string& path);
+// sockets, devices and directories do not count. A relative `path` is found
+// in the open folder `folder`.
+bool IsExistingFile(const std::string& path, int folder = AT_FDCWD);
 
 // IsExistingFile for callers that must not mistake a failed test for a missing
 // file: false only when nothing stands at the path (ENOENT, ENOTDIR) or what

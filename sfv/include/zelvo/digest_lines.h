@@ -78,8 +78,9 @@ ChecksumListFormat DetectChecksumList(std::string_view file_name, std::string_vi
 // DetectChecksumList for the file at `path`: a name ending in ".sfv" is an SFV
 // without a look inside; any other file is read up to its first line that is
 // neither empty nor a comment, however long its comment header. Throws
-// FileError when the file cannot be opened or read.
-ChecksumListFormat DetectChecksumListFile(const std::string& path);
+// FileError when the file cannot be opened or read. A relative `path` is
+// found in the open folder `folder`.
+ChecksumListFormat DetectChecksumListFile(const std::string& path, int folder = AT_FDCWD);
 
 // Whether a file given among others is a checksum list to check them
 // against: its name says so (IsChecksumListName), or `head`, its first bytes,

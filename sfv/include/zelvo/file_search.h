@@ -2,6 +2,7 @@
 // sorted directory search, and finding the file an SFV line names.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <compare>
@@ -56,7 +57,7 @@ struct EntryKey {
 // is a prefix as SplitPath gives it (empty: the current directory). A
 // directory that does not exist has no matches; one that cannot be read or
 // entered throws FileError. Entries whose key is in `left_out` are not
-// returned.
+// returned. A relative `directory` is found in the open folder `folder`.
 // With `every_name`, the names of all the folder's entries ("." and ".."
 // left out) are put there too, for a ListedNameResolver that may need them
 // (ListedNameResolver::Know); it is left empty when the folder could not be
@@ -65,11 +66,13 @@ inline constexpr std::size_t kMostKnownNames = std::size_t{1} << 16;
 std::vector<FoundEntry> SearchDirectory(const std::string& directory, std::string_view mask,
                                         SearchKinds kinds,
                                         const std::vector<EntryKey>& left_out = {},
-                                        std::vector<std::string>* every_name = nullptr);
+                                        std::vector<std::string>* every_name = nullptr,
+                                        int folder = AT_FDCWD);
 
 // The key of `name` in `directory` (a prefix as SplitPath gives it), or none
-// when the directory cannot be looked at.
-std::optional<EntryKey> KeyOf(const std::string& directory, std::string_view name);
+// when the directory cannot be looked at (relative to the open folder `folder`).
+std::optional<EntryKey> KeyOf(const std::string& directory, std::string_view name,
+                              int folder = AT_FDCWD);
 
 // The spellings of a listed name, in the order they are tried: the name as
 // it stands; with "/" for every backslash (made on Windows); then, when it ends in
@@ -83,8 +86,18 @@ std::vector<std::string> ListedNameSpellings(std::string_view name);
 // was listed are found only under their exact names. The folder of the last
 // lookup is known again by its spelling: a caller that changes the working
 // folder between lookups of relative names calls Forget first.
+// Relative names resolve in the resolver's folder: an open folder's
+// descriptor, or AT_FDCWD for the working directory; the static steps take it
+// as `folder`.
 class ListedNameResolver {
  public:
+  // Relative names resolve in the open folder `folder` from now on; the
+  // folders listed so far are dropped.
+  void SetFolder(int folder) {
+    Forget();
+    folder_ = folder;
+  }
+  int folder() const { return folder_; }
   // The file found and what its existence test saw (its size for the read).
   struct Found {
     std::string path;
@@ -103,18 +116,20 @@ class ListedNameResolver {
   std::optional<Found> Find(const std::string& directory, std::string_view name);
   // The two steps of Find. The first keeps no state: threads may take it at
   // once. The second runs only when the first found nothing.
-  static std::optional<Found> FindAsItStands(const std::string& directory, std::string_view name);
+  static std::optional<Found> FindAsItStands(const std::string& directory, std::string_view name,
+                                             int folder = AT_FDCWD);
   std::optional<Found> FindOtherSpelling(const std::string& directory, std::string_view name);
   // The steps of FindOtherSpelling, for threads that share a resolver: the
   // other spellings as they stand; then for each spelling path in turn the
   // paths of its other letter cases from its folder's index (the only step
   // that keeps state) and the first of those that is a regular file.
   static std::optional<Found> FindOtherExactSpelling(const std::string& directory,
-                                                     std::string_view name);
+                                                     std::string_view name, int folder = AT_FDCWD);
   static std::vector<std::string> SpellingPaths(const std::string& directory,
                                                 std::string_view name);
   std::vector<std::string> OtherCases(const std::string& path);
-  static std::optional<Found> FirstRegular(std::span<const std::string> paths);
+  static std::optional<Found> FirstRegular(std::span<const std::string> paths,
+                                           int folder = AT_FDCWD);
 
   // Upper-cased name -> the folder's names of that spelling, in byte order.
   using Folder = std::unordered_map<std::string, std::vector<std::string>>;
@@ -139,6 +154,7 @@ class ListedNameResolver {
   using FolderKey = std::pair<dev_t, ino_t>;
   const Folder& LookUpIndex(const std::string& directory);
 
+  int folder_ = AT_FDCWD;
   std::map<FolderKey, Folder> folders_;
   std::map<FolderKey, std::vector<std::string>> known_names_;  // not made into an index yet
   std::string last_directory_;  // as spelled; its index is last_folder_

@@ -4,6 +4,8 @@
 // keeps a limited number of characters per line.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -39,7 +41,8 @@ class MemoryByteSource : public ByteSource {
 // files) throws FileError::ChangedWhileRead, one byte past the size at most.
 class FileByteSource : public ByteSource {
  public:
-  explicit FileByteSource(std::string path);  // throws FileError
+  // A relative `path` is opened in the open folder `folder`. Throws FileError.
+  explicit FileByteSource(std::string path, int folder = AT_FDCWD);
   ~FileByteSource() override;
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;

@@ -43,8 +43,9 @@ ListedFileCheck CheckListedFile(ListedNameResolver& names, const std::string& di
 ListedFileCheck CheckListedFile(ListedNameResolver& names, const std::string& directory,
                                 const LineOutcome& entry, const CrcOfFoundFile& crc_of);
 
-// The same for a name already resolved (nullopt: no such file).
+// The same for a name already resolved (nullopt: no such file), relative to
+// the open folder `folder`.
 ListedFileCheck CheckResolvedFile(std::optional<std::string> path, const LineOutcome& entry,
-                                  const CrcOfFile& crc_of);
+                                  const CrcOfFile& crc_of, int folder = AT_FDCWD);
 
 }  // namespace zelvo

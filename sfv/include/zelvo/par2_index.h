@@ -4,6 +4,8 @@
 // par2cmdline.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,7 +40,7 @@ bool StartsLikePar2(std::string_view head);
 // Description packet (not a PAR2 index: random bytes, an empty file). Memory
 // stays bounded whatever the file holds; damaged packets are skipped, and the
 // reading goes on at the next packet header. Throws FileError when the file
-// cannot be read.
-std::optional<Par2Index> ReadPar2Index(const std::string& path);
+// cannot be read. A relative `path` is found in the open folder `folder`.
+std::optional<Par2Index> ReadPar2Index(const std::string& path, int folder = AT_FDCWD);
 
 }  // namespace zelvo

@@ -3,6 +3,8 @@
 // path, unless a helper says otherwise.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -31,8 +33,9 @@ class UniqueFd {
   int fd_;
 };
 
-// Opens for reading without blocking, so a FIFO in its place cannot hang the caller.
-int OpenForReading(const std::string& path);
+// Opens for reading without blocking, so a FIFO in its place cannot hang the
+// caller. A relative `path` is found in the open folder `folder`.
+int OpenForReading(const std::string& path, int folder = AT_FDCWD);
 // Creates a new file (O_EXCL, links not followed); returns -1 with errno set.
 int CreateExclusive(const std::string& path, unsigned mode);
 // Reads until `size` bytes are in or the file ends; returns the bytes read.

@@ -5,6 +5,8 @@
 // includes a GPGME header. Nothing here prints.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,11 +42,12 @@ struct FoundSignature {
 // Every signature of the list at `list_path`: the list itself when it is
 // clear-signed, then each of DetachedSignatureNames that is a regular file
 // whose content is a signature. Files that cannot be read are left out.
-std::vector<FoundSignature> FindSignatures(const std::string& list_path);
+// Relative paths here and below are found in the open folder `folder`.
+std::vector<FoundSignature> FindSignatures(const std::string& list_path, int folder = AT_FDCWD);
 
 // Whether the file at `path` is a signature (a detached one, or signify) by
 // its content: such files beside a list are not files the list forgot.
-bool IsSignatureFile(const std::string& path);
+bool IsSignatureFile(const std::string& path, int folder = AT_FDCWD);
 
 enum class SignatureState : std::uint8_t {
   kGood,        // verifies with one of the keys, key not revoked
@@ -114,11 +117,14 @@ class Verifier {
   const std::string& home();
 
   // Checks `found`, one of FindSignatures(list_path).
-  Verification Verify(const std::string& list_path, const FoundSignature& found);
+  // Relative paths are found in the open folder `folder`.
+  Verification Verify(const std::string& list_path, const FoundSignature& found,
+                      int folder = AT_FDCWD);
   // A detached signature over the list's bytes exactly.
-  Verification VerifyDetached(const std::string& list_path, const std::string& signature_path);
+  Verification VerifyDetached(const std::string& list_path, const std::string& signature_path,
+                              int folder = AT_FDCWD);
   // A clear-signed list; only its first signed block is read.
-  Verification VerifyClearSigned(const std::string& list_path);
+  Verification VerifyClearSigned(const std::string& list_path, int folder = AT_FDCWD);
 
  private:
   void SetUp();
