@@ -30,10 +30,11 @@ class Planner {
  public:
   explicit Planner(SharedNameResolver& names) : names_(names) {}
 
-  GroupPlan Plan(const std::vector<SfvToCheck>& lists) {
+  GroupPlan Plan(const std::vector<SfvToCheck>& lists, std::vector<ListedNames>* listed) {
     GroupPlan plan;
     for (const SfvToCheck& where : lists) {
       plan.lists.push_back({where.directory, where.name, where.kind});
+      ListedNames* kept = listed != nullptr ? &listed->emplace_back() : nullptr;
       try {
         ListEntryReader entries(where, {}, names_.folder());
         for (GroupLine line; entries.Next(line);) {
@@ -41,7 +42,11 @@ class Planner {
             Count(line, where.directory,
                   where.names_also_here && line.kind == GroupLine::Kind::kDigest);
           }
+          if (kept != nullptr && line.kind != GroupLine::Kind::kNoEntry) {
+            kept->names.push_back(std::move(line.entry.name));
+          }
         }
+        if (kept != nullptr) kept->whole = true;
       } catch (const FileError&) {
         // Its check reads it again and reports why it cannot.
       }
@@ -179,8 +184,9 @@ std::vector<DigestAlgorithm> ReadAlgorithms(const GroupLine& line,
   return WithFurtherAlgorithms(std::move(main), line.further);
 }
 
-GroupPlan PlanGroup(const std::vector<SfvToCheck>& lists, SharedNameResolver& names) {
-  return Planner(names).Plan(lists);
+GroupPlan PlanGroup(const std::vector<SfvToCheck>& lists, SharedNameResolver& names,
+                    std::vector<ListedNames>* listed) {
+  return Planner(names).Plan(lists, listed);
 }
 
 const DigestBytes* FileRead::Result(DigestAlgorithm algorithm) const {

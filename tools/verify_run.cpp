@@ -57,7 +57,7 @@ VerifyRun::ActivePlan VerifyRun::MakePlan(const std::vector<SfvToCheck>& lists) 
   });
   // A list alone shares no file with another: it is checked as it is read.
   if (digests && lists.size() > 1) {
-    plan.group = PlanGroup(lists, names_);
+    plan.group = PlanGroup(lists, names_, options_.unlisted ? &plan.listed : nullptr);
     plan.reads = SharedReads(plan.group.shared.size());
   }
   return plan;
@@ -181,6 +181,7 @@ void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
 void VerifyRun::CheckStream(const SfvToCheck& list, ActivePlan* plan) {
   judge_ = {};
   bool guessed_line_added = false;
+  std::vector<std::string> read_names;  // -u: what the list's lines name
   ListEntryReader entries(list, {}, names_.folder());
   for (GroupLine entry;;) {
     bool more = false;
@@ -193,6 +194,9 @@ void VerifyRun::CheckStream(const SfvToCheck& list, ActivePlan* plan) {
     if (!more) break;
     Turn turn;
     GroupLine& line = turn.line = std::move(entry);
+    if (options_.unlisted && line.kind != GroupLine::Kind::kNoEntry) {
+      read_names.push_back(line.entry.name);
+    }
     // While no line has settled the list's algorithm, one line is judged
     // (read again for the other candidates where the likeliest did not
     // match) before the next is added: later files are read once.
@@ -210,10 +214,7 @@ void VerifyRun::CheckStream(const SfvToCheck& list, ActivePlan* plan) {
     checker_.Add(std::move(task));
   }
   checker_.Drain();
-  if (options_.unlisted) {
-    ReportUnlisted(list.directory,
-                   list.kind == ChecksumListKind::kDigest ? list.name : std::string());
-  }
+  if (options_.unlisted) ReportUnlisted(list, read_names, plan);
 }
 
 CheckTask VerifyRun::PlanSharedLine(ActivePlan& plan, const std::string& directory, GroupLine& line,
@@ -314,7 +315,12 @@ ListedFileState StateOf(Verdict verdict) {
 
 }  // namespace
 
-void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& checked_digests) {
+void VerifyRun::ReportUnlisted(const SfvToCheck& checked,
+                               const std::vector<std::string>& read_names, const ActivePlan* plan) {
+  const std::string& directory = checked.directory;
+  // The digest file just checked counts as a list whatever its name.
+  const std::string checked_digests =
+      checked.kind == ChecksumListKind::kDigest ? checked.name : std::string();
   // Once per folder and run, after the first of its SFVs checked.
   const int at = names_.folder();
   struct stat folder_st {};
@@ -350,7 +356,20 @@ void VerifyRun::ReportUnlisted(const std::string& directory, const std::string& 
     if (IsUnlistedFolder(directory, folder, options_.follow, at)) folders.insert(folder);
     listed.emplace(below);
   };
+  // The lists of the folder this run has read already give their names as
+  // read: the one just checked, and those its group's plan read whole.
+  std::set<std::string> read_lists{checked.name};
+  for (const std::string& name : read_names) list_name(name);
+  if (plan != nullptr) {
+    for (std::size_t i = 0; i < plan->listed.size(); ++i) {
+      const GroupList& list = plan->group.lists[i];
+      if (list.directory != directory || !plan->listed[i].whole) continue;
+      read_lists.insert(list.name);
+      for (const std::string& name : plan->listed[i].names) list_name(name);
+    }
+  }
   for (const FoundEntry& found : lists) {
+    if (read_lists.contains(found.name)) continue;
     // The digest file just checked counts whatever its name.
     const bool checked = !checked_digests.empty() && found.name == checked_digests;
     if (!IsTreeListName(found.name) && !checked) continue;

@@ -80,7 +80,8 @@ class VerifyRun : public CheckReporter {
     // Tree runs: the folder's lists as the walk hands them out; expired once
     // the walk has left the folder.
     std::weak_ptr<const std::vector<SfvToCheck>> folder;
-    SharedReads reads;  // by GroupPlan::shared
+    SharedReads reads;                // by GroupPlan::shared
+    std::vector<ListedNames> listed;  // -u: by GroupPlan::lists
   };
   // A line of a planned list handed to the checker, in the order they are reported.
   struct Turn {
@@ -133,12 +134,14 @@ class VerifyRun : public CheckReporter {
   // A listed name as its line names it: an absolute name as it stands.
   static std::string Listed(const CheckTask& task);
   void CheckInFolder(const SfvToCheck& sfv);
-  // -u: the files in the SFV's folder (and in subfolders its lines name) that
-  // no SFV of that folder names, once per folder and run. An SFV, or a folder,
-  // that cannot be read is reported and the rest go on.
-  // `checked_digests`: a digest file of the folder just checked, which counts
-  // as a list whatever its name (empty: none).
-  void ReportUnlisted(const std::string& directory, const std::string& checked_digests = {});
+  // -u: the files in the folder of `checked` (and in subfolders its lines
+  // name) that no SFV of that folder names, once per folder and run. An SFV,
+  // or a folder, that cannot be read is reported and the rest go on.
+  // `checked` was just checked, its lines naming `read_names`; `plan`, when
+  // it holds it, has read the names of its group's lists. The folder's other
+  // lists are read for their names.
+  void ReportUnlisted(const SfvToCheck& checked, const std::vector<std::string>& read_names,
+                      const ActivePlan* plan);
   void ReportError(const FileError& error);
   // A tree run's SFV that could not be read.
   void ReportUnreadableSfv(const FileError& error);

@@ -363,6 +363,37 @@ TEST_F(SfvVerifyDigestTest, FileSeveralListsNameIsReadOnce) {
                                Checked("a.txt", true) + Checked("b c.txt", true) + kBadFiles);
 }
 
+// -u takes the names of the lists the run has read from that read: adding
+// it opens no list once more, alone or in a folder's planned group.
+TEST_F(SfvVerifyDigestTest, UnlistedReadsNoListAgain) {
+  const std::optional<std::string> sha = Reference("sha256sum", {"a.txt"});
+  if (!sha) GTEST_SKIP() << "needs sha256sum";
+  Folder("tree");
+  MakeFile(dir_ / "tree/a.txt", Contents("a.txt"));
+  MakeFile(dir_ / "tree/extra.txt", "");
+  MakeFile(dir_ / "tree/SHA256SUMS", *sha);
+  MakeFile(dir_ / "tree/a.sfv", "a.txt " + CrcOf("a.txt") + "\r\n");
+  struct Case {
+    std::vector<std::string> args;  // without -u
+    std::string list;
+  };
+  const std::vector<Case> cases = {
+      {{"tree/a.sfv"}, "a.sfv"},
+      {{"tree/SHA256SUMS"}, "SHA256SUMS"},
+      {{"-r", "tree"}, "a.sfv"},
+      {{"-r", "tree"}, "SHA256SUMS"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> with_u = c.args;
+    with_u.insert(with_u.begin(), "-u");
+    const std::optional<int> opens = OpensOf(dir_.path(), c.list, c.args);
+    if (!opens) GTEST_SKIP() << "strace is missing or cannot trace here";
+    EXPECT_EQ(OpensOf(dir_.path(), c.list, with_u), opens) << c.args.back() << " " << c.list;
+  }
+  const RunResult result = Verify({"-ru", "tree"});
+  EXPECT_NE(result.output.find("UNLISTED: tree/extra.txt\n"), std::string::npos) << result.output;
+}
+
 // A tree run never changes its working folder: each list, the files it
 // names and (-e) the files checked by their names are opened relative to the
 // descriptor of their folder, so the path opened is the bare name.

@@ -100,9 +100,18 @@ GroupLine GroupLineOf(DigestLine&& digest, std::uint64_t number = 0);
 // Reads every list of `lists` (each by the reader its kind needs) and finds
 // the files its lines name, in their folders, as an SFV check finds them. A
 // file reached by two names of the same path ("a/x", "./a//x") is one file.
+// The names a list's lines hold, as listed (every line but those holding no
+// entry), and whether the list was read to its end.
+struct ListedNames {
+  std::vector<std::string> names;
+  bool whole = false;
+};
+
 // A list that cannot be read is passed over: its check reports why. The
-// lists and names are found in the resolver's folder.
-GroupPlan PlanGroup(const std::vector<SfvToCheck>& lists, SharedNameResolver& names);
+// lists and names are found in the resolver's folder. With `listed`, the
+// names of each list of `lists` are kept there too, in the same order.
+GroupPlan PlanGroup(const std::vector<SfvToCheck>& lists, SharedNameResolver& names,
+                    std::vector<ListedNames>* listed = nullptr);
 
 // The file `line` (an entry line of a list in `directory`) names, found as
 // a check finds it (`also_here`: FindListedFile's); none for a name that
