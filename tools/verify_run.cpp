@@ -19,8 +19,6 @@
 #include "zelvo/crc32.h"
 #include "zelvo/digest_lines.h"
 #include "zelvo/digest_registry.h"
-#include "zelvo/entry_judge.h"
-#include "zelvo/file_digests.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_classifier.h"
 #include "zelvo/line_reader.h"
@@ -29,7 +27,6 @@
 #include "zelvo/sfv_lines.h"
 #include "zelvo/signature.h"
 #include "zelvo/signature_text.h"
-#include "zelvo/streamed_task.h"
 
 namespace zelvo {
 
@@ -38,7 +35,7 @@ VerifyRun::VerifyRun(console::Console& out, const VerifyOptions& options)
       options_(options),
       progress_(options.status_only || options.json ? nullptr : ProgressLine::ForTerminal()),
       json_(options.json ? std::make_unique<JsonRecords>(out) : nullptr),
-      checker_(options.jobs, *this, progress_.get(), options.range_readers),
+      lines_(options.jobs, *this, progress_.get(), options.range_readers, names_),
       signatures_(out, options) {}
 
 VerifyRun::~VerifyRun() {
@@ -175,81 +172,21 @@ void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
 }
 
 // Every list is checked as it is read (a planned one read again): memory
-// does not grow with its length. A lone list's SFV lines are found by the
-// check, on the reading threads; its digest lines are found here, so that
-// the batches know the sizes. Every verdict is the judge's.
+// does not grow with its length.
 void VerifyRun::CheckStream(const SfvToCheck& list, ActivePlan* plan) {
-  judge_ = {};
-  bool guessed_line_added = false;
-  std::vector<std::string> read_names;  // -u: what the list's lines name
+  read_names_.clear();
   ListEntryReader entries(list, {}, names_.folder());
-  for (GroupLine entry;;) {
-    bool more = false;
-    try {
-      more = entries.Next(entry);
-    } catch (const FileError&) {
-      checker_.Drain();  // the lines before the failure are reported first
-      throw;
-    }
-    if (!more) break;
-    Turn turn;
-    GroupLine& line = turn.line = std::move(entry);
-    if (options_.unlisted && line.kind != GroupLine::Kind::kNoEntry) {
-      read_names.push_back(line.entry.name);
-    }
-    // While no line has settled the list's algorithm, one line is judged
-    // (read again for the other candidates where the likeliest did not
-    // match) before the next is added: later files are read once.
-    if (line.kind == GroupLine::Kind::kDigest &&
-        judge_.Guessing(line.algorithms, line.section_named) &&
-        std::exchange(guessed_line_added, true)) {
-      checker_.Drain();
-    }
-    CheckTask task = plan != nullptr
-                         ? PlanSharedLine(*plan, list.directory, line, turn, list.names_also_here)
-                         : StreamedTask(list.directory, line, names_, judge_, list.names_also_here);
-    if (PassedOverAsMissing(line, task)) continue;
-    if (line.kind != GroupLine::Kind::kNoEntry) checked_any_ = true;
-    turns_.push_back(std::move(turn));
-    checker_.Add(std::move(task));
-  }
-  checker_.Drain();
-  if (options_.unlisted) ReportUnlisted(list, read_names, plan);
+  lines_.CheckList(entries, list.directory, list.names_also_here, plan);
+  if (options_.unlisted) ReportUnlisted(list, read_names_, plan);
 }
 
-CheckTask VerifyRun::PlanSharedLine(ActivePlan& plan, const std::string& directory, GroupLine& line,
-                                    Turn& turn, bool also_here) {
-  const bool entry = line.kind == GroupLine::Kind::kSfv || line.kind == GroupLine::Kind::kDigest;
-  bool later = false;
-  std::optional<ListedNameResolver::Found> found;
-  if (entry) {
-    found = FindLineFile(names_, directory, line,
-                         also_here && line.kind == GroupLine::Kind::kDigest, later);
+bool VerifyRun::Queue(const GroupLine& line, const CheckTask& task) {
+  if (options_.unlisted && line.kind != GroupLine::Kind::kNoEntry) {
+    read_names_.push_back(line.entry.name);
   }
-  const std::size_t shared =
-      found ? plan.group.Find(KeyOfFile(found->path, line.further.universal_newlines)) : kNoFile;
-  if (shared == kNoFile) {
-    // No other line of the group names the file: checked as in a list alone.
-    return StreamedTask(directory, line, names_, judge_, std::move(found), later);
-  }
-  line.file = shared;
-  turn.plan = &plan;
-  if (!plan.reads.TakeRead(shared, found->path)) {
-    // An earlier line's task reads it.
-    CheckTask task{directory, {line.entry.kind, line.entry.name, {}}, &names_};
-    task.reads = false;
-    return task;
-  }
-  // The file is read as found, with every digest the group's lines need:
-  // its name is not looked up again (a CRC alone is read in ranges).
-  const SharedFile& file = plan.group.shared[shared];
-  turn.reads_file = true;
-  CheckTask task{directory,      {line.entry.kind, line.entry.name, {}},
-                 &names_,        std::move(found->path),
-                 found->facts,   names_.folder(),
-                 file.Digests(), file.needs_crc};
-  task.universal_newlines = file.universal_newlines;
-  return task;
+  if (PassedOverAsMissing(line, task)) return false;
+  if (line.kind != GroupLine::Kind::kNoEntry) checked_any_ = true;
+  return true;
 }
 
 bool VerifyRun::PassedOverAsMissing(const GroupLine& line, const CheckTask& task) {
@@ -454,7 +391,7 @@ void VerifyRun::CheckEmbedded(const SfvToCheck& file) {
   const bool missing = file.folder < 0 && !IsExistingFile(directory + file.name, names_.folder());
   if (!crc && !missing) {
     if (options_.quiet) return;
-    checker_.Drain();  // in order with the files before it
+    lines_.Drain();  // in order with the files before it
     if (json_) {
       json_->Message("", std::string(console::kCheckingFile) + Shown(directory + file.name) +
                              std::string(console::kCheckingFileEnd) +
@@ -472,14 +409,16 @@ void VerifyRun::CheckEmbedded(const SfvToCheck& file) {
   entry.name = file.name;
   entry.text = crc.value_or("");  // the GOOD test looks for the file's CRC here
   // The file is read by its exact name: no other letter case, no trimming.
+  GroupLine line;  // an SFV line: the CRC stands in its text
+  line.entry = entry;
   CheckTask task{directory, std::move(entry), &names_};
   task.crc_of = directory + file.name;
   task.crc_of_folder = names_.folder();
-  checker_.Add(std::move(task));
+  lines_.Add(std::move(line), std::move(task));
 }
 
 void VerifyRun::LeaveFolder() {
-  checker_.Drain();
+  lines_.Drain();
   if (embedded_folder_ < 0) return;
   shown_prefix_.clear();
   names_.SetFolder(AT_FDCWD);
@@ -539,11 +478,9 @@ void VerifyRun::ReportError(const FileError& error) {
   ++unreadable_;
 }
 
-void VerifyRun::Begin(const CheckTask& task) {
-  // Tasks begin in the order they are reported: a list's turn is the front
-  // one. A line that holds no entry names no file.
-  if (!turns_.empty() && LineOf(turns_.front()).kind == GroupLine::Kind::kNoEntry) {
-    const GroupLine& line = LineOf(turns_.front());
+void VerifyRun::BeginLine(const GroupLine& line, const CheckTask& task, std::uint64_t) {
+  // A line that holds no entry names no file.
+  if (line.kind == GroupLine::Kind::kNoEntry) {
     if (json_ || options_.quiet || line.note != DigestLineNote::kNotAChecksumLine) return;
     out_.Begin("Line " + std::to_string(line.number) + " of " + console::Printable(list_shown_) +
                std::string(console::kCheckingFileEnd));
@@ -552,12 +489,12 @@ void VerifyRun::Begin(const CheckTask& task) {
   // A file checked by its own name is named by its path.
   const std::string name = console::Printable(
       options_.embedded ? Shown(task.directory + task.entry.name) : task.entry.name);
-  const std::string line = options_.quiet ? std::string()
-                                          : std::string(console::kCheckingFile) + name +
-                                                std::string(console::kCheckingFileEnd);
+  const std::string heading = options_.quiet ? std::string()
+                                             : std::string(console::kCheckingFile) + name +
+                                                   std::string(console::kCheckingFileEnd);
   // The progress stands after the line on a shared terminal, else it names the file.
-  if (progress_) progress_->SetLead(progress_->SharesLineWithOutput() ? line : name);
-  if (!options_.quiet && !json_) out_.Begin(line);
+  if (progress_) progress_->SetLead(progress_->SharesLineWithOutput() ? heading : name);
+  if (!options_.quiet && !json_) out_.Begin(heading);
 }
 
 void VerifyRun::ReportReadFailure(const CheckTask& task, const std::exception_ptr& failure,
@@ -605,32 +542,8 @@ void VerifyRun::ReportNotChecked(const CheckTask& task, const std::string& why,
   }
 }
 
-void VerifyRun::End(const CheckTask& task, const CheckOutcome& outcome) {
-  if (!turns_.empty()) {
-    const Turn turn = std::move(turns_.front());  // its line goes with it
-    turns_.pop_front();
-    EndListLine(task, outcome, turn);
-    return;
-  }
-  // -e: the file's CRC against the one in its name.
-  if (outcome.error) {
-    ReportReadFailure(task, outcome.error, nullptr);
-    return;
-  }
-  GroupLine line;  // an SFV line: the CRC stands in its text
-  line.entry = task.entry;
-  FileRead read;
-  read.found = outcome.crc != kMissingFileCrc ||
-               (task.crc_of && IsExistingFile(*task.crc_of, task.crc_of_folder));
-  read.crc = outcome.crc;
-  bytes_ += outcome.result.bytes;
-  ReportVerdict(StateOf(JudgeEntry(line, read, judge_)), task, outcome.result.path, line, read);
-}
-
-void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn) {
-  const GroupLine& line = LineOf(turn);
-  FileRead read;
-  switch (JudgeEntry(line, read, judge_)) {
+void VerifyRun::EndLine(const GroupLine& line, const CheckTask& task, const LineResult& result) {
+  switch (result.verdict) {
     case Verdict::kNotSupported:
       ReportNotChecked(task, line.tag + std::string(console::kIsNotSupported), &line);
       return;
@@ -640,64 +553,12 @@ void VerifyRun::EndListLine(const CheckTask& task, const CheckOutcome& outcome, 
     default:
       break;
   }
-  std::exception_ptr failure = outcome.error;
-  std::string opened = outcome.result.path;
-  // Found by the check: a line too long to look up as it stands, in a folder
-  // that could not be read, a lone list's SFV line, or a planned SFV line
-  // whose file was not there (looked up again, as in a list checked alone).
-  const bool found_by_check =
-      line.file == kFindLater || (line.kind == GroupLine::Kind::kSfv && line.file == kNoFile);
-  if (found_by_check) {
-    if (!failure && outcome.digests) {
-      // The set holds what the line needs: its own digests and its further columns'.
-      read =
-          line.further.digests.empty()
-              ? ReadOfDigests(*outcome.digests, line.algorithms, outcome.crc)
-              : ReadOfDigests(*outcome.digests, ReadAlgorithms(line, line.algorithms), outcome.crc);
-      read.size = outcome.result.bytes;
-    } else if (!failure && line.kind == GroupLine::Kind::kSfv) {
-      read.found = outcome.result.state != ListedFileState::kMissing;
-      read.crc = outcome.crc;
-    }
-    if (task.crc_of) opened = *task.crc_of;  // found when it was added
-    bytes_ += outcome.result.bytes;
-  } else if (line.file != kNoFile) {
-    const SharedFile& file = turn.plan->group.shared[line.file];
-    if (turn.reads_file) {
-      FileRead first;
-      if (outcome.digests) {
-        first = ReadOfDigests(*outcome.digests, file.Digests(), outcome.crc);
-        first.size = outcome.result.bytes;
-      } else {
-        first.crc = outcome.crc;
-        first.found =
-            outcome.crc != kMissingFileCrc || IsExistingFile(*task.crc_of, task.crc_of_folder);
-      }
-      turn.plan->reads.Keep(line.file, file, first, outcome.error);
-      bytes_ += outcome.result.bytes;
-    }
-    SharedReads::Held held = turn.plan->reads.Report(line.file, file);
-    failure = std::move(held.error);
-    opened = std::move(held.path);
-    read = std::move(held.read);
-  }
-  if (failure) {
-    ReportReadFailure(task, failure, &line);
+  bytes_ += result.bytes;
+  if (result.error) {
+    ReportReadFailure(task, result.error, &line);
     return;
   }
-  // A digest the likeliest algorithm did not give may be in another: the
-  // file is read once more for those.
-  const auto read_again = [this, &opened](DigestSet& digests) {
-    try {
-      const int at = names_.folder();
-      FileDigests(opened, LookAtFileAt(at, opened), digests, ProgressTarget::kNone, {}, at);
-    } catch (const FileError&) {
-      return;  // not read again: the verdict stands
-    }
-    bytes_ += digests.size();
-  };
-  ReportVerdict(StateOf(JudgeEntry(line, read, judge_, nullptr, read_again)), task,
-                read.found ? opened : std::string(), line, read);
+  ReportVerdict(StateOf(result.verdict), task, result.opened, line, result.read);
 }
 
 void VerifyRun::ReportNoEntry(const GroupLine& line) {

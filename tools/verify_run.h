@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -21,14 +20,13 @@
 #include "progress_line.h"
 #include "verify_options.h"
 #include "zelvo/checksum_group.h"
+#include "zelvo/list_check.h"
 #include "zelvo/digest_list_check.h"
-#include "zelvo/ordered_checker.h"
 #include "zelvo/sfv_tree.h"
-#include "zelvo/shared_reads.h"
 
 namespace zelvo {
 
-class VerifyRun : public CheckReporter {
+class VerifyRun : public ListReporter {
  public:
   VerifyRun(console::Console& out, const VerifyOptions& options);
   ~VerifyRun();
@@ -67,27 +65,18 @@ class VerifyRun : public CheckReporter {
   // Prints the closing lines and returns the exit status.
   int Finish();
 
-  void Begin(const CheckTask& task) override;
-  void End(const CheckTask& task, const CheckOutcome& outcome) override;
+  bool Queue(const GroupLine& line, const CheckTask& task) override;
+  void BeginLine(const GroupLine& line, const CheckTask& task, std::uint64_t list_end) override;
+  void EndLine(const GroupLine& line, const CheckTask& task, const LineResult& result) override;
   // What was printed before a file that takes a while is written out first.
   void BeforeLongRead() override { console::FlushOutput(); }
 
  private:
-  // A group read before it is checked, and what its checks have read so far.
-  struct ActivePlan {
-    GroupPlan group;
+  // A group read before it is checked. Tree runs: the folder's lists as the
+  // walk hands them out; expired once the walk has left the folder.
+  struct ActivePlan : GroupReads {
     std::size_t next = 0;  // the first list not yet checked
-    // Tree runs: the folder's lists as the walk hands them out; expired once
-    // the walk has left the folder.
     std::weak_ptr<const std::vector<SfvToCheck>> folder;
-    SharedReads reads;                // by GroupPlan::shared
-    std::vector<ListedNames> listed;  // -u: by GroupPlan::lists
-  };
-  // A line of a planned list handed to the checker, in the order they are reported.
-  struct Turn {
-    ActivePlan* plan = nullptr;
-    bool reads_file = false;  // its task reads the file for every line naming it
-    GroupLine line;
   };
 
   // `sfv`'s lines, opened in `directory` (its own, or "" within its folder).
@@ -101,21 +90,11 @@ class VerifyRun : public CheckReporter {
   // The plan of `lists`: read now when a digest file is among them, else one
   // without lists (each SFV is read as it is checked).
   ActivePlan MakePlan(const std::vector<SfvToCheck>& lists);
-  // The task of a planned list's line (in `directory`): a file the plan
-  // shares is read by its first line, for every line naming it, and any
-  // other is read as in a list alone; `also_here`: the list's names are
-  // looked for in the current folder too.
-  CheckTask PlanSharedLine(ActivePlan& plan, const std::string& directory, GroupLine& line,
-                           Turn& turn, bool also_here);
-  // The outcome of a list's line, planned or streamed: the judge's verdict,
-  // counted and printed.
-  void EndListLine(const CheckTask& task, const CheckOutcome& outcome, const Turn& turn);
   // The verdict on an entry, judged from `line` and `read`: counted and printed.
   void ReportVerdict(ListedFileState verdict, const CheckTask& task, const std::string& opened,
                      const GroupLine& line, const FileRead& read);
   // A line of a list that holds no entry, where it should be said.
   void ReportNoEntry(const GroupLine& line);
-  static const GroupLine& LineOf(const Turn& turn) { return turn.line; }
   // --ignore-missing: `line`'s file does not exist, so the line is passed over.
   bool PassedOverAsMissing(const GroupLine& line, const CheckTask& task);
   // A line whose file could not be checked for `why`: counted and printed.
@@ -159,7 +138,7 @@ class VerifyRun : public CheckReporter {
   std::unique_ptr<JsonRecords> json_;  // --json: records in place of the text lines
   std::string list_shown_;             // the list being checked, as its heading names it
   SharedNameResolver names_;           // outlives the checker's threads
-  OrderedChecker checker_;
+  ListChecker lines_;
   // Tree runs: the prefix of the folder whose SFV (or -e files) is checked.
   std::string shown_prefix_;
   int embedded_folder_ = -1;  // -e in a tree walk: the walked folder's files are opened in
@@ -168,8 +147,7 @@ class VerifyRun : public CheckReporter {
   std::set<std::string> unreadable_sfvs_;            // -u: SFVs reported as unreadable
 
   std::vector<ActivePlan> plans_;  // a run's plan, or a tree's folders on the way down
-  std::deque<Turn> turns_;         // planned lines added to the checker, not yet reported
-  DigestListJudge judge_;          // what the planned list's ambiguous lines settled on
+  std::vector<std::string> read_names_;  // -u: what the list being checked names
   ListSignatures signatures_;      // each list's OpenPGP signature
 
   bool checked_any_ = false;
