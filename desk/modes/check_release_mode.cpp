@@ -23,8 +23,8 @@
 #include "zelvo/digest_list_check.h"
 #include "zelvo/file_search.h"
 #include "zelvo/line_end_repair.h"
+#include "zelvo/list_check.h"
 #include "zelvo/list_entries.h"
-#include "zelvo/ordered_checker.h"
 #include "zelvo/posix_file.h"
 #include "zelvo/reader_count.h"
 #include "zelvo/sfv_lines.h"
@@ -271,26 +271,9 @@ void CheckReleaseMode::CheckEntries(const SfvToCheck& list, StatusPaneWriter& lo
   try {
     // The files are read ahead on the checker's threads, and their lines
     // shown here in list order.
-    OrderedChecker checker(DefaultReaderCount(list.directory), reporter, &bar,
-                           DefaultRangeReaderCount());
-    bool guessed_queued = false;
-    for (GroupLine entry;;) {
-      bool more = false;
-      try {
-        more = entries.Next(entry);
-      } catch (const FileError&) {
-        checker.Drain();  // the lines before the failure are shown first
-        throw;
-      }
-      // Looked at between files: the files read ahead are dropped unseen.
-      if (!more || form_.AbortRequested != 0) break;
-      // Until a line settles the list's algorithm, one such line is judged
-      // before the next is queued: the later files are read once.
-      if (reporter.Guessing(entry) && std::exchange(guessed_queued, true)) checker.Drain();
-      checker.Add(
-          reporter.Queue(list.directory, std::move(entry), entries.bytes_consumed(), names));
-    }
-    if (form_.AbortRequested == 0) checker.Drain();
+    ListChecker checker(DefaultReaderCount(list.directory), reporter, &bar,
+                        DefaultRangeReaderCount(), names);
+    checker.CheckList(entries, list.directory);
   } catch (const ReleaseCheckReporter::Aborted&) {
   }
   // After an Abort the remaining lines are read, neither checked, counted nor shown.

@@ -7,12 +7,10 @@
 
 #include <QString>
 #include <cstdint>
-#include <deque>
+#include <string>
 
 #include "modes/check_release_rules.h"
-#include "zelvo/checksum_group.h"
-#include "zelvo/digest_list_check.h"
-#include "zelvo/ordered_checker.h"
+#include "zelvo/list_check.h"
 
 namespace zelvo::desk {
 
@@ -20,10 +18,10 @@ class StatusPaneWriter;
 class Tmainform;
 class WindowReadProgress;
 
-class ReleaseCheckReporter : public CheckReporter {
+class ReleaseCheckReporter : public ListReporter {
  public:
-  // Thrown by Begin when the user asked for the abort: the file whose line
-  // is shown was finished and reported; no later one is read on or shown.
+  // Thrown by BeginLine when the user asked for the abort: the file whose
+  // line is shown was finished and reported; no later one is read on or shown.
   struct Aborted {};
 
   // `list_size`: the list's bytes, 0 when not known (the run's progress
@@ -31,29 +29,17 @@ class ReleaseCheckReporter : public CheckReporter {
   ReleaseCheckReporter(Tmainform& form, WindowReadProgress& bar, StatusPaneWriter& log,
                        StatusPaneWriter& listed, ReleaseCounts& counts, double list_size);
 
-  // The task of the list's next entry, read up to `bytes_consumed` of the
-  // list; its line waits here for its turn.
-  CheckTask Queue(const std::string& directory, GroupLine line, std::uint64_t bytes_consumed,
-                  SharedNameResolver& names);
-  // Whether no line has settled which of `line`'s candidate algorithms is
-  // likeliest: such a line is judged before the next is queued.
-  bool Guessing(const GroupLine& line) const {
-    return line.kind == GroupLine::Kind::kDigest &&
-           judge_.Guessing(line.algorithms, line.section_named);
-  }
-
-  void Begin(const CheckTask& task) override;
-  void End(const CheckTask& task, const CheckOutcome& outcome) override;
+  // An Abort asked for: no later line is queued.
+  bool StopRequested() override;
+  void BeginLine(const GroupLine& line, const CheckTask& task, std::uint64_t list_end) override;
+  void EndLine(const GroupLine& line, const CheckTask& task, const LineResult& result) override;
+  // A second read for the other candidates moves the bar and can be aborted.
+  void ReadAgain(const std::string& path, int folder, DigestSet& digests) override;
 
  private:
-  struct Turn {
-    GroupLine line;
-    std::uint64_t line_end = 0;  // of the list, where this line ends
-  };
   // The result line of the head entry, its counts taken and Status2b written.
-  QString SfvResult(const GroupLine& line, const CheckOutcome& outcome);
-  // `task`: the head entry's, naming the file a second read opens.
-  QString DigestResult(const GroupLine& line, const CheckOutcome& outcome, const CheckTask& task);
+  QString SfvResult(const GroupLine& line, const LineResult& result);
+  QString DigestResult(const GroupLine& line, const LineResult& result);
 
   Tmainform& form_;
   WindowReadProgress& bar_;
@@ -62,9 +48,7 @@ class ReleaseCheckReporter : public CheckReporter {
   ReleaseCounts& counts_;
   const double list_size_;
   std::uint64_t line_start_ = 0;
-  std::deque<Turn> turns_;  // queued, not yet reported
-  QString name_;            // the head entry's name as the panes show it
-  DigestListJudge judge_;
+  QString name_;  // the head entry's name as the panes show it
 };
 
 }  // namespace zelvo::desk
