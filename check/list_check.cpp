@@ -20,8 +20,8 @@ ListChecker::ListChecker(int jobs, ListReporter& reporter, ReadProgress* progres
                          int range_readers, SharedNameResolver& names)
     : reporter_(reporter), names_(names), checker_(jobs, *this, progress, range_readers) {}
 
-void ListChecker::CheckList(ListEntryReader& entries, const std::string& directory,
-                            bool also_here, GroupReads* group) {
+void ListChecker::CheckList(ListEntryReader& entries, const std::string& directory, bool also_here,
+                            GroupReads* group) {
   judge_ = {};
   bool guessed_line_added = false;
   for (GroupLine entry;;) {
@@ -87,12 +87,11 @@ CheckTask ListChecker::PlannedTask(GroupReads& group, const std::string& directo
   // its name is not looked up again (a CRC alone is read in ranges).
   const SharedFile& file = group.group.shared[shared];
   turn.reads_file = true;
-  CheckTask task{directory,      {line.entry.kind, line.entry.name, {}},
-                 &names_,        std::move(found->path),
-                 found->facts,   names_.folder(),
-                 file.Digests(), file.needs_crc};
-  task.universal_newlines = file.universal_newlines;
-  return task;
+  return CheckTask{directory,
+                   {line.entry.kind, line.entry.name, {}},
+                   &names_,
+                   GivenFile{std::move(found->path), found->facts, names_.folder()},
+                   {file.Digests(), file.needs_crc, file.universal_newlines}};
 }
 
 void ListChecker::Begin(const CheckTask& task) {
@@ -122,7 +121,7 @@ LineResult ListChecker::ResultOf(const Turn& turn, const CheckTask& task,
   // A file found when its task was added (a file by its own name, a digest
   // line's file) is named by the task.
   const auto found_by_task = [&] {
-    return outcome.crc != kMissingFileCrc || IsExistingFile(*task.crc_of, task.crc_of_folder);
+    return outcome.crc != kMissingFileCrc || IsExistingFile(task.file->path, task.file->folder);
   };
   // Found by the check: a line too long to look up as it stands, in a folder
   // that could not be read, a lone list's line, or a planned SFV line whose
@@ -138,11 +137,10 @@ LineResult ListChecker::ResultOf(const Turn& turn, const CheckTask& task,
               : ReadOfDigests(*outcome.digests, ReadAlgorithms(line, line.algorithms), outcome.crc);
       read.size = outcome.result.bytes;
     } else if (!failure && line.kind == GroupLine::Kind::kSfv) {
-      read.found =
-          task.crc_of ? found_by_task() : outcome.result.state != ListedFileState::kMissing;
+      read.found = task.file ? found_by_task() : outcome.result.state != ListedFileState::kMissing;
       read.crc = outcome.crc;
     }
-    if (task.crc_of) opened = *task.crc_of;
+    if (task.file) opened = task.file->path;
     result.bytes = outcome.result.bytes;
   } else if (line.file != kNoFile) {
     const SharedFile& file = turn.group->group.shared[line.file];

@@ -16,29 +16,30 @@ namespace {
 // Thrown between blocks to stop reading a file whose result is not wanted.
 struct Stopped {};
 
-// What the search saw of a crc_of task's file, or a fresh look at it.
-FileFacts FactsOf(const CheckTask& task) {
-  return task.facts ? *task.facts : LookAtFileAt(task.crc_of_folder, *task.crc_of);
+// What the search saw of a given file, or a fresh look at it.
+FileFacts FactsOf(const GivenFile& file) {
+  return file.facts ? *file.facts : LookAtFileAt(file.folder, file.path);
 }
 
 CheckOutcome Run(const CheckTask& task, ReadWatcher* watcher, WorkPool* pool) {
   CheckOutcome outcome;
   if (!task.reads) return outcome;
   try {
-    if (!task.digests.empty()) {
-      outcome.digests.emplace(task.digests, task.digests_with_crc, task.universal_newlines);
-      if (task.crc_of) {
-        const FileFacts facts = FactsOf(task);
-        outcome.crc =
-            WatchedFileDigests(*task.crc_of, facts, watcher, *outcome.digests, task.crc_of_folder);
+    if (!task.digests.algorithms.empty()) {
+      outcome.digests.emplace(task.digests.algorithms, task.digests.with_crc,
+                              task.digests.universal_newlines);
+      if (task.file) {
+        const FileFacts facts = FactsOf(*task.file);
+        outcome.crc = WatchedFileDigests(task.file->path, facts, watcher, *outcome.digests,
+                                         task.file->folder);
         outcome.result.bytes = facts.size;
       } else {
         outcome.result = ReadListedFileDigests(*task.names, task.directory, task.entry.name,
                                                watcher, *outcome.digests, outcome.crc);
       }
-    } else if (task.crc_of) {
-      const FileFacts facts = FactsOf(task);
-      outcome.crc = WatchedFileCrc32(*task.crc_of, facts, watcher, pool, task.crc_of_folder);
+    } else if (task.file) {
+      const FileFacts facts = FactsOf(*task.file);
+      outcome.crc = WatchedFileCrc32(task.file->path, facts, watcher, pool, task.file->folder);
       outcome.result.bytes = facts.size;
     } else {
       outcome.result = CheckEntry(*task.names, task.directory, task.entry, watcher, pool);
@@ -73,7 +74,7 @@ struct TaskFile {
   int folder = AT_FDCWD;
 };
 TaskFile LookAtTaskFile(const CheckTask& task) {
-  if (task.crc_of) return {*task.crc_of, FactsOf(task), task.crc_of_folder};
+  if (task.file) return {task.file->path, FactsOf(*task.file), task.file->folder};
   if (!task.reads || task.names == nullptr) return {};
   try {
     auto found = FindListedFile(*task.names, task.directory, task.entry.name);
@@ -210,7 +211,7 @@ void OrderedChecker::Add(CheckTask task) {
   window_.push_back(std::make_unique<Slot>(std::move(task)));
   Slot& slot = *window_.back();
   pending_.push_back(&slot);
-  if (slot.task.facts) pending_bytes_ += slot.task.facts->size;
+  if (slot.task.file && slot.task.file->facts) pending_bytes_ += slot.task.file->facts->size;
   if (pending_.size() >= kBatchFiles || pending_bytes_ >= kBatchBytes) SubmitPending();
   // Enough queued to keep every thread busy while the head is reported.
   while (window_.size() > (2 * static_cast<std::size_t>(jobs_) + 1) * kBatchFiles) ReportHead();

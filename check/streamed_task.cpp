@@ -31,9 +31,8 @@ CheckTask StreamedTask(const std::string& directory, GroupLine& line, SharedName
   line.file = kFindLater;
   if (line.kind == GroupLine::Kind::kSfv) return task;
   // What was settled so far narrows what is computed; the judge decides.
-  task.digests = ReadAlgorithms(line, judge.AlgorithmsFor(line.algorithms, line.section_named));
-  task.digests_with_crc = NeedsCrc(line.further);
-  task.universal_newlines = line.further.universal_newlines;
+  task.digests = {ReadAlgorithms(line, judge.AlgorithmsFor(line.algorithms, line.section_named)),
+                  NeedsCrc(line.further), line.further.universal_newlines};
   // A name too long to look up as it stands, or in a folder that cannot be
   // read, is looked up by the check, which reports what it meets.
   if (later) return task;
@@ -42,9 +41,7 @@ CheckTask StreamedTask(const std::string& directory, GroupLine& line, SharedName
     task.reads = false;  // missing
     return task;
   }
-  task.crc_of = std::move(found->path);
-  task.facts = found->facts;
-  task.crc_of_folder = names.folder();
+  task.file = GivenFile{std::move(found->path), found->facts, names.folder()};
   return task;
 }
 

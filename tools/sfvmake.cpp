@@ -131,7 +131,7 @@ class EntryWriter : public CheckReporter {
       } catch (const FileError& error) {
         // Named from the start directory, also when read within its folder.
         if (task.directory.empty()) throw;
-        throw error.WithPath(task.directory + *task.crc_of);
+        throw error.WithPath(task.directory + task.file->path);
       }
     }
     if (form_.algorithm) {
@@ -153,7 +153,7 @@ class EntryWriter : public CheckReporter {
     // file of every other one was read.
     const auto exists = [&task] {
       struct stat st {};
-      return ::fstatat(task.crc_of_folder, task.crc_of->c_str(), &st, 0) == 0 &&
+      return ::fstatat(task.file->folder, task.file->path.c_str(), &st, 0) == 0 &&
              S_ISREG(st.st_mode);
     };
     if (outcome.crc == kMissingFileCrc && !exists()) {
@@ -248,8 +248,7 @@ class ListMaker {
           CheckTask task;
           task.directory = file.directory;
           task.entry.name = file.shown;
-          task.crc_of = file.name;
-          task.crc_of_folder = held.fd();
+          task.file = GivenFile{file.name, std::nullopt, held.fd()};
           Add(checker, std::move(task));
         },
         [&](const FileError& error) {
@@ -274,7 +273,7 @@ class ListMaker {
     for (const ListedFile& file : files) {
       CheckTask task;
       task.entry.name = file.listed;
-      task.crc_of = file.path;
+      task.file = GivenFile{file.path};
       if (file.missing) {
         // A given name that stands for no file: one line in its place.
         checker.Drain();
@@ -284,7 +283,7 @@ class ListMaker {
         continue;
       }
       // The search looked at the file: its stat is the one the read goes by.
-      task.facts = FileFacts{true, file.entry.size, file.entry.last_write};
+      task.file->facts = FileFacts{true, file.entry.size, file.entry.last_write};
       Add(checker, std::move(task));
     }
     checker.Drain();
@@ -311,8 +310,8 @@ class ListMaker {
       return;
     }
     if (form_.algorithm) {
-      task.digests = {*form_.algorithm};
-      task.digests_with_crc = false;  // a digest list has no use for the CRC
+      // A digest list has no use for the CRC.
+      task.digests = {{*form_.algorithm}, false};
     }
     checker.Add(std::move(task));
   }

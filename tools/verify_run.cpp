@@ -412,8 +412,7 @@ void VerifyRun::CheckEmbedded(const SfvToCheck& file) {
   GroupLine line;  // an SFV line: the CRC stands in its text
   line.entry = entry;
   CheckTask task{directory, std::move(entry), &names_};
-  task.crc_of = directory + file.name;
-  task.crc_of_folder = names_.folder();
+  task.file = GivenFile{directory + file.name, std::nullopt, names_.folder()};
   lines_.Add(std::move(line), std::move(task));
 }
 

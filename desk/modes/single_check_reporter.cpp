@@ -30,8 +30,7 @@ CheckTask SingleCheckReporter::Queue(const QByteArray& path) {
   // The target is read by its path as it stands.
   CheckTask task;
   task.entry = {LineKind::kEntry, turn.fs_name, {}};
-  task.crc_of = turn.path;
-  task.facts = LookAtFile(turn.path);
+  task.file = GivenFile{turn.path, LookAtFile(turn.path)};
   if (format_.kind == ChecksumListKind::kDigest) {
     // The list is read from its start for every target; the first line that
     // names the target decides, and the target is read only when one does.
@@ -40,12 +39,12 @@ CheckTask SingleCheckReporter::Queue(const QByteArray& path) {
       DigestLineReader reader(source, format_);
       return FindDigestLineOf(reader, turn.fs_name);
     }();
-    if (!turn.line || turn.line->kind == DigestLineKind::kNotSupported || !task.facts->regular) {
+    if (!turn.line || turn.line->kind == DigestLineKind::kNotSupported ||
+        !task.file->facts->regular) {
       task.reads = false;
     } else {
       // One read for every digest the line may be in; the judge decides at its turn.
-      task.digests = judge_.AlgorithmsFor(*turn.line);
-      task.digests_with_crc = false;
+      task.digests = {judge_.AlgorithmsFor(*turn.line), false};
     }
   }
   turns_.push_back(std::move(turn));

@@ -24,28 +24,39 @@
 
 namespace zelvo {
 
-struct CheckTask {
-  std::string directory;  // where the line's name resolves
-  LineOutcome entry;
-  SharedNameResolver* names = nullptr;  // the run's lookup of listed names
-  // The file to read, found by the caller already (a file sfvmake lists, a
-  // file -e checks against the CRC in its name, a digest line's file looked
-  // up when the task was added): it is read as named, and `entry` is not
-  // looked up. Unset: the file `entry`'s name stands for is found and read.
-  std::optional<std::string> crc_of = std::nullopt;
-  // What the search saw of the crc_of file; looked at afresh when not given.
+// A file a task names itself, found by its caller (a file sfvmake lists, a
+// file -e checks against the CRC in its name, a digest line's file looked up
+// when its task was made): it is read as named, and the task's entry is not
+// looked up.
+struct GivenFile {
+  std::string path;
+  // What the search saw of it; looked at afresh when not given.
   std::optional<FileFacts> facts = std::nullopt;
-  // The open folder crc_of is relative to (kept open until the task is reported).
-  int crc_of_folder = AT_FDCWD;
-  // Digests computed in the same read as the CRC (of crc_of, or of the file
-  // the entry's name resolves to); the file is then read once in order, on
-  // one thread. Empty: the CRC alone, a large file read in ranges.
-  std::vector<DigestAlgorithm> digests = {};
+  // The open folder `path` is relative to (kept open until the task is reported).
+  int folder = AT_FDCWD;
+};
+
+// What the read of a task's file computes beside its CRC.
+struct TaskDigests {
+  // Digests computed in the same read as the CRC: the file is then read once
+  // in order, on one thread. Empty: the CRC alone, a large file read in ranges.
+  std::vector<DigestAlgorithm> algorithms = {};
   // Whether the CRC rides along in that read (outcome.crc); a caller that
   // needs the digests alone saves its cost.
-  bool digests_with_crc = true;
+  bool with_crc = true;
   // The digests are of the file with CR LF and CR read as LF (shasum -U).
   bool universal_newlines = false;
+};
+
+struct CheckTask {
+  // The listed name: `entry`'s name, resolved in `directory` by `names`.
+  std::string directory;
+  LineOutcome entry;
+  SharedNameResolver* names = nullptr;
+  // Set: the file to read, found already. Unset: the file `entry`'s name
+  // stands for is found and read.
+  std::optional<GivenFile> file = std::nullopt;
+  TaskDigests digests = {};
   // False: nothing is read; the reporter knows the outcome already (the
   // file was read for an earlier task, or the line names nothing to read).
   bool reads = true;
@@ -53,7 +64,7 @@ struct CheckTask {
 
 struct CheckOutcome {
   EntryResult result;
-  std::uint32_t crc = 0;     // the CRC a crc_of or digest task computed
+  std::uint32_t crc = 0;     // the CRC a given file's or digest task computed
   std::exception_ptr error;  // set when the file could not be read
   // A digest task's digests, finished once the file was read (result.state
   // kGood for an entry; kMissing when its file was not found).
