@@ -40,9 +40,8 @@ class Planner {
         for (GroupLine line; entries.Next(line);) {
           if (line.kind == GroupLine::Kind::kSfv || line.kind == GroupLine::Kind::kDigest) {
             Count(line, where.directory,
-                  where.names_also_here && line.kind == GroupLine::Kind::kDigest);
-          }
-          if (kept != nullptr && line.kind != GroupLine::Kind::kNoEntry) {
+                  where.names_also_here && line.kind == GroupLine::Kind::kDigest, kept);
+          } else if (kept != nullptr && line.kind == GroupLine::Kind::kNotSupported) {
             kept->names.push_back(std::move(line.entry.name));
           }
         }
@@ -60,10 +59,19 @@ class Planner {
 
  private:
   // `also_here`: looked for in the current folder too (FindListedFile).
-  void Count(const GroupLine& line, const std::string& directory, bool also_here) {
+  // `kept`: where the line's file (or its name, when not looked up) goes too.
+  void Count(const GroupLine& line, const std::string& directory, bool also_here,
+             ListedNames* kept) {
     bool later = false;
     const std::optional<ListedNameResolver::Found> found =
         FindLineFile(names_, directory, line, also_here, later);
+    if (kept != nullptr) {
+      if (found) {
+        kept->paths.push_back(found->path);
+      } else if (later) {
+        kept->names.push_back(line.entry.name);
+      }
+    }
     if (!found) return;
     if (records_.size() == records_.capacity() && records_.size() >= 2 * merged_) {
       Merge();

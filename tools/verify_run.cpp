@@ -174,16 +174,14 @@ void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
 // Every list is checked as it is read (a planned one read again): memory
 // does not grow with its length.
 void VerifyRun::CheckStream(const SfvToCheck& list, ActivePlan* plan) {
-  read_names_.clear();
+  read_names_ = {};
   ListEntryReader entries(list, {}, names_.folder());
   lines_.CheckList(entries, list.directory, list.names_also_here, plan);
   if (options_.unlisted) ReportUnlisted(list, read_names_, plan);
+  read_names_ = {};
 }
 
 bool VerifyRun::Queue(const GroupLine& line, const CheckTask& task) {
-  if (options_.unlisted && line.kind != GroupLine::Kind::kNoEntry) {
-    read_names_.push_back(line.entry.name);
-  }
   if (PassedOverAsMissing(line, task)) return false;
   if (line.kind != GroupLine::Kind::kNoEntry) checked_any_ = true;
   return true;
@@ -252,8 +250,8 @@ ListedFileState StateOf(Verdict verdict) {
 
 }  // namespace
 
-void VerifyRun::ReportUnlisted(const SfvToCheck& checked,
-                               const std::vector<std::string>& read_names, const ActivePlan* plan) {
+void VerifyRun::ReportUnlisted(const SfvToCheck& checked, const ListedNames& read_names,
+                               const ActivePlan* plan) {
   const std::string& directory = checked.directory;
   // The digest file just checked counts as a list whatever its name.
   const std::string checked_digests =
@@ -280,6 +278,13 @@ void VerifyRun::ReportUnlisted(const SfvToCheck& checked,
     ReportError(error);
     return;
   }
+  const auto list_path = [&](const std::string& path) {
+    if (!path.starts_with(directory)) return;
+    const std::string below = WithoutDotParts(std::string_view(path).substr(directory.size()));
+    const std::string folder = SplitPath(below).directory;
+    if (IsUnlistedFolder(directory, folder, options_.follow, at)) folders.insert(folder);
+    listed.emplace(below);
+  };
   const auto list_name = [&](std::string_view name) {
     std::optional<std::string> path;
     try {
@@ -287,22 +292,23 @@ void VerifyRun::ReportUnlisted(const SfvToCheck& checked,
     } catch (const FileError&) {
       return;  // a folder the name leads into cannot be listed: nothing found there
     }
-    if (!path || !path->starts_with(directory)) return;
-    const std::string below = WithoutDotParts(std::string_view(*path).substr(directory.size()));
-    const std::string folder = SplitPath(below).directory;
-    if (IsUnlistedFolder(directory, folder, options_.follow, at)) folders.insert(folder);
-    listed.emplace(below);
+    if (path) list_path(*path);
   };
-  // The lists of the folder this run has read already give their names as
-  // read: the one just checked, and those its group's plan read whole.
+  const auto list_read = [&](const ListedNames& read) {
+    for (const std::string& path : read.paths) list_path(path);
+    for (const std::string& name : read.names) list_name(name);
+  };
+  // The lists of the folder this run has read already give their files as
+  // the check found them: the one just checked, and those its group's plan
+  // read whole.
   std::set<std::string> read_lists{checked.name};
-  for (const std::string& name : read_names) list_name(name);
+  list_read(read_names);
   if (plan != nullptr) {
     for (std::size_t i = 0; i < plan->listed.size(); ++i) {
       const GroupList& list = plan->group.lists[i];
       if (list.directory != directory || !plan->listed[i].whole) continue;
       read_lists.insert(list.name);
-      for (const std::string& name : plan->listed[i].names) list_name(name);
+      list_read(plan->listed[i]);
     }
   }
   for (const FoundEntry& found : lists) {
@@ -355,9 +361,11 @@ void VerifyRun::ReportUnlisted(const SfvToCheck& checked,
       if (IsChecksumListName(file.name) || IsTemporaryName(file.name)) continue;
       // An index and its recovery volumes: the set's own files.
       if (EndsWithIgnoringCase(file.name, ".par2")) continue;
-      if (signature::IsSignatureFile(directory + folder + file.name, at)) continue;
       if (folder.empty() && !checked_digests.empty() && file.name == checked_digests) continue;
-      if (!listed.contains(folder + file.name)) unlisted.push_back(directory + folder + file.name);
+      if (listed.contains(folder + file.name)) continue;
+      // Looked into last: a listed file is never opened for it.
+      if (signature::IsSignatureFile(directory + folder + file.name, at)) continue;
+      unlisted.push_back(directory + folder + file.name);
     }
   }
   std::sort(unlisted.begin(), unlisted.end());
@@ -542,6 +550,15 @@ void VerifyRun::ReportNotChecked(const CheckTask& task, const std::string& why,
 }
 
 void VerifyRun::EndLine(const GroupLine& line, const CheckTask& task, const LineResult& result) {
+  if (options_.unlisted && line.kind != GroupLine::Kind::kNoEntry) {
+    // -u: the file as the check found it; a file the check found no way to
+    // read (or did not look for) by its name, looked up again.
+    if (!result.opened.empty()) {
+      read_names_.paths.push_back(result.opened);
+    } else if (result.error || result.verdict != Verdict::kMissing) {
+      read_names_.names.push_back(line.entry.name);
+    }
+  }
   switch (result.verdict) {
     case Verdict::kNotSupported:
       ReportNotChecked(task, line.tag + std::string(console::kIsNotSupported), &line);

@@ -20,8 +20,8 @@
 #include "progress_line.h"
 #include "verify_options.h"
 #include "zelvo/checksum_group.h"
-#include "zelvo/list_check.h"
 #include "zelvo/digest_list_check.h"
+#include "zelvo/list_check.h"
 #include "zelvo/sfv_tree.h"
 
 namespace zelvo {
@@ -116,10 +116,10 @@ class VerifyRun : public ListReporter {
   // -u: the files in the folder of `checked` (and in subfolders its lines
   // name) that no SFV of that folder names, once per folder and run. An SFV,
   // or a folder, that cannot be read is reported and the rest go on.
-  // `checked` was just checked, its lines naming `read_names`; `plan`, when
-  // it holds it, has read the names of its group's lists. The folder's other
-  // lists are read for their names.
-  void ReportUnlisted(const SfvToCheck& checked, const std::vector<std::string>& read_names,
+  // `checked` was just checked, `read_names` holding what its lines named;
+  // `plan`, when it holds it, has kept the same of its group's lists. The
+  // folder's other lists are read for their names.
+  void ReportUnlisted(const SfvToCheck& checked, const ListedNames& read_names,
                       const ActivePlan* plan);
   void ReportError(const FileError& error);
   // A tree run's SFV that could not be read.
@@ -147,7 +147,7 @@ class VerifyRun : public ListReporter {
   std::set<std::string> unreadable_sfvs_;            // -u: SFVs reported as unreadable
 
   std::vector<ActivePlan> plans_;  // a run's plan, or a tree's folders on the way down
-  std::vector<std::string> read_names_;  // -u: what the list being checked names
+  ListedNames read_names_;         // -u: what the lines of the list being checked name
   ListSignatures signatures_;      // each list's OpenPGP signature
 
   bool checked_any_ = false;

@@ -390,6 +390,28 @@ TEST_F(SfvVerifyDigestTest, UnlistedReadsNoListAgain) {
     if (!opens) GTEST_SKIP() << "strace is missing or cannot trace here";
     EXPECT_EQ(OpensOf(dir_.path(), c.list, with_u), opens) << c.args.back() << " " << c.list;
   }
+  // Nor is a file the checked list names looked up or opened again: the
+  // folder's listing looks at it once more, and that is all.
+  for (const std::string folder : {"sfv", "sha"}) {
+    Folder(folder);
+    MakeFile(dir_ / (folder + "/a.txt"), Contents("a.txt"));
+    MakeFile(dir_ / (folder + "/extra.txt"), "");
+  }
+  MakeFile(dir_ / "sfv/a.sfv", "a.txt " + CrcOf("a.txt") + "\r\n");
+  MakeFile(dir_ / "sha/SHA256SUMS", *sha);
+  const auto calls_on = [&](const std::vector<std::string>& args) {
+    const std::optional<std::string> calls =
+        TracedCalls(dir_.path(), "openat,newfstatat,statx,stat,lstat", args);
+    int count = 0;
+    for (std::size_t at = 0; calls && (at = calls->find("a.txt\"", at)) != std::string::npos;
+         ++at) {
+      if (at > 0 && ((*calls)[at - 1] == '"' || (*calls)[at - 1] == '/')) ++count;
+    }
+    return count;
+  };
+  for (const std::string list : {"sfv/a.sfv", "sha/SHA256SUMS"}) {
+    EXPECT_EQ(calls_on({"-u", list}), calls_on({list}) + 1) << list;
+  }
   const RunResult result = Verify({"-ru", "tree"});
   EXPECT_NE(result.output.find("UNLISTED: tree/extra.txt\n"), std::string::npos) << result.output;
 }

@@ -100,9 +100,12 @@ GroupLine GroupLineOf(DigestLine&& digest, std::uint64_t number = 0);
 // Reads every list of `lists` (each by the reader its kind needs) and finds
 // the files its lines name, in their folders, as an SFV check finds them. A
 // file reached by two names of the same path ("a/x", "./a//x") is one file.
-// The names a list's lines hold, as listed (every line but those holding no
-// entry), and whether the list was read to its end.
+// What a list's lines name (every line but those holding no entry): the
+// files found for them, as the check finds them, and the names of the lines
+// whose file was not looked up (none is kept for a name that stands for no
+// file); and whether the list was read to its end.
 struct ListedNames {
+  std::vector<std::string> paths;
   std::vector<std::string> names;
   bool whole = false;
 };
