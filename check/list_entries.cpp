@@ -9,17 +9,17 @@
 namespace zelvo {
 
 ListEntryReader::ListEntryReader(const SfvToCheck& list, std::function<void()> before_read,
-                                 int folder) {
+                                 int folder, int opened) {
   const std::string path = list.directory + list.name;
   if (list.kind == ChecksumListKind::kPar2) {
     // Its File Description packets, read whole: a set lists few files.
-    std::optional<Par2Index> index = ReadPar2Index(path, folder);
+    std::optional<Par2Index> index = ReadPar2Index(path, folder, opened);
     if (!index) throw FileError::NotOfItsForm(path, std::string(kNotAPar2Index));
     par2_ = std::move(index->files);
     if (index->damaged) damaged_par2_ = path;
     return;
   }
-  source_.emplace(path, std::move(before_read), folder);
+  source_.emplace(path, std::move(before_read), folder, opened);
   if (list.kind == ChecksumListKind::kSfv) {
     sfv_.emplace(*source_, kVerifyRules.reading);
   } else {

@@ -27,8 +27,9 @@ std::size_t MemoryByteSource::Read(char* buffer, std::size_t size) {
   return n;
 }
 
-FileByteSource::FileByteSource(std::string path, int folder)
-    : path_(std::move(path)), fd_(posix_file::OpenForReading(path_, folder)) {
+FileByteSource::FileByteSource(std::string path, int folder, int opened)
+    : path_(std::move(path)),
+      fd_(opened >= 0 ? opened : posix_file::OpenForReading(path_, folder)) {
   struct stat st {};
   if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) left_ = static_cast<std::uint64_t>(st.st_size);
 }

@@ -169,8 +169,8 @@ bool StartsLikePar2(std::string_view head) {
   return head.starts_with(kMagic);
 }
 
-std::optional<Par2Index> ReadPar2Index(const std::string& path, int folder) {
-  posix_file::UniqueFd fd(posix_file::OpenForReading(path, folder));
+std::optional<Par2Index> ReadPar2Index(const std::string& path, int folder, int opened) {
+  posix_file::UniqueFd fd(opened >= 0 ? opened : posix_file::OpenForReading(path, folder));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) throw FileError(errno, path);
   if (!S_ISREG(st.st_mode)) throw FileError(EINVAL, path);

@@ -60,6 +60,23 @@ OpenFile OpenRegularFile(const std::string& path, std::string& error, int folder
   return OpenFile(fd, static_cast<std::int64_t>(info.st_size));
 }
 
+OpenFile OpenListFile(const std::string& path, std::string& error, int folder, int list_fd) {
+  if (list_fd < 0) return OpenRegularFile(path, error, folder);
+  const int fd = ::fcntl(list_fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return {};
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = "not a regular file";
+    ::close(fd);
+    errno = EINVAL;
+    return {};
+  }
+  return OpenFile(fd, static_cast<std::int64_t>(info.st_size));
+}
+
 bool ReadAt(const OpenFile& file, std::int64_t offset, std::size_t limit, std::string& bytes) {
   bytes.resize(limit);
   std::size_t done = 0;

@@ -34,6 +34,12 @@ class OpenFile {
 // in the open folder `folder`.
 OpenFile OpenRegularFile(const std::string& path, std::string& error, int folder = AT_FDCWD);
 
+// The list a signature speaks for: the open descriptor `list_fd` when one is
+// given (>= 0; a descriptor of its own is made, the caller's stays open), so
+// that the bytes verified are the bytes its reader reads; else `path` opened
+// as OpenRegularFile opens it.
+OpenFile OpenListFile(const std::string& path, std::string& error, int folder, int list_fd);
+
 // Up to `limit` bytes from `offset` of `file`; false on a read error.
 bool ReadAt(const OpenFile& file, std::int64_t offset, std::size_t limit, std::string& bytes);
 

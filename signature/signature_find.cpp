@@ -55,9 +55,9 @@ std::string_view FirstTextLine(std::string_view text) {
   return {};
 }
 
-SignatureForm FormOfFile(const std::string& path, int folder) {
+SignatureForm FormOfFile(const std::string& path, int folder, int list_fd = -1) {
   std::string error;
-  const OpenFile file = OpenRegularFile(path, error, folder);
+  const OpenFile file = OpenListFile(path, error, folder, list_fd);
   std::string head;
   if (!file.is_open() || !ReadAt(file, 0, kHeadSize, head)) return SignatureForm::kNone;
   return FormOfText(head);
@@ -82,9 +82,9 @@ std::vector<std::string> DetachedSignatureNames(std::string_view list_path) {
   return names;
 }
 
-std::vector<FoundSignature> FindSignatures(const std::string& list_path, int folder) {
+std::vector<FoundSignature> FindSignatures(const std::string& list_path, int folder, int list_fd) {
   std::vector<FoundSignature> found;
-  if (FormOfFile(list_path, folder) == SignatureForm::kClearSigned) {
+  if (FormOfFile(list_path, folder, list_fd) == SignatureForm::kClearSigned) {
     found.push_back({SignatureForm::kClearSigned, list_path});
   }
   for (std::string& name : DetachedSignatureNames(list_path)) {

@@ -458,14 +458,14 @@ const std::string& Verifier::home() {
   return state_->home_path;
 }
 
-Verification Verifier::Verify(const std::string& list_path, const FoundSignature& found,
-                              int folder) {
+Verification Verifier::Verify(const std::string& list_path, const FoundSignature& found, int folder,
+                              int list_fd) {
   switch (found.form) {
     case SignatureForm::kClearSigned:
-      return VerifyClearSigned(list_path, folder);
+      return VerifyClearSigned(list_path, folder, list_fd);
     case SignatureForm::kArmored:
     case SignatureForm::kBinary:
-      return VerifyDetached(list_path, found.path, folder);
+      return VerifyDetached(list_path, found.path, folder, list_fd);
     case SignatureForm::kSignify:
       return NotChecked("signify is not supported");
     case SignatureForm::kNone:
@@ -475,7 +475,7 @@ Verification Verifier::Verify(const std::string& list_path, const FoundSignature
 }
 
 Verification Verifier::VerifyDetached(const std::string& list_path,
-                                      const std::string& signature_path, int folder) {
+                                      const std::string& signature_path, int folder, int list_fd) {
   SetUp();
   if (!state_->error.empty()) return NotChecked(state_->error);
   std::string reason;
@@ -491,7 +491,7 @@ Verification Verifier::VerifyDetached(const std::string& list_path,
               signature_bytes)) {
     return NotChecked("cannot read " + signature_path + ": " + std::strerror(errno));
   }
-  const OpenFile list = OpenRegularFile(list_path, reason, folder);
+  const OpenFile list = OpenListFile(list_path, reason, folder, list_fd);
   if (!list.is_open()) return NotChecked("cannot read " + list_path + ": " + reason);
 
   gpgme_data_t made = nullptr;
@@ -507,11 +507,11 @@ Verification Verifier::VerifyDetached(const std::string& list_path,
   return state_->Run(signature.get(), listed.get(), 0);
 }
 
-Verification Verifier::VerifyClearSigned(const std::string& list_path, int folder) {
+Verification Verifier::VerifyClearSigned(const std::string& list_path, int folder, int list_fd) {
   SetUp();
   if (!state_->error.empty()) return NotChecked(state_->error);
   std::string reason;
-  const OpenFile list = OpenRegularFile(list_path, reason, folder);
+  const OpenFile list = OpenListFile(list_path, reason, folder, list_fd);
   if (!list.is_open()) return NotChecked("cannot read " + list_path + ": " + reason);
   const std::optional<ByteRange> block = ClearSignedBlock(list);
   if (!block) return NotChecked("not a clear-signed list");

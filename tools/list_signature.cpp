@@ -41,8 +41,9 @@ void ListSignatures::Say(const std::string& line, const std::string& quiet_line)
 }
 
 ListSignatureOutcome ListSignatures::Check(const std::string& path, const std::string& shown,
-                                           int folder) {
-  const std::vector<signature::FoundSignature> found = signature::FindSignatures(path, folder);
+                                           int folder, int list_fd) {
+  const std::vector<signature::FoundSignature> found =
+      signature::FindSignatures(path, folder, list_fd);
   if (found.empty()) {
     if (!required_) return {};
     unproven_ = true;
@@ -55,7 +56,7 @@ ListSignatureOutcome ListSignatures::Check(const std::string& path, const std::s
     keys.keyring_files = keyring_files_;
     signature::Verifier verifier(keys);
     for (const signature::FoundSignature& each : found) {
-      signature::Verification checked = verifier.Verify(path, each, folder);
+      signature::Verification checked = verifier.Verify(path, each, folder, list_fd);
       for (signature::SignatureResult& result : checked.signatures) {
         results.push_back(std::move(result));
       }

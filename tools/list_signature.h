@@ -27,9 +27,10 @@ class ListSignatures {
   // and removed again before its files are read, so that a run stopped by a
   // signal leaves no temporary GnuPG home behind.
   // With --json nothing is printed: the caller writes the outcome. A
-  // relative `path` is found in the open folder `folder`.
+  // relative `path` is found in the open folder `folder`; `list_fd`, when
+  // given, is the list opened already (signature::FindSignatures).
   ListSignatureOutcome Check(const std::string& path, const std::string& shown,
-                             int folder = AT_FDCWD);
+                             int folder = AT_FDCWD, int list_fd = -1);
 
   // A list's signature was BAD: the run fails whatever its files say.
   bool bad() const { return bad_; }

@@ -24,6 +24,7 @@
 #include "zelvo/line_reader.h"
 #include "zelvo/list_entries.h"
 #include "zelvo/par2_index.h"
+#include "zelvo/posix_file.h"
 #include "zelvo/sfv_lines.h"
 #include "zelvo/signature.h"
 #include "zelvo/signature_text.h"
@@ -159,8 +160,14 @@ std::optional<JsonSignature> JsonSignatureOf(const ListSignatureOutcome& outcome
 }  // namespace
 
 void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
+  // The list is opened once: its signature is checked over the bytes its
+  // lines are then read from, whatever takes its name meanwhile. One that
+  // cannot be opened is reported by its reader, as any list.
+  const std::string path = directory + sfv.name;
+  posix_file::UniqueFd opened(
+      ::openat(names_.folder(), path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   const ListSignatureOutcome signed_by =
-      signatures_.Check(directory + sfv.name, sfv.shown, names_.folder());
+      signatures_.Check(path, sfv.shown, names_.folder(), opened.get());
   if (json_) {
     json_->List(list_shown_, KindName(sfv.kind),
                 JsonSignatureOf(signed_by, options_.require_signature));
@@ -168,14 +175,14 @@ void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
   const auto [plan, list] = PlannedList(sfv, directory);
   SfvToCheck here = sfv;
   here.directory = directory;
-  CheckStream(here, list != nullptr ? plan : nullptr);
+  CheckStream(here, list != nullptr ? plan : nullptr, opened.Release());
 }
 
 // Every list is checked as it is read (a planned one read again): memory
 // does not grow with its length.
-void VerifyRun::CheckStream(const SfvToCheck& list, ActivePlan* plan) {
+void VerifyRun::CheckStream(const SfvToCheck& list, ActivePlan* plan, int opened) {
   read_names_ = {};
-  ListEntryReader entries(list, {}, names_.folder());
+  ListEntryReader entries(list, {}, names_.folder(), opened);
   lines_.CheckList(entries, list.directory, list.names_also_here, plan);
   if (options_.unlisted) ReportUnlisted(list, read_names_, plan);
   read_names_ = {};

@@ -81,8 +81,9 @@ class VerifyRun : public ListReporter {
 
   // `sfv`'s lines, opened in `directory` (its own, or "" within its folder).
   void CheckList(const SfvToCheck& sfv, const std::string& directory);
-  // `list`'s lines as they are read; `plan`: the group's plan holding it.
-  void CheckStream(const SfvToCheck& list, ActivePlan* plan = nullptr);
+  // `list`'s lines as they are read, from `opened` when it is open (taken
+  // over); `plan`: the group's plan holding it.
+  void CheckStream(const SfvToCheck& list, ActivePlan* plan, int opened = -1);
   // The plan `sfv` is to be checked from, with its list; none when no plan
   // holds it (an SFV is then checked as it is read).
   std::pair<ActivePlan*, const GroupList*> PlannedList(const SfvToCheck& sfv,

@@ -1,5 +1,7 @@
 #include "modes/check_release_mode.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -222,7 +224,11 @@ void CheckReleaseMode::RunCheck(RunScope& run, const QByteArray& sfv_path) {
                       : ProcessingSfvLine(ShownName(parts.name)));
   form_.PumpMessages();
   // Its signature first: what it proves stands above what the list claims.
-  const ListSignatureCheck signature = CheckListSignatures(path, [this] { form_.PumpMessages(); });
+  // A signed list is opened once, so that its lines are read from the bytes
+  // the signature was checked over, whatever takes its name meanwhile.
+  posix_file::UniqueFd opened(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const ListSignatureCheck signature = CheckListSignatures(
+      path, [this] { form_.PumpMessages(); }, opened.get());
   for (const std::string& line : signature.lines) log.Add(OneLineName(ShownName(line)));
   log.Add(QString());
   form_.PumpMessages();
@@ -231,6 +237,7 @@ void CheckReleaseMode::RunCheck(RunScope& run, const QByteArray& sfv_path) {
   // disk) is read as it stands; bare LFs end lines all the same. A digest
   // list is never rewritten: some of its readers take no CR LF. Nor is a
   // signed list: its line ends are part of what was signed.
+  if (!signature.is_signed) opened.Reset();  // read as it stands after any repair
   if (!digest_list && !signature.is_signed) {
     RepairLineEnds(path, [this] { form_.PumpMessages(); });
   }
@@ -239,7 +246,7 @@ void CheckReleaseMode::RunCheck(RunScope& run, const QByteArray& sfv_path) {
   list.named_algorithm = format.named_algorithm;
   list.wrapping = format.wrapping;
   CheckEntries(list, log, listed, counts,
-               static_cast<double>(posix_file::SizeIfKnown(path).value_or(0)));
+               static_cast<double>(posix_file::SizeIfKnown(path).value_or(0)), opened.Release());
 
   log.Add(QStringLiteral(" "));
   QString summary = SummaryLine(counts);
@@ -260,11 +267,12 @@ void CheckReleaseMode::RunCheck(RunScope& run, const QByteArray& sfv_path) {
 
 void CheckReleaseMode::CheckEntries(const SfvToCheck& list, StatusPaneWriter& log,
                                     StatusPaneWriter& listed, ReleaseCounts& counts,
-                                    double list_size) {
+                                    double list_size, int opened) {
   // The list's bytes with the window's events handled before each block is
   // read: a line without a line end can run for gigabytes, and the reader
   // skips what it does not keep block by block, so Abort and repaints stay live.
-  ListEntryReader entries(list, [this] { form_.PumpMessages(); });
+  ListEntryReader entries(
+      list, [this] { form_.PumpMessages(); }, AT_FDCWD, opened);
   WindowReadProgress bar(form_, ProgressTarget::kCheckReleaseBar);
   ReleaseCheckReporter reporter(form_, bar, log, listed, counts, list_size);
   SharedNameResolver names;  // each folder listed at most once per run

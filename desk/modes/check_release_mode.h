@@ -59,9 +59,10 @@ class CheckReleaseMode : public QObject {
   void RunCheck(RunScope& run, const QByteArray& sfv_path);
   // The entries of `list`, an SFV or a digest list (never rewritten), each
   // checked and shown in turn, until its end or an Abort. `list_size`: its
-  // bytes, 0 when not known. Throws FileError.
+  // bytes, 0 when not known; `opened`: the list opened already (taken over),
+  // or -1. Throws FileError.
   void CheckEntries(const SfvToCheck& list, StatusPaneWriter& log, StatusPaneWriter& listed,
-                    ReleaseCounts& counts, double list_size);
+                    ReleaseCounts& counts, double list_size, int opened = -1);
 
   Tmainform& form_;
   // The Abort click found the focus on the button it disables: the focus

@@ -1,5 +1,7 @@
 #include "modes/list_signature_check.h"
 
+#include <fcntl.h>
+
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -16,9 +18,10 @@ bool IsSignedList(const std::string& list_path) {
 }
 
 ListSignatureCheck CheckListSignatures(const std::string& list_path,
-                                       const std::function<void()>& pump) {
+                                       const std::function<void()>& pump, int list_fd) {
   ListSignatureCheck check;
-  const std::vector<signature::FoundSignature> found = signature::FindSignatures(list_path);
+  const std::vector<signature::FoundSignature> found =
+      signature::FindSignatures(list_path, AT_FDCWD, list_fd);
   if (found.empty()) return check;
   check.is_signed = true;
   std::vector<signature::SignatureResult> results;
@@ -29,7 +32,7 @@ ListSignatureCheck CheckListSignatures(const std::string& list_path,
     try {
       signature::Verifier verifier(signature::KeySource{});
       for (const signature::FoundSignature& each : found) {
-        signature::Verification checked = verifier.Verify(list_path, each);
+        signature::Verification checked = verifier.Verify(list_path, each, AT_FDCWD, list_fd);
         for (signature::SignatureResult& result : checked.signatures) {
           results.push_back(std::move(result));
         }

@@ -23,7 +23,9 @@ struct ListSignatureCheck {
 bool IsSignedList(const std::string& list_path);
 
 // Checks every signature of `list_path`; `pump` is called while GnuPG works.
+// `list_fd`, when given (>= 0), is the list opened already: the signature is
+// checked over the bytes read from there.
 ListSignatureCheck CheckListSignatures(const std::string& list_path,
-                                       const std::function<void()>& pump);
+                                       const std::function<void()>& pump, int list_fd = -1);
 
 }  // namespace zelvo::desk

@@ -280,49 +280,6 @@ TEST_F(SfvVerifyDigestTest, ListsMadeOnWindows) {
   EXPECT_EQ(ReadFile(dir_ / "release.md5"), utf16);
 }
 
-// The system calls `calls` (strace's list) of sfvverify `args` run in
-// `folder`, as strace logs them; none where strace cannot trace.
-std::optional<std::string> TracedCalls(const std::string& folder, const std::string& calls,
-                                       const std::vector<std::string>& args) {
-  const std::optional<std::string> strace = FindProgram("strace");
-  if (!strace) return std::nullopt;
-  if (RunProgram(*strace, {"-qq", "-e", "trace=none", "true"}, {folder}).status != 0) {
-    return std::nullopt;
-  }
-  // LeakSanitizer stops the program with ptrace at its exit, which strace holds.
-  const char* before = std::getenv("ASAN_OPTIONS");
-  const std::string saved = before != nullptr ? before : "";
-  ::setenv("ASAN_OPTIONS", (saved.empty() ? "" : saved + ":").append("detect_leaks=0").c_str(), 1);
-  const TempDir logs;
-  const std::string log = logs / "opens.log";
-  std::vector<std::string> traced = {"-f", "-qq", "-e", "trace=" + calls, "-o", log, kSfvVerify};
-  traced.insert(traced.end(), args.begin(), args.end());
-  const RunResult result = RunProgram(*strace, traced, {folder});
-  if (before != nullptr) {
-    ::setenv("ASAN_OPTIONS", saved.c_str(), 1);
-  } else {
-    ::unsetenv("ASAN_OPTIONS");
-  }
-  EXPECT_GE(result.status, 0) << result.output;
-  return ReadFile(log);
-}
-
-// The openat calls of `args` that open `name`, counted by strace; none where
-// strace cannot trace.
-std::optional<int> OpensOf(const std::string& folder, const std::string& name,
-                           const std::vector<std::string>& args) {
-  const std::optional<std::string> traced = TracedCalls(folder, "openat", args);
-  if (!traced) return std::nullopt;
-  const std::string& calls = *traced;
-  // "name" or ".../name" as the call names it.
-  int opens = 0;
-  const std::string end = name + "\"";
-  for (std::size_t at = 0; (at = calls.find(end, at)) != std::string::npos; at += end.size()) {
-    if (at > 0 && (calls[at - 1] == '"' || calls[at - 1] == '/')) ++opens;
-  }
-  return opens;
-}
-
 // A file several lists of a run name is read once, with every digest they
 // need and its CRC; a run of SFV files alone reads each line's file as before.
 TEST_F(SfvVerifyDigestTest, FileSeveralListsNameIsReadOnce) {

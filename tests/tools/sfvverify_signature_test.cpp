@@ -282,6 +282,35 @@ TEST_F(SfvVerifySignatureTest, JsonRecords) {
 
 // A tree run checks each list from within its folder: a key file named from
 // the start directory is still found there.
+// The list is opened once for its check: its signature is checked over the
+// bytes its lines are then read from, so a list put in its place after the
+// check is never the one whose files are judged. (Its kind is told from its
+// first lines before, by one open of its own.)
+TEST_F(SfvVerifySignatureTest, ASignedListIsOpenedOnce) {
+  SignDetached("alice");
+  ASSERT_TRUE(keys->Sign("alice", {"--clearsign"}, dir_ / "SHA256SUMS", dir_ / "CLEAR.SHA256"));
+  ASSERT_EQ(::mkdir((dir_ / "tree").c_str(), 0755), 0);
+  MakeFile(dir_ / "tree/file.iso", "");
+  MakeFile(dir_ / "tree/SHA256SUMS", kList);
+  ASSERT_TRUE(keys->Sign("alice", {"--detach-sign"}, dir_ / "tree/SHA256SUMS",
+                         dir_ / "tree/SHA256SUMS.gpg"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string list;
+    int opens;
+  };
+  const std::vector<Case> cases = {
+      {{"SHA256SUMS"}, "SHA256SUMS", 2},
+      {{"CLEAR.SHA256"}, "CLEAR.SHA256", 2},
+      {{"-r", "tree"}, "SHA256SUMS", 2},
+  };
+  for (const Case& c : cases) {
+    const std::optional<int> opens = OpensOf(dir_.path(), c.list, c.args);
+    if (!opens) GTEST_SKIP() << "strace is missing or cannot trace here";
+    EXPECT_EQ(*opens, c.opens) << c.args.back();
+  }
+}
+
 TEST_F(SfvVerifySignatureTest, TreeRunWithAKeyFileNamedFromTheStart) {
   ASSERT_EQ(::mkdir((dir_ / "release").c_str(), 0755), 0);
   MakeFile(dir_ / "release/file.iso", "");

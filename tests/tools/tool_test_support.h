@@ -37,6 +37,16 @@ RunResult VerifyAlsoOnFourThreads(const std::string& folder, const std::vector<s
 // The lines of an SFV file that are not comments (CR LF ends).
 std::vector<std::string> EntryLines(const std::string& sfv);
 
+// The system calls `calls` (strace's list) of sfvverify `args` run in
+// `folder`, as strace logs them; none where strace cannot trace.
+std::optional<std::string> TracedCalls(const std::string& folder, const std::string& calls,
+                                       const std::vector<std::string>& args);
+
+// The openat calls of `args` that open `name` ("name" or ".../name"), counted
+// by strace; none where strace cannot trace.
+std::optional<int> OpensOf(const std::string& folder, const std::string& name,
+                           const std::vector<std::string>& args);
+
 // A copy of `program` in `folder` that any user may run (the build tree may
 // be out of other users' reach).
 std::string CopyProgram(const std::string& program, const std::string& folder);

@@ -35,10 +35,12 @@ class ListEntryReader {
   // kind needs; `before_read`, when set, is called before each block of a
   // list read by its lines (a window handles its events there: a line may
   // run for gigabytes). A relative directory is found in the open folder
-  // `folder`. Throws FileError; for a PAR2 file without a valid File
-  // Description packet, FileError::NotOfItsForm with kNotAPar2Index.
+  // `folder`; `opened`, when given (>= 0), is the list opened already, read
+  // from there and closed with the reader. Throws FileError; for a PAR2 file
+  // without a valid File Description packet, FileError::NotOfItsForm with
+  // kNotAPar2Index.
   explicit ListEntryReader(const SfvToCheck& list, std::function<void()> before_read = {},
-                           int folder = AT_FDCWD);
+                           int folder = AT_FDCWD, int opened = -1);
   ListEntryReader(const ListEntryReader&) = delete;
   ListEntryReader& operator=(const ListEntryReader&) = delete;
 
@@ -53,8 +55,8 @@ class ListEntryReader {
   // The file's bytes, with the hook called before each block.
   class HookedSource : public ByteSource {
    public:
-    HookedSource(const std::string& path, std::function<void()> before_read, int folder)
-        : file_(path, folder), before_read_(std::move(before_read)) {}
+    HookedSource(const std::string& path, std::function<void()> before_read, int folder, int opened)
+        : file_(path, folder, opened), before_read_(std::move(before_read)) {}
     std::size_t Read(char* buffer, std::size_t size) override {
       if (before_read_) before_read_();
       return file_.Read(buffer, size);

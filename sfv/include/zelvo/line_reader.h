@@ -41,8 +41,10 @@ class MemoryByteSource : public ByteSource {
 // files) throws FileError::ChangedWhileRead, one byte past the size at most.
 class FileByteSource : public ByteSource {
  public:
-  // A relative `path` is opened in the open folder `folder`. Throws FileError.
-  explicit FileByteSource(std::string path, int folder = AT_FDCWD);
+  // A relative `path` is opened in the open folder `folder`; `opened`, when
+  // given (>= 0), is a descriptor of it opened already, which the source
+  // takes over. Throws FileError.
+  explicit FileByteSource(std::string path, int folder = AT_FDCWD, int opened = -1);
   ~FileByteSource() override;
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;

@@ -40,7 +40,10 @@ bool StartsLikePar2(std::string_view head);
 // Description packet (not a PAR2 index: random bytes, an empty file). Memory
 // stays bounded whatever the file holds; damaged packets are skipped, and the
 // reading goes on at the next packet header. Throws FileError when the file
-// cannot be read. A relative `path` is found in the open folder `folder`.
-std::optional<Par2Index> ReadPar2Index(const std::string& path, int folder = AT_FDCWD);
+// cannot be read. A relative `path` is found in the open folder `folder`;
+// `opened`, when given (>= 0), is a descriptor of it opened already, taken
+// over (and closed).
+std::optional<Par2Index> ReadPar2Index(const std::string& path, int folder = AT_FDCWD,
+                                       int opened = -1);
 
 }  // namespace zelvo

@@ -43,7 +43,11 @@ struct FoundSignature {
 // clear-signed, then each of DetachedSignatureNames that is a regular file
 // whose content is a signature. Files that cannot be read are left out.
 // Relative paths here and below are found in the open folder `folder`.
-std::vector<FoundSignature> FindSignatures(const std::string& list_path, int folder = AT_FDCWD);
+// `list_fd`, when given (>= 0), is the list already open: it is read from
+// there, not opened by its path again, so that the signature is checked over
+// the bytes the list's reader reads.
+std::vector<FoundSignature> FindSignatures(const std::string& list_path, int folder = AT_FDCWD,
+                                           int list_fd = -1);
 
 // Whether the file at `path` is a signature (a detached one, or signify) by
 // its content: such files beside a list are not files the list forgot.
@@ -117,14 +121,16 @@ class Verifier {
   const std::string& home();
 
   // Checks `found`, one of FindSignatures(list_path).
-  // Relative paths are found in the open folder `folder`.
+  // Relative paths are found in the open folder `folder`; `list_fd` as
+  // FindSignatures takes it.
   Verification Verify(const std::string& list_path, const FoundSignature& found,
-                      int folder = AT_FDCWD);
+                      int folder = AT_FDCWD, int list_fd = -1);
   // A detached signature over the list's bytes exactly.
   Verification VerifyDetached(const std::string& list_path, const std::string& signature_path,
-                              int folder = AT_FDCWD);
+                              int folder = AT_FDCWD, int list_fd = -1);
   // A clear-signed list; only its first signed block is read.
-  Verification VerifyClearSigned(const std::string& list_path, int folder = AT_FDCWD);
+  Verification VerifyClearSigned(const std::string& list_path, int folder = AT_FDCWD,
+                                 int list_fd = -1);
 
  private:
   void SetUp();
