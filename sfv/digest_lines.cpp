@@ -7,6 +7,7 @@
 #include "hashdeep_lines.h"
 #include "hex_text.h"
 #include "zelvo/ascii_case.h"
+#include "zelvo/openpgp_packet.h"
 
 namespace zelvo {
 namespace {
@@ -302,32 +303,6 @@ constexpr std::string_view kSignedMessageBegin = "-----BEGIN PGP SIGNED MESSAGE-
 constexpr std::string_view kSignatureBegin = "-----BEGIN PGP SIGNATURE-----";
 constexpr std::string_view kSignatureEnd = "-----END PGP SIGNATURE-----";
 
-// Whether `bytes` begin with a binary OpenPGP signature packet (tag 2, old or
-// new packet format) of version 3 to 5 over binary or text data.
-bool IsBinaryOpenPgpSignature(std::string_view bytes) {
-  const auto byte = [&bytes](std::size_t at) {
-    return at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0x100u;
-  };
-  const unsigned header = byte(0);
-  if (header > 0xFF || (header & 0x80) == 0) return false;
-  std::size_t body = 0;
-  if (header & 0x40) {  // new format: the tag, then a one, two or five byte length
-    if ((header & 0x3F) != 2) return false;
-    const unsigned length = byte(1);
-    body = length < 192 ? 2 : length < 224 ? 3 : length == 255 ? 6 : 0;
-  } else {  // old format: the tag and the length's size in the header
-    if (((header >> 2) & 0x0F) != 2) return false;
-    constexpr std::size_t kLengthBytes[] = {1, 2, 4, 0};
-    body = kLengthBytes[header & 3] == 0 ? 0 : 1 + kLengthBytes[header & 3];
-  }
-  if (body == 0) return false;
-  const unsigned version = byte(body);
-  if (version < 3 || version > 5) return false;
-  // Version 3 has a length byte before the type.
-  const unsigned type = byte(version == 3 ? body + 2 : body + 1);
-  return type == 0x00 || type == 0x01;
-}
-
 // What the first line that holds more than blanks tells of a list's wrapping.
 ListWrapping WrappingOfFirstLine(std::string_view line) {
   if (StartsWithLine(line, kSignedMessageBegin)) return ListWrapping::kClearSigned;
@@ -451,7 +426,7 @@ ChecksumListFormat DetectFromSource(std::string_view file_name, std::string_view
   if (EndsWithIgnoringCase(base, ".sfv")) return format;
   format.named_algorithm = AlgorithmOfListName(base);
   const bool named = format.named_algorithm.has_value();
-  if (IsBinaryOpenPgpSignature(head)) {
+  if (StartsWithOpenPgpSignature(head)) {
     format.kind = ChecksumListKind::kDigest;
     format.wrapping = ListWrapping::kSignatureOnly;
     return format;
@@ -513,7 +488,7 @@ ChecksumListFormat DetectChecksumListFile(const std::string& path, int folder) {
 
 bool IsChecksumListContent(std::string_view file_name, std::string_view head) {
   if (IsChecksumListName(file_name)) return true;
-  if (IsBinaryOpenPgpSignature(head)) return false;
+  if (StartsWithOpenPgpSignature(head)) return false;
   MemoryByteSource bytes(head);
   DigestLineReader reader(bytes, std::nullopt);
   for (DigestLine line; reader.Next(line);) {

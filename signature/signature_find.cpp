@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "signature_files.h"
+#include "zelvo/openpgp_packet.h"
 #include "zelvo/signature.h"
 
 namespace zelvo::signature {
@@ -9,38 +10,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kSignify = "untrusted comment:";
-
-// OpenPGP packet data that begins with a signature packet (tag 2) in the old
-// or the new header format, its body starting with a known version (3 to 6).
-bool IsSignaturePacket(std::string_view head) {
-  if (head.size() < 3) return false;
-  const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(head[at]); };
-  const std::uint8_t first = byte(0);
-  if ((first & 0x80) == 0) return false;
-  std::size_t length_bytes = 0;
-  if ((first & 0x40) != 0) {  // new format: tag in the low six bits
-    if ((first & 0x3F) != 2) return false;
-    const std::uint8_t length = byte(1);
-    if (length < 192) {
-      length_bytes = 1;
-    } else if (length < 224) {
-      length_bytes = 2;
-    } else if (length == 255) {
-      length_bytes = 5;
-    } else {
-      return false;  // partial lengths are for data packets only
-    }
-  } else {  // old format: tag in bits 2 to 5, length type in bits 0 and 1
-    if (((first >> 2) & 0x0F) != 2) return false;
-    constexpr std::size_t kLengthBytes[] = {1, 2, 4, 0};
-    length_bytes = kLengthBytes[first & 0x03];
-    if (length_bytes == 0) return false;  // indeterminate length
-  }
-  const std::size_t version_at = 1 + length_bytes;
-  if (version_at >= head.size()) return false;
-  const std::uint8_t version = byte(version_at);
-  return version >= 3 && version <= 6;
-}
 
 // The first line that is not blank, after a byte order mark, without its line end.
 std::string_view FirstTextLine(std::string_view text) {
@@ -66,7 +35,7 @@ SignatureForm FormOfFile(const std::string& path, int folder, int list_fd = -1) 
 }  // namespace
 
 SignatureForm FormOfText(std::string_view head) {
-  if (IsSignaturePacket(head)) return SignatureForm::kBinary;
+  if (StartsWithOpenPgpSignature(head)) return SignatureForm::kBinary;
   const std::string_view line = FirstTextLine(head);
   if (IsArmorLine(line, "-----BEGIN PGP SIGNED MESSAGE-----")) return SignatureForm::kClearSigned;
   if (IsArmorLine(line, "-----BEGIN PGP SIGNATURE-----")) return SignatureForm::kArmored;

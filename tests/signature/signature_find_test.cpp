@@ -50,8 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
                  SignatureForm::kBinary},
         // New format tag 2 (0xC2), one length byte, version 4.
         FormCase{"binary_new_format", std::string("\xC2\x75\x04\x00", 4), SignatureForm::kBinary},
-        FormCase{"binary_new_format_version_5", std::string("\xC2\xC0\x10\x05", 4),
+        FormCase{"binary_new_format_version_5", std::string("\xC2\xC0\x10\x05\x01", 5),
                  SignatureForm::kBinary},
+        FormCase{"binary_new_format_version_6", std::string("\xC2\x75\x06\x00", 4),
+                 SignatureForm::kBinary},
+        // A signature packet over a key (a certification), not over data.
+        FormCase{"key_certification", std::string("\x88\x75\x04\x13", 4), SignatureForm::kNone},
         // Tag 6 (a public key) and tag 4 (one-pass signature) are not signatures.
         FormCase{"public_key_packet", std::string("\x99\x01\x0D\x04", 4), SignatureForm::kNone},
         FormCase{"one_pass_packet", std::string("\x90\x0D\x03\x00", 4), SignatureForm::kNone},
