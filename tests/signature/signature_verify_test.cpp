@@ -7,10 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
-#include <map>
 
-#include "signing_keys.h"
+#include "signing_keys_suite.h"
 #include "test_support.h"
 #include "zelvo/signature.h"
 #include "zelvo/signature_text.h"
@@ -24,39 +22,28 @@ using testing::WriteFile;
 
 const std::string& kList = testing::SigningKeys::List();
 
-testing::SigningKeys* keys = nullptr;
+testing::SigningKeys& Keys() {
+  return testing::SigningKeysSuite::keys();
+}
 
-class SignatureVerify : public ::testing::Test {
+class SignatureVerify : public testing::SigningKeysSuite {
  protected:
-  static void SetUpTestSuite() {
-    keys = new testing::SigningKeys;
-    if (!keys->ok()) std::cerr << keys->log();
-  }
-  static void TearDownTestSuite() {
-    delete keys;
-    keys = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(keys->ok()) << "the keys could not be made";
-    user_files_ = keys->UserFiles();
+    SigningKeysSuite::SetUp();
     ASSERT_TRUE(user_files_.count("pubring.kbx") == 1);
-  }
-  void TearDown() override {
-    EXPECT_EQ(keys->UserFiles(), user_files_) << "the user's keys changed";
   }
 
   static KeySource UserKeys() {
     KeySource source;
-    source.user_home = keys->user_home();
+    source.user_home = Keys().user_home();
     return source;
   }
   static KeySource KeyFiles(const std::vector<std::string>& names) {
     KeySource source;
-    for (const std::string& name : names) source.keyring_files.push_back(keys->KeyFile(name));
+    for (const std::string& name : names) source.keyring_files.push_back(Keys().KeyFile(name));
     return source;
   }
 
-  std::map<std::string, std::string> user_files_;
   TempDir cases_;
 };
 
@@ -74,7 +61,7 @@ Signed Detached(const TempDir& dir, const std::string& who, bool armored,
   const std::string signature = list + (armored ? ".asc" : ".gpg");
   std::vector<std::string> how = {"--detach-sign"};
   if (armored) how.insert(how.begin(), "--armor");
-  EXPECT_TRUE(keys->Sign(who, how, list, signature, more));
+  EXPECT_TRUE(Keys().Sign(who, how, list, signature, more));
   return {list, {armored ? SignatureForm::kArmored : SignatureForm::kBinary, signature}};
 }
 
@@ -82,7 +69,7 @@ Signed ClearSigned(const TempDir& dir, const std::string& who) {
   const std::string text = dir / "text";
   WriteFile(text, kList);
   const std::string list = dir / "SHA256SUMS";
-  EXPECT_TRUE(keys->Sign(who, {"--clearsign"}, text, list));
+  EXPECT_TRUE(Keys().Sign(who, {"--clearsign"}, text, list));
   return {list, {SignatureForm::kClearSigned, list}};
 }
 
@@ -285,7 +272,7 @@ const std::vector<VerifyCase>& Cases() {
          Signed made = ClearSigned(d, "alice");
          const std::string first = ReadFile(made.list);
          WriteFile(d / "evil", "0000  evil.iso\n");
-         EXPECT_TRUE(keys->Sign("alice", {"--clearsign"}, d / "evil", d / "evil.clear"));
+         EXPECT_TRUE(Keys().Sign("alice", {"--clearsign"}, d / "evil", d / "evil.clear"));
          WriteFile(made.list, first + ReadFile(d / "evil.clear"));
          return made;
        },
@@ -300,7 +287,7 @@ const std::vector<VerifyCase>& Cases() {
        [](const TempDir& d) {
          const std::string list = d / "SHA256SUMS";
          WriteFile(list, kList);
-         WriteFile(list + ".sig", ReadFile(keys->dave_signature()));
+         WriteFile(list + ".sig", ReadFile(Keys().dave_signature()));
          return Signed{list, {SignatureForm::kBinary, list + ".sig"}};
        },
        true,
@@ -313,7 +300,7 @@ const std::vector<VerifyCase>& Cases() {
        [](const TempDir& d) {
          const std::string list = d / "SHA256SUMS";
          WriteFile(list, kList);
-         WriteFile(list + ".sign", ReadFile(keys->carol_signature()));
+         WriteFile(list + ".sign", ReadFile(Keys().carol_signature()));
          return Signed{list, {SignatureForm::kBinary, list + ".sign"}};
        },
        true,
@@ -324,7 +311,7 @@ const std::vector<VerifyCase>& Cases() {
       {"revoked_key_clear_signed",
        [](const TempDir& d) {
          const std::string list = d / "SHA256SUMS";
-         WriteFile(list, ReadFile(keys->carol_clear_signed()));
+         WriteFile(list, ReadFile(Keys().carol_clear_signed()));
          return Signed{list, {SignatureForm::kClearSigned, list}};
        },
        true,
@@ -336,7 +323,7 @@ const std::vector<VerifyCase>& Cases() {
        true},
       {"two_signatures_one_without_key",
        [](const TempDir& d) {
-         return Detached(d, "alice", true, {"-u", keys->fingerprint("bob")});
+         return Detached(d, "alice", true, {"-u", Keys().fingerprint("bob")});
        },
        true,
        {},
@@ -346,7 +333,7 @@ const std::vector<VerifyCase>& Cases() {
       {"two_signatures_one_revoked",
        [](const TempDir& d) {
          Signed made = Detached(d, "alice", false);
-         WriteFile(made.found.path, ReadFile(made.found.path) + ReadFile(keys->carol_signature()));
+         WriteFile(made.found.path, ReadFile(made.found.path) + ReadFile(Keys().carol_signature()));
          return made;
        },
        true,
@@ -414,7 +401,7 @@ TEST_F(SignatureVerify, Table) {
     ASSERT_FALSE(verification.signatures.empty());
     const SignatureResult& first = verification.signatures.front();
     if (each.person != nullptr) {
-      EXPECT_EQ(first.fingerprint, keys->fingerprint(each.person)) << lines;
+      EXPECT_EQ(first.fingerprint, Keys().fingerprint(each.person)) << lines;
     }
     if (*each.reason != '\0') {
       bool said = false;
@@ -431,7 +418,7 @@ TEST_F(SignatureVerify, Table) {
     EXPECT_EQ(first.key_expired_since.has_value(), each.expired) << lines;
     if (each.expired && first.key_expired_since) {
       EXPECT_NEAR(static_cast<double>(*first.key_expired_since),
-                  static_cast<double>(keys->dave_expires()), 120.0);
+                  static_cast<double>(Keys().dave_expires()), 120.0);
     }
     if (each.signed_text_is_list) {
       EXPECT_EQ(verification.signed_text, kList);
@@ -439,7 +426,7 @@ TEST_F(SignatureVerify, Table) {
     if (made.found.form != SignatureForm::kClearSigned) {
       EXPECT_EQ(verification.signed_text, "");
     }
-    EXPECT_EQ(keys->UserFiles(), user_files_) << "the user's keys changed";
+    EXPECT_EQ(Keys().UserFiles(), user_files_) << "the user's keys changed";
   }
 }
 
@@ -517,7 +504,7 @@ TEST_F(SignatureVerify, KeyFilesThatCannotBeUsed) {
   for (const auto& each : cases) {
     SCOPED_TRACE(each.file);
     KeySource source;
-    source.keyring_files = {keys->KeyFile("alice.pub"), each.file};
+    source.keyring_files = {Keys().KeyFile("alice.pub"), each.file};
     Verifier verifier(source);
     EXPECT_NE(verifier.setup_error().find(each.reason), std::string::npos)
         << verifier.setup_error();

@@ -9,13 +9,12 @@
 
 #include <cstdlib>
 #include <functional>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "signing_keys.h"
+#include "signing_keys_suite.h"
 #include "tool_test_support.h"
 
 namespace zelvo::testing {
@@ -32,51 +31,43 @@ const std::string kIsBad = "The checksum file's signature is BAD!\n";
 const std::string kList =
     "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  file.iso\n";
 
-SigningKeys* keys = nullptr;
+SigningKeys& Keys() {
+  return SigningKeysSuite::keys();
+}
 
-class SfvVerifySignatureTest : public ::testing::Test {
+class SfvVerifySignatureTest : public SigningKeysSuite {
  protected:
-  static void SetUpTestSuite() {
-    keys = new SigningKeys;
-    if (!keys->ok()) std::cerr << keys->log();
-  }
-  static void TearDownTestSuite() {
-    delete keys;
-    keys = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(keys->ok()) << "the keys could not be made";
-    ::setenv("GNUPGHOME", keys->user_home().c_str(), 1);
-    user_files_ = keys->UserFiles();
+    SigningKeysSuite::SetUp();
+    ::setenv("GNUPGHOME", Keys().user_home().c_str(), 1);
     MakeFile(dir_ / "file.iso", "");
     MakeFile(dir_ / "SHA256SUMS", kList);
   }
   void TearDown() override {
     ::unsetenv("GNUPGHOME");
-    EXPECT_EQ(keys->UserFiles(), user_files_) << "the user's keys changed";
+    SigningKeysSuite::TearDown();
   }
 
   std::string Good(const std::string& who) const {
     std::string name = who;
     name[0] = static_cast<char>(name[0] - 'a' + 'A');
-    return "Signature: good, by " + name + " <" + who + "@example.org> (" + keys->fingerprint(who) +
-           "), validity unknown\n";
+    return "Signature: good, by " + name + " <" + who + "@example.org> (" +
+           Keys().fingerprint(who) + "), validity unknown\n";
   }
   std::string NoKey(const std::string& who) const {
-    return "no public key " + keys->fingerprint(who) + " (import it, or pass --keyring)";
+    return "no public key " + Keys().fingerprint(who) + " (import it, or pass --keyring)";
   }
   std::string BadBy(const std::string& who) const {
     std::string name = who;
     name[0] = static_cast<char>(name[0] - 'a' + 'A');
-    return "bad signature by " + name + " <" + who + "@example.org> (" + keys->fingerprint(who) +
+    return "bad signature by " + name + " <" + who + "@example.org> (" + Keys().fingerprint(who) +
            ")";
   }
   void SignDetached(const std::string& who, const std::string& name = "SHA256SUMS.gpg") {
-    ASSERT_TRUE(keys->Sign(who, {"--detach-sign"}, dir_ / "SHA256SUMS", dir_ / name));
+    ASSERT_TRUE(Keys().Sign(who, {"--detach-sign"}, dir_ / "SHA256SUMS", dir_ / name));
   }
 
   TempDir dir_;
-  std::map<std::string, std::string> user_files_;
 };
 
 TEST_F(SfvVerifySignatureTest, WhatIsPrintedAndDecided) {
@@ -131,18 +122,18 @@ TEST_F(SfvVerifySignatureTest, WhatIsPrintedAndDecided) {
        1},
       {"keyring",
        [&] { SignDetached("bob", "SHA256SUMS.sig"); },
-       {"--keyring", keys->KeyFile("bob.pub"), "--require-signature", "SHA256SUMS"},
+       {"--keyring", Keys().KeyFile("bob.pub"), "--require-signature", "SHA256SUMS"},
        kHeading + Good("bob") + kChecked + kAllGood,
        0},
       {"keyring_repeated",
        [&] { SignDetached("alice"); },
-       {"--keyring=" + keys->KeyFile("bob.pub"), "--keyring", keys->KeyFile("alice.asc"),
+       {"--keyring=" + Keys().KeyFile("bob.pub"), "--keyring", Keys().KeyFile("alice.asc"),
         "SHA256SUMS"},
        kHeading + Good("alice") + kChecked + kAllGood,
        0},
       {"keyring_without_the_key",
        [&] { SignDetached("alice"); },
-       {"--keyring", keys->KeyFile("bob.pub"), "SHA256SUMS"},
+       {"--keyring", Keys().KeyFile("bob.pub"), "SHA256SUMS"},
        kHeading + "Signature: cannot be checked: " + NoKey("alice") + "\n" + kChecked + kAllGood,
        0},
       {"none", [] {}, {"SHA256SUMS"}, kHeading + kChecked + kAllGood, 0},
@@ -169,8 +160,8 @@ TEST_F(SfvVerifySignatureTest, WhatIsPrintedAndDecided) {
       {"signature_files_are_not_unlisted",
        [&] {
          SignDetached("alice");
-         ASSERT_TRUE(keys->Sign("alice", {"--armor", "--detach-sign"}, dir_ / "SHA256SUMS",
-                                dir_ / "SHA256SUMS.asc"));
+         ASSERT_TRUE(Keys().Sign("alice", {"--armor", "--detach-sign"}, dir_ / "SHA256SUMS",
+                                 dir_ / "SHA256SUMS.asc"));
          MakeFile(dir_ / "other.txt", "x");
        },
        {"-u", "SHA256SUMS"},
@@ -213,7 +204,7 @@ TEST_F(SfvVerifySignatureTest, JsonRecords) {
   };
   const json alice = {{"state", "good"},
                       {"by", "Alice <alice@example.org>"},
-                      {"fingerprint", keys->fingerprint("alice")}};
+                      {"fingerprint", Keys().fingerprint("alice")}};
   struct Row {
     const char* name;
     std::function<void()> make;
@@ -233,7 +224,7 @@ TEST_F(SfvVerifySignatureTest, JsonRecords) {
        {},
        {list({{"state", "bad"},
               {"by", "Alice <alice@example.org>"},
-              {"fingerprint", keys->fingerprint("alice")},
+              {"fingerprint", Keys().fingerprint("alice")},
               {"reason", BadBy("alice")}}),
         checked,
         {{"message", "The checksum file's signature is BAD!"}},
@@ -244,7 +235,7 @@ TEST_F(SfvVerifySignatureTest, JsonRecords) {
        {list({{"state", "none"}}), checked, {{"message", "Not every file could be checked!"}}}},
       {"clear_signed_with_text_after",
        [&] {
-         ASSERT_TRUE(keys->Sign("alice", {"--clearsign"}, dir_ / "plain", sums));
+         ASSERT_TRUE(Keys().Sign("alice", {"--clearsign"}, dir_ / "plain", sums));
          MakeFile(sums, ReadFile(sums) + "appended later\n");
        },
        {},
@@ -288,12 +279,12 @@ TEST_F(SfvVerifySignatureTest, JsonRecords) {
 // first lines before, by one open of its own.)
 TEST_F(SfvVerifySignatureTest, ASignedListIsOpenedOnce) {
   SignDetached("alice");
-  ASSERT_TRUE(keys->Sign("alice", {"--clearsign"}, dir_ / "SHA256SUMS", dir_ / "CLEAR.SHA256"));
+  ASSERT_TRUE(Keys().Sign("alice", {"--clearsign"}, dir_ / "SHA256SUMS", dir_ / "CLEAR.SHA256"));
   ASSERT_EQ(::mkdir((dir_ / "tree").c_str(), 0755), 0);
   MakeFile(dir_ / "tree/file.iso", "");
   MakeFile(dir_ / "tree/SHA256SUMS", kList);
-  ASSERT_TRUE(keys->Sign("alice", {"--detach-sign"}, dir_ / "tree/SHA256SUMS",
-                         dir_ / "tree/SHA256SUMS.gpg"));
+  ASSERT_TRUE(Keys().Sign("alice", {"--detach-sign"}, dir_ / "tree/SHA256SUMS",
+                          dir_ / "tree/SHA256SUMS.gpg"));
   struct Case {
     std::vector<std::string> args;
     std::string list;
@@ -315,9 +306,9 @@ TEST_F(SfvVerifySignatureTest, TreeRunWithAKeyFileNamedFromTheStart) {
   ASSERT_EQ(::mkdir((dir_ / "release").c_str(), 0755), 0);
   MakeFile(dir_ / "release/file.iso", "");
   MakeFile(dir_ / "release/SHA256SUMS", kList);
-  ASSERT_TRUE(keys->Sign("bob", {"--detach-sign"}, dir_ / "release/SHA256SUMS",
-                         dir_ / "release/SHA256SUMS.gpg"));
-  MakeFile(dir_ / "bob.pub", ReadFile(keys->KeyFile("bob.pub")));
+  ASSERT_TRUE(Keys().Sign("bob", {"--detach-sign"}, dir_ / "release/SHA256SUMS",
+                          dir_ / "release/SHA256SUMS.gpg"));
+  MakeFile(dir_ / "bob.pub", ReadFile(Keys().KeyFile("bob.pub")));
   const RunResult result = VerifyAlsoOnFourThreads(
       dir_.path(), {"-r", "--keyring", "bob.pub", "--require-signature", "release"});
   EXPECT_NE(result.output.find(Good("bob")), std::string::npos) << result.output;

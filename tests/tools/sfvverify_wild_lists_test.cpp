@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "signing_keys.h"
+#include "signing_keys_suite.h"
 #include "tool_runner.h"
 #include "tool_test_support.h"
 
@@ -20,25 +20,22 @@ namespace {
 const std::string kNotEvery = "Not every file could be checked!\n";
 const std::string kBadFiles = "There were bad files!\n";
 
-SigningKeys* keys = nullptr;
+SigningKeys& Keys() {
+  return SigningKeysSuite::keys();
+}
 
-class SfvVerifyWildListsTest : public ::testing::Test {
+class SfvVerifyWildListsTest : public SigningKeysSuite {
  protected:
-  static void SetUpTestSuite() {
-    keys = new SigningKeys;
-    if (!keys->ok()) std::cerr << keys->log();
-  }
-  static void TearDownTestSuite() {
-    delete keys;
-    keys = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(keys->ok()) << "the keys could not be made";
-    ::setenv("GNUPGHOME", keys->user_home().c_str(), 1);
+    SigningKeysSuite::SetUp();
+    ::setenv("GNUPGHOME", Keys().user_home().c_str(), 1);
     MakeFile(dir_ / "a.iso", "abc\n");
     MakeFile(dir_ / "b c.img", "hello, world\n");
   }
-  void TearDown() override { ::unsetenv("GNUPGHOME"); }
+  void TearDown() override {
+    ::unsetenv("GNUPGHOME");
+    SigningKeysSuite::TearDown();
+  }
 
   // Runs `script` with sh in `folder`; true when it exits with 0.
   static bool Shell(const std::string& folder, const std::string& script) {
@@ -47,7 +44,7 @@ class SfvVerifyWildListsTest : public ::testing::Test {
     return result.status == 0;
   }
   static void ClearSign(const std::string& in, const std::string& out) {
-    ASSERT_TRUE(keys->Sign("alice", {"--clearsign"}, in, out));
+    ASSERT_TRUE(Keys().Sign("alice", {"--clearsign"}, in, out));
   }
 
   TempDir dir_;
@@ -247,7 +244,7 @@ TEST_F(SfvVerifyWildListsTest, LinesThatHoldNoEntry) {
   EXPECT_EQ(result.output, "");
   EXPECT_EQ(result.status, 0);
   // A detached signature named as a list is passed over.
-  ASSERT_TRUE(keys->Sign("alice", {"--armor", "--detach-sign"}, dir_ / "list", dir_ / "l.asc"));
+  ASSERT_TRUE(Keys().Sign("alice", {"--armor", "--detach-sign"}, dir_ / "list", dir_ / "l.asc"));
   result = VerifyAlsoOnFourThreads(dir_.path(), {"-q", "l.asc"});
   EXPECT_EQ(result.output, "nothing to do.\n");
   EXPECT_EQ(result.status, 1);
