@@ -9,8 +9,8 @@
 namespace zelvo {
 namespace {
 
-// Key files are named from the start directory; a tree run checks each list
-// from within its folder.
+// Key files are named from the start directory, whatever folder a list is
+// in; gpg runs in a home of its own.
 std::vector<std::string> AbsolutePaths(const std::vector<std::string>& paths) {
   std::vector<std::string> absolute;
   for (const std::string& path : paths) {

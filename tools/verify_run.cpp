@@ -98,7 +98,7 @@ void VerifyRun::CheckInFolder(const SfvToCheck& sfv) {
   try {
     CheckList(sfv, "");
   } catch (const FileError& error) {
-    ReportUnreadableSfv(error);  // named from the start directory
+    ReportUnreadableSfv(error);  // named from the start directory (Shown)
   } catch (...) {
     shown_prefix_.clear();
     names_.SetFolder(AT_FDCWD);

@@ -51,7 +51,7 @@ class VerifyRun : public ListReporter {
   // Checks one file against the CRC in its name (-e). In a tree walk the
   // file is opened within its folder; LeaveFolder must follow the walk.
   void CheckEmbedded(const SfvToCheck& file);
-  // Reports every embedded check queued and comes back to the start directory.
+  // Reports every embedded check queued and lets go of the walked folder.
   void LeaveFolder();
   // Reports a folder of a tree run that cannot be read.
   void ReportUnreadable(const FileError& error);
