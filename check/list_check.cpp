@@ -1,5 +1,7 @@
 #include "zelvo/list_check.h"
 
+#include <limits.h>
+
 #include <optional>
 #include <utility>
 
@@ -21,7 +23,7 @@ ListChecker::ListChecker(int jobs, ListReporter& reporter, ReadProgress* progres
     : reporter_(reporter), names_(names), checker_(jobs, *this, progress, range_readers) {}
 
 void ListChecker::CheckList(ListEntryReader& entries, const std::string& directory, bool also_here,
-                            GroupReads* group) {
+                            GroupReads* group, bool pass_over_missing) {
   judge_ = {};
   bool guessed_line_added = false;
   for (GroupLine entry;;) {
@@ -47,6 +49,7 @@ void ListChecker::CheckList(ListEntryReader& entries, const std::string& directo
     CheckTask task = group != nullptr
                          ? PlannedTask(*group, directory, turn, also_here)
                          : StreamedTask(directory, turn.line, names_, judge_, also_here);
+    if (pass_over_missing && IsMissing(line, directory, task)) continue;
     if (!reporter_.Queue(line, task)) continue;
     turns_.push_back(std::move(turn));
     checker_.Add(std::move(task));
@@ -92,6 +95,30 @@ CheckTask ListChecker::PlannedTask(GroupReads& group, const std::string& directo
                    &names_,
                    GivenFile{std::move(found->path), found->facts, names_.folder()},
                    {file.Digests(), file.needs_crc, file.universal_newlines}};
+}
+
+bool ListChecker::IsMissing(const GroupLine& line, const std::string& directory, CheckTask& task) {
+  switch (line.kind) {
+    case GroupLine::Kind::kNotSupported:
+    case GroupLine::Kind::kNoEntry:
+      return false;
+    case GroupLine::Kind::kDigest:
+      return line.file == kNoFile;  // looked up already
+    case GroupLine::Kind::kSfv:
+      break;
+  }
+  // Found already: a file the group shares, or one looked up with its plan.
+  if (task.file || !task.reads || line.file != kFindLater) return false;
+  if (directory.size() + line.entry.name.size() >= PATH_MAX) return false;
+  std::optional<ListedNameResolver::Found> found;
+  try {
+    found = FindListedFile(names_, directory, line.entry.name);
+  } catch (const FileError&) {
+    return false;  // the check reports the folder that cannot be read
+  }
+  if (!found) return true;
+  task.file = GivenFile{std::move(found->path), found->facts, names_.folder()};
+  return false;
 }
 
 void ListChecker::Begin(const CheckTask& task) {

@@ -29,7 +29,11 @@ CheckTask StreamedTask(const std::string& directory, GroupLine& line, SharedName
     return task;
   }
   line.file = kFindLater;
-  if (line.kind == GroupLine::Kind::kSfv) return task;
+  if (line.kind == GroupLine::Kind::kSfv) {
+    // Found already: read as found, not looked up again.
+    if (found) task.file = GivenFile{std::move(found->path), found->facts, names.folder()};
+    return task;
+  }
   // What was settled so far narrows what is computed; the judge decides.
   task.digests = {ReadAlgorithms(line, judge.AlgorithmsFor(line.algorithms, line.section_named)),
                   NeedsCrc(line.further), line.further.universal_newlines};

@@ -5,8 +5,6 @@
 
 #include <sys/stat.h>
 
-#include <limits.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -183,37 +181,14 @@ void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
 void VerifyRun::CheckStream(const SfvToCheck& list, ActivePlan* plan, int opened) {
   read_names_ = {};
   ListEntryReader entries(list, {}, names_.folder(), opened);
-  lines_.CheckList(entries, list.directory, list.names_also_here, plan);
+  lines_.CheckList(entries, list.directory, list.names_also_here, plan, options_.ignore_missing);
   if (options_.unlisted) ReportUnlisted(list, read_names_, plan);
   read_names_ = {};
 }
 
-bool VerifyRun::Queue(const GroupLine& line, const CheckTask& task) {
-  if (PassedOverAsMissing(line, task)) return false;
+bool VerifyRun::Queue(const GroupLine& line, const CheckTask&) {
   if (line.kind != GroupLine::Kind::kNoEntry) checked_any_ = true;
   return true;
-}
-
-bool VerifyRun::PassedOverAsMissing(const GroupLine& line, const CheckTask& task) {
-  if (!options_.ignore_missing) return false;
-  switch (line.kind) {
-    case GroupLine::Kind::kNotSupported:
-    case GroupLine::Kind::kNoEntry:
-      return false;
-    case GroupLine::Kind::kDigest:
-      return line.file == kNoFile;  // looked up already
-    case GroupLine::Kind::kSfv:
-      break;
-  }
-  // An SFV line's file is found by the check; here it is looked up as the
-  // check looks it up. A name the check looks up in its own way (too long
-  // for a path, in a folder that cannot be read) is checked.
-  if (task.directory.size() + line.entry.name.size() >= PATH_MAX) return false;
-  try {
-    return !FindListedFile(names_, task.directory, line.entry.name);
-  } catch (const FileError&) {
-    return false;
-  }
 }
 
 std::pair<VerifyRun::ActivePlan*, const GroupList*> VerifyRun::PlannedList(

@@ -96,8 +96,6 @@ class VerifyRun : public ListReporter {
                      const GroupLine& line, const FileRead& read);
   // A line of a list that holds no entry, where it should be said.
   void ReportNoEntry(const GroupLine& line);
-  // --ignore-missing: `line`'s file does not exist, so the line is passed over.
-  bool PassedOverAsMissing(const GroupLine& line, const CheckTask& task);
   // A line whose file could not be checked for `why`: counted and printed.
   void ReportNotChecked(const CheckTask& task, const std::string& why, const GroupLine* line);
   // A file that could not be read: ends the run, except where the run goes

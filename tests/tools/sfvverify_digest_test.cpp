@@ -357,20 +357,41 @@ TEST_F(SfvVerifyDigestTest, UnlistedReadsNoListAgain) {
   MakeFile(dir_ / "sfv/a.sfv", "a.txt " + CrcOf("a.txt") + "\r\n");
   MakeFile(dir_ / "sha/SHA256SUMS", *sha);
   const auto calls_on = [&](const std::vector<std::string>& args) {
-    const std::optional<std::string> calls =
-        TracedCalls(dir_.path(), "openat,newfstatat,statx,stat,lstat", args);
-    int count = 0;
-    for (std::size_t at = 0; calls && (at = calls->find("a.txt\"", at)) != std::string::npos;
-         ++at) {
-      if (at > 0 && ((*calls)[at - 1] == '"' || (*calls)[at - 1] == '/')) ++count;
-    }
-    return count;
+    return CallsNaming(dir_.path(), kLookUpCalls, "a.txt", args).value_or(-1);
   };
   for (const std::string list : {"sfv/a.sfv", "sha/SHA256SUMS"}) {
     EXPECT_EQ(calls_on({"-u", list}), calls_on({list}) + 1) << list;
   }
   const RunResult result = Verify({"-ru", "tree"});
   EXPECT_NE(result.output.find("UNLISTED: tree/extra.txt\n"), std::string::npos) << result.output;
+}
+
+// The check looks each line's name up once: with --ignore-missing too, and
+// in a folder's planned group, where the planner has looked it up before.
+TEST_F(SfvVerifyDigestTest, EachLineLooksItsNameUpOnce) {
+  const std::optional<std::string> sha = Reference("sha256sum", {"a.txt"});
+  if (!sha) GTEST_SKIP() << "needs sha256sum";
+  Folder("tree");
+  MakeFile(dir_ / "tree/a.txt", Contents("a.txt"));
+  MakeFile(dir_ / "tree/b.txt", Contents("b.txt"));
+  MakeFile(dir_ / "tree/SHA256SUMS", *sha);
+  MakeFile(dir_ / "tree/a.sfv",
+           "a.txt " + CrcOf("a.txt") + "\r\nb.txt " + CrcOf("b.txt") + "\r\ngone 00000000\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string name;
+    int calls;  // looked up and opened
+  };
+  const std::vector<Case> cases = {
+      {{"tree/a.sfv"}, "b.txt", 2},
+      {{"--ignore-missing", "tree/a.sfv"}, "b.txt", 2},
+      {{"-r", "tree"}, "b.txt", 3},  // the planner's look too
+  };
+  for (const Case& c : cases) {
+    const std::optional<int> calls = CallsNaming(dir_.path(), kLookUpCalls, c.name, c.args);
+    if (!calls) GTEST_SKIP() << "strace is missing or cannot trace here";
+    EXPECT_EQ(*calls, c.calls) << c.args.front() << " " << c.name;
+  }
 }
 
 // A tree run never changes its working folder: each list, the files it

@@ -108,7 +108,12 @@ std::optional<std::string> TracedCalls(const std::string& folder, const std::str
 
 std::optional<int> OpensOf(const std::string& folder, const std::string& name,
                            const std::vector<std::string>& args) {
-  const std::optional<std::string> traced = TracedCalls(folder, "openat", args);
+  return CallsNaming(folder, "openat", name, args);
+}
+
+std::optional<int> CallsNaming(const std::string& folder, const std::string& calls_traced,
+                               const std::string& name, const std::vector<std::string>& args) {
+  const std::optional<std::string> traced = TracedCalls(folder, calls_traced, args);
   if (!traced) return std::nullopt;
   const std::string& calls = *traced;
   // "name" or ".../name" as the call names it.

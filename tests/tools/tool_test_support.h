@@ -47,6 +47,13 @@ std::optional<std::string> TracedCalls(const std::string& folder, const std::str
 std::optional<int> OpensOf(const std::string& folder, const std::string& name,
                            const std::vector<std::string>& args);
 
+// The same for the calls `calls` (strace's list).
+std::optional<int> CallsNaming(const std::string& folder, const std::string& calls,
+                               const std::string& name, const std::vector<std::string>& args);
+
+// The calls that look a file up or open it.
+inline const std::string kLookUpCalls = "openat,newfstatat,statx,stat,lstat";
+
 // A copy of `program` in `folder` that any user may run (the build tree may
 // be out of other users' reach).
 std::string CopyProgram(const std::string& program, const std::string& folder);

@@ -82,11 +82,14 @@ class ListChecker : private CheckReporter {
   // Checks every line `entries` gives, of a list whose names resolve in
   // `directory` (`also_here`: a digest line's file not found there is looked
   // for in the current folder too). `group`, when it holds the list, has
-  // planned its shared files. Returns once every line is reported, or at a
-  // stop. Throws FileError when the list cannot be read on (after the lines
-  // before it are reported), and what the reporter throws.
+  // planned its shared files. With `pass_over_missing`, a line whose file
+  // does not exist is neither read nor reported (a name looked up in a way
+  // of its own, too long for a path or in a folder that cannot be read, is
+  // checked). Returns once every line is reported, or at a stop. Throws
+  // FileError when the list cannot be read on (after the lines before it are
+  // reported), and what the reporter throws.
   void CheckList(ListEntryReader& entries, const std::string& directory, bool also_here = false,
-                 GroupReads* group = nullptr);
+                 GroupReads* group = nullptr, bool pass_over_missing = false);
   // Queues `task`, a file checked against `line` (an SFV line: a file by the
   // CRC in its name); reported in turn with the lines.
   void Add(GroupLine line, CheckTask task);
@@ -105,6 +108,9 @@ class ListChecker : private CheckReporter {
   // any other as in a list alone.
   CheckTask PlannedTask(GroupReads& group, const std::string& directory, Turn& turn,
                         bool also_here);
+  // Whether `line`'s file does not exist. An SFV line's file the check would
+  // find is looked up here, and given to `task` when found.
+  bool IsMissing(const GroupLine& line, const std::string& directory, CheckTask& task);
   void Begin(const CheckTask& task) override;
   void End(const CheckTask& task, const CheckOutcome& outcome) override;
   void BeforeLongRead() override { reporter_.BeforeLongRead(); }
@@ -113,9 +119,9 @@ class ListChecker : private CheckReporter {
 
   ListReporter& reporter_;
   SharedNameResolver& names_;
-  DigestListJudge judge_;    // what the list's ambiguous lines settled on
-  std::deque<Turn> turns_;   // added to the checker, not yet reported
-  OrderedChecker checker_;   // last: its threads go before what they report to
+  DigestListJudge judge_;   // what the list's ambiguous lines settled on
+  std::deque<Turn> turns_;  // added to the checker, not yet reported
+  OrderedChecker checker_;  // last: its threads go before what they report to
 };
 
 }  // namespace zelvo

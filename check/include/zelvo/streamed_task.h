@@ -25,7 +25,8 @@ CheckTask StreamedTask(const std::string& directory, GroupLine& line, SharedName
                        const DigestListJudge& judge, bool also_here = false);
 
 // The same for a line whose file was looked up already: `found` and `later`
-// as FindLineFile gave them (an SFV line's are not used).
+// as FindLineFile gave them. A file found is read as found; an SFV line whose
+// file was not found is looked up again by the check, which reports it.
 CheckTask StreamedTask(const std::string& directory, GroupLine& line, SharedNameResolver& names,
                        const DigestListJudge& judge, std::optional<ListedNameResolver::Found> found,
                        bool later);
