@@ -41,9 +41,11 @@ OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
   return *this;
 }
 
-OpenFile OpenRegularFile(const std::string& path, std::string& error, int folder) {
-  // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  const int fd = ::openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+namespace {
+
+// `fd` (-1: its open failed, errno says why) as an open file when it is a
+// regular file; else closed, and `error` says why.
+OpenFile RegularOrClosed(int fd, std::string& error) {
   if (fd < 0) {
     error = std::strerror(errno);
     return {};
@@ -55,26 +57,25 @@ OpenFile OpenRegularFile(const std::string& path, std::string& error, int folder
     errno = EINVAL;
     return {};
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return OpenFile(fd, static_cast<std::int64_t>(info.st_size));
+}
+
+}  // namespace
+
+OpenFile OpenRegularFile(const std::string& path, std::string& error, int folder) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  OpenFile file = RegularOrClosed(
+      ::openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK), error);
+  if (file.is_open()) {
+    const int flags = ::fcntl(file.fd(), F_GETFL);
+    if (flags >= 0) ::fcntl(file.fd(), F_SETFL, flags & ~O_NONBLOCK);
+  }
+  return file;
 }
 
 OpenFile OpenListFile(const std::string& path, std::string& error, int folder, int list_fd) {
   if (list_fd < 0) return OpenRegularFile(path, error, folder);
-  const int fd = ::fcntl(list_fd, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return {};
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    error = "not a regular file";
-    ::close(fd);
-    errno = EINVAL;
-    return {};
-  }
-  return OpenFile(fd, static_cast<std::int64_t>(info.st_size));
+  return RegularOrClosed(::fcntl(list_fd, F_DUPFD_CLOEXEC, 0), error);
 }
 
 bool ReadAt(const OpenFile& file, std::int64_t offset, std::size_t limit, std::string& bytes) {
