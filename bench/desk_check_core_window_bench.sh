@@ -17,12 +17,9 @@
 #   on a bus of its own. ZELVO_BENCH_CORES="all 2" (the default) says which
 #   core sets to run on.
 set -euo pipefail
-if [[ -z ${ZELVO_BENCH_OWN_BUS:-} ]]; then
-  command -v dbus-run-session > /dev/null || { echo "no dbus-run-session" >&2; exit 2; }
-  exec env ZELVO_BENCH_OWN_BUS=1 dbus-run-session -- bash "$0" "$@"
-fi
-source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/desk_check_rounds.sh"
+on_own_bus "$@"
+source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
 
 base=${3:-/var/tmp}
 bench_args "${@:1:2}"

@@ -3,6 +3,14 @@
 # dbus-monitor writes to bus.log. The caller sets `desk` and `pids` and starts
 # the monitor. Source it.
 
+# Runs the calling script again on a session bus of its own (its window and
+# dbus-monitor then see no other program's signals); call it with "$@".
+on_own_bus() {
+  [[ -n ${ZELVO_BENCH_OWN_BUS:-} ]] && return
+  command -v dbus-run-session > /dev/null || { echo "no dbus-run-session" >&2; exit 2; }
+  exec env ZELVO_BENCH_OWN_BUS=1 dbus-run-session -- bash "$0" "$@"
+}
+
 # The launcher's progress from update `1 + $1` on, as "<time> <visible>" lines.
 progress_since() {
   awk -v from="$1" '/^signal time=/ { split($2, t, "="); at = t[2] }

@@ -12,12 +12,9 @@
 # Usage: desk_check_window_bench.sh <build-dir> [rounds]
 # (needs Xvfb, dbus-run-session and dbus-monitor; runs itself on a bus of its own)
 set -euo pipefail
-if [[ -z ${ZELVO_BENCH_OWN_BUS:-} ]]; then
-  command -v dbus-run-session > /dev/null || { echo "no dbus-run-session" >&2; exit 2; }
-  exec env ZELVO_BENCH_OWN_BUS=1 dbus-run-session -- bash "$0" "$@"
-fi
-source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/desk_check_rounds.sh"
+on_own_bus "$@"
+source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
 
 bench_args "$@"
 desk=$build/desk/sfvdesk

@@ -50,7 +50,7 @@ void ListChecker::CheckList(ListEntryReader& entries, const std::string& directo
                          ? PlannedTask(*group, directory, turn, also_here)
                          : StreamedTask(directory, turn.line, names_, judge_, also_here);
     if (pass_over_missing && IsMissing(line, directory, task)) continue;
-    if (!reporter_.Queue(line, task)) continue;
+    reporter_.Queued(line);
     turns_.push_back(std::move(turn));
     checker_.Add(std::move(task));
   }

@@ -22,8 +22,12 @@ void UniqueFd::Reset() {
   fd_ = -1;
 }
 
+int OpenForReadingOrNone(const std::string& path, int folder) {
+  return ::openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
 int OpenForReading(const std::string& path, int folder) {
-  const int fd = ::openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = OpenForReadingOrNone(path, folder);
   if (fd < 0) throw FileError(errno, path);
   return fd;
 }

@@ -162,8 +162,7 @@ void VerifyRun::CheckList(const SfvToCheck& sfv, const std::string& directory) {
   // lines are then read from, whatever takes its name meanwhile. One that
   // cannot be opened is reported by its reader, as any list.
   const std::string path = directory + sfv.name;
-  posix_file::UniqueFd opened(
-      ::openat(names_.folder(), path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  posix_file::UniqueFd opened(posix_file::OpenForReadingOrNone(path, names_.folder()));
   const ListSignatureOutcome signed_by =
       signatures_.Check(path, sfv.shown, names_.folder(), opened.get());
   if (json_) {
@@ -186,9 +185,8 @@ void VerifyRun::CheckStream(const SfvToCheck& list, ActivePlan* plan, int opened
   read_names_ = {};
 }
 
-bool VerifyRun::Queue(const GroupLine& line, const CheckTask&) {
+void VerifyRun::Queued(const GroupLine& line) {
   if (line.kind != GroupLine::Kind::kNoEntry) checked_any_ = true;
-  return true;
 }
 
 std::pair<VerifyRun::ActivePlan*, const GroupList*> VerifyRun::PlannedList(

@@ -65,7 +65,7 @@ class VerifyRun : public ListReporter {
   // Prints the closing lines and returns the exit status.
   int Finish();
 
-  bool Queue(const GroupLine& line, const CheckTask& task) override;
+  void Queued(const GroupLine& line) override;
   void BeginLine(const GroupLine& line, const CheckTask& task, std::uint64_t list_end) override;
   void EndLine(const GroupLine& line, const CheckTask& task, const LineResult& result) override;
   // What was printed before a file that takes a while is written out first.

@@ -226,7 +226,7 @@ void CheckReleaseMode::RunCheck(RunScope& run, const QByteArray& sfv_path) {
   // Its signature first: what it proves stands above what the list claims.
   // A signed list is opened once, so that its lines are read from the bytes
   // the signature was checked over, whatever takes its name meanwhile.
-  posix_file::UniqueFd opened(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  posix_file::UniqueFd opened(posix_file::OpenForReadingOrNone(path));
   const ListSignatureCheck signature = CheckListSignatures(
       path, [this] { form_.PumpMessages(); }, opened.get());
   for (const std::string& line : signature.lines) log.Add(OneLineName(ShownName(line)));

@@ -58,9 +58,8 @@ class SharedNameResolver {
     Forget();
     const std::unique_lock lock(mutex_);
     names_.SetFolder(folder);
-    folder_ = folder;
   }
-  int folder() const { return folder_; }
+  int folder() const { return names_.folder(); }
   std::optional<std::string> Resolve(const std::string& directory, std::string_view name) {
     const std::unique_lock lock(mutex_);
     return names_.Resolve(directory, name);
@@ -68,12 +67,12 @@ class SharedNameResolver {
   std::optional<ListedNameResolver::Found> Find(const std::string& directory,
                                                 std::string_view name) {
     if (auto found = FindInListedFolder(directory, name)) return found;
-    if (auto found = ListedNameResolver::FindAsItStands(directory, name, folder_)) return found;
-    if (auto found = ListedNameResolver::FindOtherExactSpelling(directory, name, folder_)) {
+    if (auto found = ListedNameResolver::FindAsItStands(directory, name, folder())) return found;
+    if (auto found = ListedNameResolver::FindOtherExactSpelling(directory, name, folder())) {
       return found;
     }
     for (const std::string& path : ListedNameResolver::SpellingPaths(directory, name)) {
-      if (auto found = ListedNameResolver::FirstRegular(OtherCases(path), folder_)) return found;
+      if (auto found = ListedNameResolver::FirstRegular(OtherCases(path), folder())) return found;
     }
     return std::nullopt;
   }
@@ -101,13 +100,13 @@ class SharedNameResolver {
     if (paths.size() != 1) return std::nullopt;
     const PathParts parts = SplitPath(paths.front());
     if (parts.name.empty()) return std::nullopt;
-    const ListedNameResolver::Folder* folder = KnownFolder(parts.directory);
-    if (folder == nullptr) return std::nullopt;
-    const std::vector<std::string> candidates = ListedNameResolver::OtherCasesIn(*folder, parts);
+    const ListedNameResolver::Folder* index = KnownFolder(parts.directory);
+    if (index == nullptr) return std::nullopt;
+    const std::vector<std::string> candidates = ListedNameResolver::OtherCasesIn(*index, parts);
     for (const std::string& candidate : candidates) {
       if (candidate == paths.front()) return std::nullopt;  // listed as it stands
     }
-    return ListedNameResolver::FirstRegular(candidates, folder_);
+    return ListedNameResolver::FirstRegular(candidates, folder());
   }
 
   std::vector<std::string> OtherCases(const std::string& path) {
@@ -150,7 +149,6 @@ class SharedNameResolver {
 
   static constexpr std::size_t kMostSpellings = 1024;
   std::atomic<std::uint64_t> id_{NewId()};  // this resolver's folders, until Forget
-  int folder_ = AT_FDCWD;
   std::shared_mutex mutex_;
   ListedNameResolver names_;
   // A folder as spelled -> its index in names_.

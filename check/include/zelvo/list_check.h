@@ -46,13 +46,8 @@ struct LineResult {
 class ListReporter {
  public:
   virtual ~ListReporter() = default;
-  // Before `line` is queued with `task`: false passes over it (never read
-  // nor reported).
-  virtual bool Queue(const GroupLine& line, const CheckTask& task) {
-    (void)line;
-    (void)task;
-    return true;
-  }
+  // `line` is queued: it will be reported in its turn.
+  virtual void Queued(const GroupLine& line) { (void)line; }
   // Asked before each line is queued: true stops the check there, and the
   // lines queued are not reported.
   virtual bool StopRequested() { return false; }

@@ -36,6 +36,8 @@ class UniqueFd {
 // Opens for reading without blocking, so a FIFO in its place cannot hang the
 // caller. A relative `path` is found in the open folder `folder`.
 int OpenForReading(const std::string& path, int folder = AT_FDCWD);
+// The same without throwing: -1, with errno set, when it cannot be opened.
+int OpenForReadingOrNone(const std::string& path, int folder = AT_FDCWD);
 // Creates a new file (O_EXCL, links not followed); returns -1 with errno set.
 int CreateExclusive(const std::string& path, unsigned mode);
 // Reads until `size` bytes are in or the file ends; returns the bytes read.
